@@ -1,0 +1,4 @@
+#include "core/game_flow.h"
+
+void RunGame() {}
+void ResetAttempt() {}

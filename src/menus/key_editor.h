@@ -1,0 +1,4 @@
+#pragma once
+
+// Shows and changes the players' steering keys.
+void KeyEditor();

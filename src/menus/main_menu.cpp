@@ -1,0 +1,3 @@
+#include "menus/main_menu.h"
+
+void MainMenu() {}

@@ -1,0 +1,4 @@
+#pragma once
+
+// Returns when a game is to be played.
+void MainMenu();

@@ -1,0 +1,3 @@
+#include "menus/palette.h"
+
+void ApplyPalette() {}

@@ -1,0 +1,6 @@
+#include "menus/settings.h"
+
+void InitSettings() {}
+void SaveSettings() {}
+void DefaultKeyBindings() {}
+void DefaultColours() {}

@@ -1,0 +1,7 @@
+// The settings and setup.cfg.
+#pragma once
+
+void InitSettings();
+void SaveSettings();
+void DefaultKeyBindings();
+void DefaultColours();

@@ -1,0 +1,55 @@
+// The graphics kernel: an 800 x 600 screen of palette indexes with a 256-entry
+// palette of 6-bit colours, drawn with a small set of BGI-like operations.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+inline constexpr int ScreenWidth = 800;
+inline constexpr int ScreenHeight = 600;
+
+// Fonts for SetTextStyle.
+inline constexpr int DefaultFont = 0;  // 8 x 8 bitmap font, code page 437
+inline constexpr int TriplexFont = 1;  // stroked font, drawn with Line
+inline constexpr int HorizDir = 0;
+
+// The user driver and its 800 x 600 x 256 mode.
+int InstallUserDriver(std::string_view name);
+void InitGraph(int& driver, int& mode, std::string_view path);
+int GraphResult();  // 0 when all went well; reading it clears the error state
+
+void ClearDevice();  // fills the screen with the background colour's index
+void SetBkColor(int colour);
+void SetColor(int colour);
+int GetColor();
+void SetRGBPalette(int index, int red, int green, int blue);  // components 0..63
+
+// Drawing in the current colour (PutPixel takes its own); everything is clipped
+// to the screen, a part off the screen is simply not drawn.
+void PutPixel(int x, int y, int colour);
+void Line(int x1, int y1, int x2, int y2);  // both end points drawn
+void Rectangle(int x1, int y1, int x2, int y2);
+
+void SetTextStyle(int font, int direction, int size);
+// Text in code page 437 bytes, placed by its top-left corner; only the glyphs'
+// set pixels are drawn, in the current colour.
+void OutTextXY(int x, int y, std::string_view text);
+int TextWidth(std::string_view text);
+
+// What the backends and the tests read back.
+struct Rgb6 {
+  std::uint8_t red = 0, green = 0, blue = 0;
+  friend bool operator==(const Rgb6&, const Rgb6&) = default;
+};
+using ScreenBuffer = std::array<std::uint8_t, ScreenWidth * ScreenHeight>;
+using Palette = std::array<Rgb6, 256>;
+
+std::uint8_t GetPixel(int x, int y);  // 0 outside the screen
+const ScreenBuffer& ScreenPixels();
+const Palette& ScreenPalette();
+// True when the screen or the palette changed since the last call.
+bool TakeScreenChanged();
+// Back to the state of a fresh start: screen 0, the standard VGA palette,
+// colour 15, background 0, default font at size 1.
+void ResetGraphics();

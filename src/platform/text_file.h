@@ -1,0 +1,54 @@
+// Text files in the game directory. Bytes are kept as they are; nothing is
+// ever thrown at the game. A file being written reaches the disk whole, when
+// it is closed, or not at all.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+// Where every file is read and written (default: the current directory).
+void SetGameDirectory(const std::filesystem::path& dir);
+const std::filesystem::path& GameDirectory();
+// Level files (taso<N><letter>.dat) missing from the game directory are read
+// from here.
+void SetBundledLevelDirectory(const std::filesystem::path& dir);
+
+class TextFile {
+ public:
+  TextFile() = default;
+  TextFile(const TextFile&) = delete;
+  TextFile& operator=(const TextFile&) = delete;
+  ~TextFile();  // closes
+
+  // Names are matched without regard to case. Each returns false (and sets
+  // the error state) when the file cannot be opened.
+  bool OpenRead(std::string_view name);
+  bool Create(std::string_view name);  // create or empty
+  bool Append(std::string_view name);
+  void Close();
+
+  // Reading. A byte 26 ends the data like the end of the file.
+  // A number: bytes up to 32 skipped, an optional sign, decimal digits or "$"
+  // and hexadecimal digits, then the rest of the line skipped. A missing
+  // number reads as 0; one that is not a number (or does not fit 32 bits)
+  // reads as 0 and puts the file in its error state, after which every number
+  // reads as 0 and every byte as 26.
+  std::int32_t ReadNumber();
+  // The next byte (26 at the end); the rest of the line is not skipped.
+  std::uint8_t ReadByte();
+  // The rest of the current line without its line end, which is consumed.
+  std::string ReadLine();
+  void SkipLine();
+  bool AtEnd() const;
+  bool Failed() const;
+
+  // Writing.
+  void Write(std::string_view bytes);
+  void WriteNumber(std::int32_t value);  // decimal, "-" when negative
+  void WriteLineEnd();                   // CR LF
+};
+
+// Opens the named file for reading and closes it again.
+bool CanOpenForReading(std::string_view name);

@@ -1,0 +1,9 @@
+// Time and chance.
+#pragma once
+
+#include <cstdint>
+
+void Delay(unsigned milliseconds);  // Delay(0) still lets 1 ms pass
+std::uint32_t ClockMilliseconds();  // the backend's clock; virtual when headless
+void Randomize();                   // seeds the generator from the clock
+int Random(int n);                  // evenly 0..n-1; 0 when n <= 0

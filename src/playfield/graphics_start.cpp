@@ -1,0 +1,3 @@
+#include "playfield/graphics_start.h"
+
+void StartGraphics() {}

@@ -1,0 +1,3 @@
+#include "playfield/intro.h"
+
+void PlayIntro() {}

@@ -1,0 +1,4 @@
+#pragma once
+
+// The wireframe logo that opens the program.
+void PlayIntro();

@@ -1,0 +1,4 @@
+#pragma once
+
+// The result box of a siege game.
+void ShowGameResult();

@@ -1,0 +1,4 @@
+#include "results/high_scores.h"
+
+// The high-score table comes later.
+void ShowHighScores() {}

@@ -1,0 +1,4 @@
+#include "results/save_screens.h"
+
+// The save screen comes later; until then s after an attempt saves nothing.
+void SaveGameScreen() {}

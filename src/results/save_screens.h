@@ -1,0 +1,4 @@
+#pragma once
+
+// Lets the players save the running game into a slot.
+void SaveGameScreen();

@@ -1,0 +1,10 @@
+// Shared helpers of the tests: a fresh game state on a fresh headless screen.
+#pragma once
+
+#include <string_view>
+
+#include "core/game_state.h"
+
+// Zero-fills the game state and starts a headless run on the given script
+// (empty by default); a bad script fails the calling test.
+void FreshGame(std::string_view script = "");
