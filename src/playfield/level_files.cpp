@@ -1,5 +1,110 @@
 #include "playfield/level_files.h"
 
-bool FileExists(std::string_view) { return false; }
-void LoadLevel(std::string_view) {}
-void FindAndLoadLevel() {}
+#include <algorithm>
+#include <array>
+#include <cstdint>
+
+#include "core/game_state.h"
+#include "platform/text_file.h"
+#include "playfield/field_geometry.h"
+#include "playfield/field_screen.h"
+
+namespace {
+
+constexpr int HighestLevel = 999;
+// A value of at least this many is a run of (value - RunBase) empty cells.
+constexpr int RunBase = 300;
+
+std::string_view SetLetter(int levelSet) {
+  static constexpr std::array<std::string_view, 6> letters{"a", "b", "c", "d", "e", "o"};
+  // A set number from a damaged file falls back to the first set.
+  if (levelSet < 1 || levelSet > 6) return letters[0];
+  return letters[static_cast<std::size_t>(levelSet - 1)];
+}
+
+// Every number of a level file is 16-bit.
+std::int16_t ReadValue(TextFile& file, bool open) {
+  return open ? static_cast<std::int16_t>(file.ReadNumber()) : std::int16_t{0};
+}
+
+std::uint8_t LowByte(int value) { return static_cast<std::uint8_t>(value & 0xFF); }
+
+}  // namespace
+
+bool FileExists(std::string_view name) { return !name.empty() && CanOpenForReading(name); }
+
+std::string LevelFileName(std::string_view levelText) {
+  std::string name = "taso";
+  name += levelText;
+  name += Game.LevelSetLetter.View();
+  name += ".dat";
+  return name;
+}
+
+void LoadLevel(std::string_view levelText) {
+  TextFile file;
+  // A file that cannot be opened reads like an empty one.
+  const bool open = file.OpenRead(LevelFileName(levelText));
+
+  // Section 1: the 5520 cells, layer by layer, row by row, column by column.
+  std::array<std::uint8_t, FieldCells> cells{};
+  int k = 0;
+  while (k < FieldCells) {
+    const int v = ReadValue(file, open);
+    if (v < RunBase) {
+      cells[static_cast<std::size_t>(k)] = LowByte(v);
+      ++k;
+    } else {
+      // A run of empty cells; 300 is a run of none and stores nothing. A run
+      // past the last cell ends there.
+      const int run = std::min(v - RunBase, FieldCells - k);
+      std::fill_n(cells.begin() + k, run, EmptyCell);
+      k += run;
+    }
+  }
+
+  // Section 2: column, row, layer, column step and row step of each worm.
+  const int lastLayer = LayersInPlay() - 1;
+  for (int p = 1; p <= PlayerSlots; ++p) {
+    const int column = ReadValue(file, open);
+    const int row = ReadValue(file, open);
+    const int layer = ReadValue(file, open);
+    const int stepX = ReadValue(file, open);
+    const int stepY = ReadValue(file, open);
+    // The file's numbers may be anything: each start value takes its low byte
+    // and is then held inside the field, so a short file (all 0) starts the
+    // worm at column 1, row 1. A layer byte above the last layer in play
+    // (a negative layer is a byte of 128 or more) becomes the last layer, and
+    // CurrentLayer always agrees with the stored layer.
+    Game.Column[p][3] = std::clamp<std::uint8_t>(LowByte(column), 1, FieldColumns);
+    Game.Row[p][3] = std::clamp<std::uint8_t>(LowByte(row), 1, FieldRows);
+    Game.Layer[p][3] = std::min<std::uint8_t>(LowByte(layer), static_cast<std::uint8_t>(lastLayer));
+    Game.CurrentLayer[p] = Game.Layer[p][3];
+    // Steps beyond one cell are cut to one; 0 and 0 is kept, a worm that
+    // stands still until it is steered.
+    Game.DirX[p] = static_cast<std::int16_t>(std::clamp(stepX, -1, 1));
+    Game.DirY[p] = static_cast<std::int16_t>(std::clamp(stepY, -1, 1));
+  }
+
+  k = 0;
+  for (int z = 0; z < FieldLayers; ++z)
+    for (int r = 1; r <= FieldRows; ++r)
+      for (int c = 1; c <= FieldColumns; ++c) Game.Field[c][r][static_cast<std::size_t>(z)] = cells[static_cast<std::size_t>(k++)];
+}
+
+void FindAndLoadLevel() {
+  Game.LevelSetLetter = SetLetter(Game.LevelSet);
+  // Level numbers start at 1; a lower number (from a damaged save) scans from 1.
+  const int start = std::max<int>(Game.LevelNumber, 1);
+  int found = 0;
+  for (int n = start; n <= HighestLevel && found == 0; ++n)
+    if (FileExists(LevelFileName(std::to_string(n)))) found = n;
+  // Past the last level of the set the level just cleared is played again.
+  Game.LevelNumber = static_cast<std::int16_t>(found != 0 ? found : start - 1);
+  Game.LevelsMissing = Game.LevelNumber == 0;
+  if (Game.LevelsMissing) Game.GameLoaded = false;
+  Game.LevelText = std::to_string(Game.LevelNumber);
+  if (!Game.LevelsMissing) LoadLevel(Game.LevelText);
+  Game.LevelCleared = false;
+  if (!Game.LevelsMissing) DrawFieldScreen();
+}
