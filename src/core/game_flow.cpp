@@ -1,4 +1,228 @@
 #include "core/game_flow.h"
 
-void RunGame() {}
-void ResetAttempt() {}
+#include "core/game_keys.h"
+#include "core/game_state.h"
+#include "core/live_drawing.h"
+#include "core/steering.h"
+#include "core/tick.h"
+#include "menus/main_menu.h"
+#include "menus/settings.h"
+#include "platform/cp437.h"
+#include "platform/graphics.h"
+#include "platform/keyboard.h"
+#include "platform/timer.h"
+#include "playfield/field_screen.h"
+#include "playfield/graphics_start.h"
+#include "playfield/intro.h"
+#include "playfield/level_files.h"
+#include "results/game_over.h"
+#include "results/high_scores.h"
+#include "results/save_screens.h"
+
+namespace {
+
+constexpr std::uint8_t SaveKey = 's';
+
+void DiscardWaitingKeys() {
+  while (KeyPressed()) ReadKey();
+}
+
+bool BoundForPlayer(std::uint8_t key, int player) {
+  for (const auto& slot : Game.KeyBindings)
+    if (slot[player] == key) return true;
+  return false;
+}
+
+bool AttemptOver() {
+  return Game.LevelsMissing || Game.SomeoneDied || Game.LevelCleared || Game.QuitRequested;
+}
+
+void DrawBoxFrame() {
+  for (int i = 0; i <= 10; ++i) {
+    SetColor(16 + i);
+    Rectangle(250 + i, 240 + i, 550 - i, 310 - i);
+  }
+  for (int y = 250; y <= 300; ++y) Line(260, y, 540, y);
+}
+
+void WriteText(const PlacedText& t) {
+  if (!t.text.empty()) OutTextXY(t.x, t.y, t.text);
+}
+
+}  // namespace
+
+PlacedText DeathMessage() {
+  const bool one = Game.PlayerDied[1] == 1, two = Game.PlayerDied[2] == 1, three = Game.PlayerDied[3] == 1;
+  if (one && two && three) return {"KAIKKI PELAAJAT KUOLIVAT", 307, 270};
+  if (one && two) return {"PELAAJA 1 JA 2 KUOLIVAT", 310, 270};
+  if (one && three) return {"PELAAJA 1 JA 3 KUOLIVAT", 310, 270};
+  if (two && three) return {"PELAAJA 2 JA 3 KUOLIVAT", 310, 270};
+  if (one) return {"PELAAJA 1 KUOLI", 335, 270};
+  if (two) return {"PELAAJA 2 KUOLI", 335, 270};
+  if (three) return {"PELAAJA 3 KUOLI", 335, 270};
+  return {};
+}
+
+PlacedText ClearedMessage() {
+  if (Game.PlayerCount == 1) return {Cp437("PÄÄSIT SEURAAVALLE TASOLLE"), 304, 260};
+  return {Cp437("PÄÄSITTE SEURAAVALLE TASOLLE"), 296, 260};
+}
+
+PlacedText MissingLevelsMessage() {
+  if (Game.LevelSet >= 2 && Game.LevelSet <= 5) {
+    const char letter = static_cast<char>('A' + Game.LevelSet - 1);
+    return {"Tasosarjan " + std::string(1, letter) + " tasot puuttuvat!!", 280, 300};
+  }
+  if (Game.LevelSet == 6) return {Cp437("Ei löydy omia tasoja!!"), 10, 300};
+  return {"Tasot puutuvat!!! kopioi tasot peli hakemistoon.", 250, 300};
+}
+
+void ResetAttempt() {
+  Game.WormLength.Fill(3);
+  Game.FoodNumber = 1;
+  Game.HeadIndex = 3;
+  Game.ScoreRefreshCounter = 0;
+  Game.QuitRequested = false;
+  for (int p = 1; p <= Game.PlayerCount && p <= PlayerSlots; ++p) {
+    Game.Column[p].fill(0);
+    Game.Row[p].fill(0);
+    Game.Layer[p].fill(0);
+  }
+  Game.PendingGrowth.Fill(3);
+  Game.SomeoneDied = false;
+  for (auto& column : Game.Field) {
+    for (auto& row : column) row.fill(EmptyCell);
+  }
+  Game.GameLoaded = false;
+  for (auto& queue : Game.KeyQueue) std::fill(queue.begin() + 1, queue.end(), QueueEnd);
+  DiscardWaitingKeys();
+}
+
+void RunStep() {
+  Delay(Game.TickDelay);
+
+  // Every waiting byte, an extended key's 0 and scan code each in turn.
+  while (KeyPressed()) {
+    const std::uint8_t key = ReadKey();
+    MatchCheatCodes(key);
+    HandleGameKey(key);
+    for (int p = 1; p <= Game.PlayerCount; ++p)
+      if (BoundForPlayer(key, p)) QueueKey(p, key);
+  }
+  for (int p = 1; p <= Game.PlayerCount; ++p) ApplyQueuedKey(p);
+
+  if (!Game.LevelsMissing) AdvanceWorms();
+
+  for (int p = 1; p <= Game.PlayerCount; ++p) {
+    if (Game.PlayerOut[p] != 0) continue;
+    if (Game.SiegeMode)
+      Game.SurvivalTicks[p] += 1;
+    else if (Game.Score[p] > 0)
+      Game.Score[p] -= 1;
+  }
+
+  if (!Game.EndlessGrowth && !Game.SiegeMode && !Game.SomeoneDied && !Game.LevelsMissing) EraseTails();
+  if (!Game.SomeoneDied && !Game.LevelsMissing) DrawHeads();
+  if (Game.SiegeMode && !Game.LevelsMissing) {
+    for (int p = 1; p <= Game.PlayerCount; ++p) ShowCounter(Game.SurvivalTicks[p], p);
+  }
+
+  // Score counters are costly to paint: once every ScoreRefreshInterval + 1 steps.
+  Game.ScoreRefreshCounter += 1;
+  if (Game.ScoreRefreshCounter == Game.ScoreRefreshInterval && !Game.SiegeMode && !Game.LevelsMissing) {
+    for (int p = 1; p <= Game.PlayerCount; ++p) ShowCounter(Game.Score[p], p);
+  }
+  if (Game.ScoreRefreshCounter > Game.ScoreRefreshInterval) Game.ScoreRefreshCounter = 0;
+}
+
+void RunSteps() {
+  do {
+    RunStep();
+  } while (!AttemptOver());
+}
+
+void EndOfAttemptBox() {
+  DrawBoxFrame();
+
+  if (Game.SomeoneDied) {
+    if (!Game.NoLifeLoss) {
+      for (int p = 1; p <= PlayerSlots; ++p)
+        if (Game.PlayerDied[p] == 1) Game.Lives[p] -= 1;
+    }
+    SetColor(0);
+    WriteText(DeathMessage());
+  }
+  if (Game.LevelCleared) {
+    SetColor(0);
+    WriteText(ClearedMessage());
+    SetTextStyle(DefaultFont, HorizDir, 1);
+    if (Game.SavesLeft > 0) OutTextXY(280, 285, "Paina S-kirjainta tallentaaksesi");
+  }
+  DrawStatusBar();
+
+  Delay(2000);
+  DiscardWaitingKeys();
+  if (ReadKey() == SaveKey && Game.SavesLeft > 0) SaveGameScreen();
+}
+
+void PlayAttempt() {
+  ResetAttempt();
+  FindAndLoadLevel();
+  if (!Game.SiegeMode && !Game.LevelsMissing) PlaceFood(1);
+  Game.PlayerDied.Fill(0);
+  Game.CheatProgress.Fill(1);
+  Game.CheatStarted.Fill(false);
+
+  RunSteps();
+
+  // A level cleared in the step of a death counts as cleared and costs no life.
+  if (Game.SomeoneDied && Game.LevelCleared) Game.PlayerDied.Fill(0);
+  if (!Game.QuitRequested && !Game.LevelsMissing) EndOfAttemptBox();
+
+  // A player with no lives left is out for good; so are the seats nobody plays.
+  // Lives at or below 0 both count, so a damaged save cannot keep a game going for ever.
+  if (Game.Lives[1] <= 0) Game.PlayerOut[1] = 1;
+  if (Game.Lives[2] <= 0 || Game.PlayerCount < 2) Game.PlayerOut[2] = 1;
+  if (Game.Lives[3] <= 0 || Game.PlayerCount < 3) Game.PlayerOut[3] = 1;
+  if (Game.PlayerOut[1] == 1 && Game.PlayerOut[2] == 1 && Game.PlayerOut[3] == 1) Game.GameOver = true;
+}
+
+void PlayLevels() {
+  do {
+    PlayAttempt();
+  } while (!Game.LevelsMissing && !Game.QuitRequested && !Game.GameOver);
+}
+
+void PlayOneGame() {
+  Game.GameOver = false;
+  Game.PlayerOut.Fill(0);
+  Game.SurvivalTicks.Fill(0);
+  Game.NoLifeLoss = false;
+  Game.CheatUsed = false;
+
+  MainMenu();
+
+  Game.DeathsCancelled = false;
+  Game.NoGrowth = false;
+  Game.EndlessGrowth = Game.Growth == 50;
+
+  PlayLevels();
+
+  if (!Game.LevelsMissing) ShowGameResult();
+  if (!Game.SiegeMode && Game.LayerCount == 5 && !Game.CheatUsed && Game.Growth >= 20 && Game.Speed <= 50 &&
+      !Game.LevelsMissing)
+    ShowHighScores();
+  if (Game.LevelsMissing) {
+    SetTextStyle(DefaultFont, HorizDir, 1);
+    WriteText(MissingLevelsMessage());
+    ReadKey();
+  }
+}
+
+void RunGame() {
+  // Ctrl-Break has no effect to switch off here: the platform never stops the game on it.
+  StartGraphics();
+  InitSettings();
+  PlayIntro();
+  for (;;) PlayOneGame();
+}

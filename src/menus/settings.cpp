@@ -1,6 +1,151 @@
 #include "menus/settings.h"
 
-void InitSettings() {}
-void SaveSettings() {}
-void DefaultKeyBindings() {}
-void DefaultColours() {}
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "core/game_state.h"
+#include "menus/palette.h"
+#include "platform/text_file.h"
+#include "playfield/level_files.h"
+
+namespace {
+
+constexpr std::string_view SettingsFile = "setup.cfg";
+
+constexpr std::int16_t DefaultGameMode = 1;
+constexpr std::int16_t DefaultGrowth = 20;
+constexpr std::int16_t DefaultSpeed = 50;
+constexpr std::int16_t DefaultLevelSet = 1;
+
+// [colour 1..5 - 1][red, green, blue]: background, field base, worms 1..3.
+constexpr std::array<std::array<std::int16_t, 3>, 5> DefaultColourTable{{
+    {15, 15, 40},
+    {5, 20, 25},
+    {63, 0, 63},
+    {0, 63, 0},
+    {63, 0, 0},
+}};
+
+// [player 1..3 - 1][key slot 0..5], code page 437 bytes.
+constexpr std::array<std::array<std::uint8_t, 6>, 3> DefaultKeyTable{{
+    {'4', '6', '8', '5', 0x86, 0x84},
+    {'d', 'g', 'r', 'f', 'q', 'a'},
+    {'k', 0x94, 'o', 'l', 'u', 'j'},
+}};
+
+// Five codes of five lowercase letters; typed during play (see game_keys.cpp).
+constexpr std::array<std::string_view, CheatCodeCount> CheatCodeTable{
+    "ikuis",  // deaths cost no lives
+    "hyppy",  // the level counts as cleared
+    "alusa",  // everyone back in, the level afresh
+    "haamu",  // deaths are undone
+    "laiha",  // eating adds no length
+};
+
+// A number from the file, or the fallback when it lies outside first..last:
+// a hand-edited file must not put the menus, the palette or the level files
+// outside their tables.
+std::int16_t NumberInRange(TextFile& file, int first, int last, std::int16_t fallback) {
+  const std::int32_t value = file.ReadNumber();
+  return value >= first && value <= last ? static_cast<std::int16_t>(value) : fallback;
+}
+
+// A key byte: the next byte, then the rest of its line. 0 would never steer
+// (it starts every extended key), so it takes the key's default.
+std::uint8_t KeyByte(TextFile& file, std::uint8_t fallback) {
+  const std::uint8_t key = file.ReadByte();
+  file.SkipLine();
+  return key == 0 ? fallback : key;
+}
+
+void ReadSettings(TextFile& file) {
+  Game.GameMode = NumberInRange(file, 1, 6, DefaultGameMode);
+  Game.Growth = NumberInRange(file, 1, 50, DefaultGrowth);
+  Game.Speed = NumberInRange(file, 0, 100, DefaultSpeed);
+  for (int colour = 1; colour <= 5; ++colour) {
+    for (std::size_t c = 0; c < 3; ++c)
+      Game.ColourSettings[colour][c] =
+          NumberInRange(file, 0, 63, DefaultColourTable[static_cast<std::size_t>(colour - 1)][c]);
+  }
+  for (int player = 1; player <= 3; ++player) {
+    for (std::size_t slot = 0; slot < 6; ++slot)
+      Game.KeyBindings[slot][player] = KeyByte(file, DefaultKeyTable[static_cast<std::size_t>(player - 1)][slot]);
+  }
+  Game.LevelSet = NumberInRange(file, 1, 6, DefaultLevelSet);
+}
+
+}  // namespace
+
+void DefaultKeyBindings() {
+  for (int player = 1; player <= 3; ++player) {
+    for (std::size_t slot = 0; slot < 6; ++slot)
+      Game.KeyBindings[slot][player] = DefaultKeyTable[static_cast<std::size_t>(player - 1)][slot];
+  }
+}
+
+void DefaultColours() {
+  for (int colour = 1; colour <= 5; ++colour) Game.ColourSettings[colour] = DefaultColourTable[static_cast<std::size_t>(colour - 1)];
+  ApplyPalette();
+}
+
+void SaveSettings() {
+  TextFile file;
+  if (!file.Create(SettingsFile)) return;  // a write error is not reported
+  const auto number = [&file](std::int32_t value) {
+    file.WriteNumber(value);
+    file.WriteLineEnd();
+  };
+  number(Game.GameMode);
+  number(Game.Growth);
+  number(Game.Speed);
+  for (int colour = 1; colour <= 5; ++colour) {
+    for (const auto component : Game.ColourSettings[colour]) number(component);
+  }
+  for (int player = 1; player <= 3; ++player) {
+    for (std::size_t slot = 0; slot < 6; ++slot) {
+      const char key = static_cast<char>(Game.KeyBindings[slot][player]);
+      file.Write(std::string_view(&key, 1));
+      file.WriteLineEnd();
+    }
+  }
+  number(Game.LevelSet);
+  file.Close();
+}
+
+void InitSettings() {
+  Game.GameMode = DefaultGameMode;
+  Game.LayerJump = true;
+  Game.WrapAtEdges = true;
+  Game.Speed = DefaultSpeed;
+  DefaultKeyBindings();
+  Game.PlayerOut.Fill(0);
+  Game.SurvivalTicks.Fill(0);
+  Game.LevelSet = DefaultLevelSet;
+  Game.Growth = DefaultGrowth;
+  Game.CounterText.Fill({});
+  Game.PlayerCount = 1;
+  Game.SavesLeft = 5;
+  Game.GridVisible = false;
+  Game.SiegeMode = false;
+  Game.GameLoaded = false;
+  Game.LayerCount = 5;
+  Game.TopView = false;
+
+  TextFile file;
+  if (FileExists(SettingsFile) && file.OpenRead(SettingsFile)) {
+    ReadSettings(file);
+    file.Close();
+  } else {
+    DefaultColours();
+    SaveSettings();
+  }
+
+  Game.TickDelay = static_cast<std::uint16_t>(Game.Speed * 15);
+  for (int n = 1; n <= CheatCodeCount; ++n) {
+    const auto code = CheatCodeTable[static_cast<std::size_t>(n - 1)];
+    for (int i = 1; i <= CheatCodeLetters; ++i) Game.CheatCodes[n][i] = static_cast<std::uint8_t>(code[static_cast<std::size_t>(i - 1)]);
+  }
+  ApplyPalette();
+  Game.ScoreRefreshInterval = 1;
+}
