@@ -1,4 +1,168 @@
 #include "core/tick.h"
 
-void AdvanceWorms() {}
-void PlaceFood(std::int16_t) {}
+#include <cstddef>
+
+#include "core/game_state.h"
+#include "platform/timer.h"
+#include "playfield/field_geometry.h"
+#include "playfield/field_screen.h"
+
+namespace {
+
+struct Cell {
+  int column = 0, row = 0, layer = 0;
+  friend bool operator==(const Cell&, const Cell&) = default;
+};
+
+bool OnField(const Cell& cell) {
+  return cell.column >= 1 && cell.column <= FieldColumns && cell.row >= 1 && cell.row <= FieldRows &&
+         cell.layer >= 0 && cell.layer < FieldLayers;
+}
+
+std::uint8_t& FieldAt(const Cell& cell) {
+  return Game.Field[cell.column][cell.row][static_cast<std::size_t>(cell.layer)];
+}
+
+Cell RingEntry(int player, int index) {
+  const auto i = static_cast<std::size_t>(index);
+  return {Game.Column[player][i], Game.Row[player][i], Game.Layer[player][i]};
+}
+
+void SetRingEntry(int player, int index, const Cell& cell) {
+  const auto i = static_cast<std::size_t>(index);
+  Game.Column[player][i] = static_cast<std::uint8_t>(cell.column);
+  Game.Row[player][i] = static_cast<std::uint8_t>(cell.row);
+  Game.Layer[player][i] = static_cast<std::uint8_t>(cell.layer);
+}
+
+// A ring index brought back into 0..700, whatever a loaded state held.
+int RingWrap(int index) {
+  index %= RingLength;
+  return index < 0 ? index + RingLength : index;
+}
+
+void Kill(int player) {
+  Game.SomeoneDied = true;
+  Game.PlayerDied[player] = 1;
+}
+
+// Brings the new head back onto the field: round to the opposite edge, or,
+// without wrapping, a death on the edge cell. Edges in the order column 70,
+// row 17, column 0, row 0.
+void ApplyEdges(int p, Cell& head) {
+  const bool wrap = Game.WrapAtEdges;
+  if (head.column > FieldColumns) {
+    head.column = wrap ? 1 : FieldColumns;
+    if (!wrap) Kill(p);
+  }
+  if (head.row > FieldRows) {
+    head.row = wrap ? 1 : FieldRows;
+    if (!wrap) Kill(p);
+  }
+  if (head.column < 1) {
+    head.column = wrap ? FieldColumns : 1;
+    if (!wrap) Kill(p);
+  }
+  if (head.row < 1) {
+    head.row = wrap ? FieldRows : 1;
+    if (!wrap) Kill(p);
+  }
+  // The layer is held in range by steering; a damaged value is clamped all the same.
+  if (head.layer < 0) head.layer = 0;
+  if (head.layer >= LayersInPlay()) head.layer = LayersInPlay() - 1;
+}
+
+// Both worms die when another worm's entry h already holds this head: two
+// heads met in one cell in this step.
+void HeadOnTest(int p, int h, const Cell& head) {
+  for (int q = 1; q <= PlayerSlots; ++q) {
+    if (q == p || RingEntry(q, h) != head) continue;
+    Game.PlayerDied[p] = 1;
+    Game.PlayerDied[q] = 1;
+  }
+}
+
+void Eat(int p) {
+  Game.Score[p] += 1000;
+  Game.FoodNumber += 1;
+  if (Game.FoodNumber == 10) {
+    Game.LevelCleared = true;
+    for (int q = 1; q <= PlayerSlots; ++q)
+      if (Game.PlayerOut[q] == 0) Game.Lives[q] += 1;
+    Game.LevelNumber += 1;
+  }
+  PlaceFood(Game.FoodNumber);
+  if (!Game.NoGrowth) {
+    Game.PendingGrowth[p] += Game.Growth;
+    Game.WormLength[p] += Game.Growth;
+  }
+}
+
+void AdvanceWorm(int p, int h0, int h) {
+  Game.SurvivalTicks[p] += 1;
+  if (Game.PendingGrowth[p] > 0) Game.PendingGrowth[p] -= 1;
+  Game.TailIndex[p] = static_cast<std::int16_t>(RingWrap(h - Game.WormLength[p]));
+
+  const Cell old = RingEntry(p, h0);
+  Cell head{old.column + Game.DirX[p], old.row + Game.DirY[p], Game.CurrentLayer[p]};
+  ApplyEdges(p, head);
+  SetRingEntry(p, h, head);
+
+  std::uint8_t& cell = FieldAt(head);
+  const std::uint8_t value = cell;
+  if (value != EmptyCell && value != FoodCell) {
+    Kill(p);
+    HeadOnTest(p, h, head);
+  }
+  if (value == FoodCell && !Game.SiegeMode) {
+    cell = static_cast<std::uint8_t>(p);
+    Eat(p);
+  }
+  if (Game.DeathsCancelled && Game.SomeoneDied) {
+    Game.SomeoneDied = false;
+    Game.PlayerDied.Fill(0);
+  }
+  if (Game.SomeoneDied) return;
+
+  cell = static_cast<std::uint8_t>(p);
+  if (Game.PendingGrowth[p] == 0 && !Game.SiegeMode && !Game.EndlessGrowth) {
+    // An entry that holds no cell (or a damaged one) releases nothing.
+    const Cell tail = RingEntry(p, Game.TailIndex[p]);
+    if (OnField(tail)) FieldAt(tail) = EmptyCell;
+  }
+}
+
+}  // namespace
+
+void AdvanceWorms() {
+  const int h0 = RingWrap(Game.HeadIndex);
+  const int h = RingWrap(h0 + 1);
+  Game.HeadIndex = static_cast<std::int16_t>(h);
+  const int players = Game.PlayerCount < PlayerSlots ? Game.PlayerCount : PlayerSlots;
+  for (int p = 1; p <= players; ++p) {
+    if (Game.PlayerOut[p] != 0) continue;
+    AdvanceWorm(p, h0, h);
+  }
+}
+
+void PlaceFood(std::int16_t number) {
+  const int layers = LayersInPlay();
+  // Without an empty cell the draws below would never end: no food then.
+  bool anyEmpty = false;
+  for (int c = 1; c <= FieldColumns && !anyEmpty; ++c)
+    for (int r = 1; r <= FieldRows && !anyEmpty; ++r)
+      for (int z = 0; z < layers && !anyEmpty; ++z)
+        anyEmpty = Game.Field[c][r][static_cast<std::size_t>(z)] == EmptyCell;
+  if (!anyEmpty) return;
+
+  Randomize();
+  Cell cell;
+  do {
+    cell.column = Random(FieldColumns) + 1;
+    cell.row = Random(FieldRows) + 1;
+    cell.layer = Random(layers);
+  } while (FieldAt(cell) != EmptyCell);
+  FieldAt(cell) = FoodCell;
+  DrawCellMark(number, static_cast<std::int16_t>(cell.column), static_cast<std::int16_t>(cell.row),
+               static_cast<std::int16_t>(cell.layer));
+}
