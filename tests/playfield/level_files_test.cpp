@@ -182,9 +182,9 @@ TEST_F(LevelFiles, FileExists) {
   EXPECT_FALSE(FileExists(""));
 }
 
-// A level for discovery: its first cell holds its own number.
+// A level for discovery: its first cell holds its own number's low byte.
 void WriteNumberedLevel(const LevelDir& dir, int number, char letter = 'a') {
-  dir.Write("taso" + std::to_string(number) + letter + ".dat", {std::to_string(number), "5819"});
+  dir.Write("taso" + std::to_string(number) + letter + ".dat", {std::to_string(number % 256), "5819"});
 }
 
 TEST_F(LevelFiles, DiscoverySkipsGapsAndReplaysTheLastLevel) {
