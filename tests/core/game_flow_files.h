@@ -1,0 +1,91 @@
+// A game directory of its own for a test: files written into it, read back
+// byte for byte, and the directory removed afterwards.
+#pragma once
+
+#include <filesystem>
+#include <array>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <unistd.h>
+
+#include "platform/text_file.h"
+
+class TempGameDir {
+ public:
+  TempGameDir() {
+    static int counter = 0;
+    dir_ = std::filesystem::temp_directory_path() /
+           ("kiemura-flow-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+    SetGameDirectory(dir_);
+    SetBundledLevelDirectory(dir_ / "no-bundled-levels");
+  }
+  TempGameDir(const TempGameDir&) = delete;
+  TempGameDir& operator=(const TempGameDir&) = delete;
+  ~TempGameDir() {
+    SetGameDirectory(".");
+    SetBundledLevelDirectory({});
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+  }
+
+  void Write(const std::string& name, std::string_view bytes) const {
+    std::ofstream out(dir_ / name, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
+  std::string Read(const std::string& name) const {
+    std::ifstream in(dir_ / name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+  bool Has(const std::string& name) const { return std::filesystem::exists(dir_ / name); }
+  const std::filesystem::path& Path() const { return dir_; }
+
+ private:
+  std::filesystem::path dir_;
+};
+
+// Lines joined with CR LF, each line ended.
+inline std::string CrLfLines(std::initializer_list<std::string_view> lines) {
+  std::string text;
+  for (const auto line : lines) {
+    text += line;
+    text += "\r\n";
+  }
+  return text;
+}
+
+// A level file: the given cells on an empty field, then the three worms'
+// start records (column, row, layer, column step, row step).
+struct LevelCell {
+  int column, row, layer, value;
+};
+struct WormStart {
+  int column, row, layer, stepX, stepY;
+};
+inline std::string LevelFile(std::initializer_list<LevelCell> cells, const std::array<WormStart, 3>& worms) {
+  std::array<int, 5520> values{};
+  for (const auto& c : cells)
+    values[static_cast<std::size_t>(c.layer * 1104 + (c.row - 1) * 69 + (c.column - 1))] = c.value;
+  std::string text;
+  int empty = 0;
+  const auto endRun = [&] {
+    if (empty > 0) text += std::to_string(300 + empty) + "\r\n";
+    empty = 0;
+  };
+  for (const int v : values) {
+    if (v == 0) {
+      ++empty;
+      continue;
+    }
+    endRun();
+    text += std::to_string(v) + "\r\n";
+  }
+  endRun();
+  for (const auto& w : worms) {
+    for (const int v : {w.column, w.row, w.layer, w.stepX, w.stepY}) text += std::to_string(v) + "\r\n";
+  }
+  return text;
+}
