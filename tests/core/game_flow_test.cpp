@@ -199,6 +199,7 @@ TEST_F(GameFlow, WallDeathEndsTheAttemptWithTheBox) {
   EXPECT_EQ(DeathMessage().text, "PELAAJA 1 KUOLI");
   ExpectAttemptBox();
   ExpectBoxTextOnlyAt(335, 270, 15);
+  EXPECT_EQ(GetPixel(188, 38), 100) << "the fatal move into the wall (12, 5) is not painted";
   // Two steps of 100 ms, the box's pause, then the key at 3000.
   EXPECT_EQ(ClockMilliseconds(), 3000u);
 }
