@@ -137,10 +137,11 @@ void DrawLine(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2
 
 // The triplex font's scale at size 4, its design size, in pixels per unit of
 // its grid; other sizes scale in proportion. At size 4 a digit is 20 pixels
-// wide and a line of text from the cap line to the lowest descender is 30
-// pixels high, with the cap line 3 pixels below the text's top.
+// wide, and a line of text from the cap line to the lowest descender covers
+// 30 rows of pixels starting 3 rows below the text's top, so lines 30 pixels
+// apart never touch.
 constexpr double TriplexXScale = 1.02;
-constexpr double TriplexYScale = 30.0 / 28.0;
+constexpr double TriplexYScale = 29.0 / 28.0;
 constexpr double TriplexTop = 3.0;
 constexpr int TriplexCapLine = -24;  // half units
 
