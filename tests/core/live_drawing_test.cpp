@@ -194,6 +194,10 @@ TEST(ShowCounter, ClearsTheBoxAndWritesTheZeroPaddedText) {
     for (int y = 568; y <= 590; ++y)
       for (int px = x - 6; px <= x + 82; ++px)
         ASSERT_EQ(shown[static_cast<std::size_t>(y * ScreenWidth + px)], GetPixel(px, y)) << px << "," << y;
+    int textPixels = 0;
+    for (int y = 575; y <= 582; ++y)
+      for (int px = x; px <= x + 71; ++px) textPixels += shown[static_cast<std::size_t>(y * ScreenWidth + px)] == 0;
+    EXPECT_GT(textPixels, 0) << "the digits are drawn in colour 0";
     // The box's own corners are cleared, the bar beside it is not.
     EXPECT_NE(shown[static_cast<std::size_t>(574 * ScreenWidth + x - 1)], 26);
     EXPECT_NE(shown[static_cast<std::size_t>(585 * ScreenWidth + x)], 26);
