@@ -3,8 +3,10 @@
 // it is closed, or not at all.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -48,7 +50,23 @@ class TextFile {
   void Write(std::string_view bytes);
   void WriteNumber(std::int32_t value);  // decimal, "-" when negative
   void WriteLineEnd();                   // CR LF
+
+ private:
+  enum class Mode { Closed, Reading, Writing };
+  bool StartWriting(std::string_view name, bool keepContents);
+  void SkipLineEnd();
+
+  Mode mode_ = Mode::Closed;
+  bool failed_ = false;
+  std::string data_;  // the file read, or the bytes to be written
+  std::size_t pos_ = 0;
+  std::filesystem::path target_;  // where the written bytes go on Close
 };
 
 // Opens the named file for reading and closes it again.
 bool CanOpenForReading(std::string_view name);
+
+// The file a name stands for in the game directory (or, for a level file not
+// there, in the bundled level directory), matched without regard to case.
+// Nothing when the name would leave the directory or no such file exists.
+std::optional<std::filesystem::path> FindGameFile(std::string_view name);

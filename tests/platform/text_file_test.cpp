@@ -1,0 +1,271 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/text_file.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+
+// A throw-away game directory with a bundled level directory beside it.
+class Files : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "kiemura-files-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    root_ = pattern;
+    fs::create_directory(root_ / "game");
+    fs::create_directory(root_ / "bundled");
+    SetGameDirectory(root_ / "game");
+    SetBundledLevelDirectory(root_ / "bundled");
+  }
+  void TearDown() override {
+    SetGameDirectory(".");
+    SetBundledLevelDirectory({});
+    std::error_code ignored;
+    fs::remove_all(root_, ignored);
+  }
+
+  fs::path Game(std::string_view name) const { return root_ / "game" / std::string(name); }
+  fs::path Bundled(std::string_view name) const { return root_ / "bundled" / std::string(name); }
+  static void Put(const fs::path& p, std::string_view bytes) {
+    std::ofstream(p, std::ios::binary) << bytes;
+  }
+  static std::string Get(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+  // Every number the file gives until its data ends, and a few more.
+  std::vector<std::int32_t> Numbers(std::string_view bytes, int count) {
+    Put(Game("numbers.dat"), bytes);
+    TextFile file;
+    EXPECT_TRUE(file.OpenRead("numbers.dat"));
+    std::vector<std::int32_t> values;
+    for (int i = 0; i < count; ++i) values.push_back(file.ReadNumber());
+    return values;
+  }
+
+  fs::path root_;
+};
+
+TEST_F(Files, NumberRule) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::vector<std::int32_t> expected;
+  };
+  const std::vector<Case> cases{
+      {"one a line, CR LF", "1\r\n22\r\n-3\r\n", {1, 22, -3, 0}},
+      {"blank lines and leading blanks", "\r\n\r\n  \t7\r\n\r\n 8\r\n", {7, 8, 0}},
+      {"LF alone and CR alone end lines", "1\n2\r3\r\n4", {1, 2, 3, 4, 0}},
+      {"signs", "+5\r\n-5\r\n-0\r\n", {5, -5, 0, 0}},
+      {"hexadecimal in either case", "$FF\r\n$ff\r\n-$10\r\n$7fffffff\r\n", {255, 255, -16, 2147483647}},
+      {"eight hex digits are a 32-bit pattern", "$FFFFFFFF\r\n$80000000\r\n", {-1, -2147483647 - 1}},
+      {"the rest of the line is skipped", "  12 and words\r\n13\tx\r\n", {12, 13, 0}},
+      {"the 32-bit limits", "2147483647\r\n-2147483648\r\n", {2147483647, -2147483647 - 1}},
+      {"a missing value at the end reads 0", "4", {4, 0, 0}},
+      {"Ctrl-Z ends the data", "4\r\n\x1a\r\n5\r\n", {4, 0, 0}},
+      {"Ctrl-Z right after a number", "4\x1a" "5\r\n", {4, 0}},
+      {"a malformed run turns every later value into 0", "1\r\n12x\r\n3\r\n", {1, 0, 0}},
+      {"a lone sign", "-\r\n3\r\n", {0, 0}},
+      {"a lone dollar", "$\r\n3\r\n", {0, 0}},
+      {"a hex digit without the dollar", "1F\r\n3\r\n", {0, 0}},
+      {"a sign after the dollar", "$-1\r\n3\r\n", {0, 0}},
+      {"too large a decimal", "2147483648\r\n3\r\n", {0, 0}},
+      {"too small a decimal", "-2147483649\r\n3\r\n", {0, 0}},
+      {"nine significant hex digits", "$100000000\r\n3\r\n", {0, 0}},
+      {"a very long run of digits", std::string(40, '9') + "\r\n3\r\n", {0, 0}},
+  };
+  for (const auto& tc : cases) {
+    SCOPED_TRACE(tc.name);
+    EXPECT_EQ(Numbers(tc.bytes, static_cast<int>(tc.expected.size())), tc.expected);
+  }
+}
+
+TEST_F(Files, TheErrorStateSticksForBytesAndLines) {
+  Put(Game("bad.dat"), "x1\r\nk\r\nline\r\n");
+  TextFile file;
+  ASSERT_TRUE(file.OpenRead("bad.dat"));
+  EXPECT_FALSE(file.Failed());
+  EXPECT_EQ(file.ReadNumber(), 0);
+  EXPECT_TRUE(file.Failed());
+  EXPECT_EQ(file.ReadByte(), 26);
+  EXPECT_EQ(file.ReadLine(), "");
+  EXPECT_TRUE(file.AtEnd());
+  // A new opening starts clean.
+  ASSERT_TRUE(file.OpenRead("bad.dat"));
+  EXPECT_FALSE(file.Failed());
+  EXPECT_EQ(file.ReadByte(), 'x');
+}
+
+TEST_F(Files, BytesLinesAndNumbersMixed) {
+  // A key line of the settings: one byte (here a CR, or any other), then the
+  // rest of the line with its CR LF skipped.
+  Put(Game("mixed.dat"), "\x84\r\n\r\r\n" "\x00\r\n" "12\r\nname \xe4 x\r\nlast"s);
+  TextFile file;
+  ASSERT_TRUE(file.OpenRead("mixed.dat"));
+  EXPECT_EQ(file.ReadByte(), 0x84);
+  file.SkipLine();
+  EXPECT_EQ(file.ReadByte(), 13);
+  file.SkipLine();
+  EXPECT_EQ(file.ReadByte(), 0);
+  file.SkipLine();
+  EXPECT_EQ(file.ReadNumber(), 12);
+  EXPECT_EQ(file.ReadLine(), "name \xe4 x");
+  EXPECT_FALSE(file.AtEnd());
+  EXPECT_EQ(file.ReadLine(), "last");
+  EXPECT_TRUE(file.AtEnd());
+  EXPECT_EQ(file.ReadByte(), 26);
+  EXPECT_EQ(file.ReadLine(), "");
+}
+
+TEST_F(Files, WriteThenReadBack) {
+  {
+    TextFile file;
+    ASSERT_TRUE(file.Create("setup.cfg"));
+    file.WriteNumber(-42);
+    file.WriteLineEnd();
+    file.Write("\x86\x00\x1a"s);
+    file.WriteLineEnd();
+    file.WriteNumber(-2147483647 - 1);
+    file.WriteLineEnd();
+  }  // destruction closes and commits
+  EXPECT_EQ(Get(Game("setup.cfg")), "-42\r\n\x86\x00\x1a\r\n-2147483648\r\n"s);
+
+  TextFile file;
+  ASSERT_TRUE(file.Append("setup.cfg"));
+  file.Write("more");
+  file.WriteLineEnd();
+  file.Close();
+  EXPECT_EQ(Get(Game("setup.cfg")), "-42\r\n\x86\x00\x1a\r\n-2147483648\r\nmore\r\n"s);
+
+  ASSERT_TRUE(file.Create("setup.cfg"));  // overwrite
+  file.Write("new");
+  file.Close();
+  EXPECT_EQ(Get(Game("setup.cfg")), "new");
+
+  ASSERT_TRUE(file.Append("fresh.dat"));  // appending to nothing creates
+  file.Write("a");
+  file.Close();
+  EXPECT_EQ(Get(Game("fresh.dat")), "a");
+}
+
+TEST_F(Files, TheTargetIsUnchangedUntilClose) {
+  Put(Game("pisteet.dat"), "old\r\n");
+  TextFile file;
+  ASSERT_TRUE(file.Create("pisteet.dat"));
+  file.Write("new\r\n");
+  EXPECT_EQ(Get(Game("pisteet.dat")), "old\r\n");
+  ASSERT_TRUE(file.Append("pisteet.dat"));  // the first one is committed first
+  EXPECT_EQ(Get(Game("pisteet.dat")), "new\r\n");
+  file.Write("x");
+  EXPECT_EQ(Get(Game("pisteet.dat")), "new\r\n");
+  file.Close();
+  EXPECT_EQ(Get(Game("pisteet.dat")), "new\r\nx");
+  // No temporary file is left behind.
+  int files = 0;
+  for (const auto& entry : fs::directory_iterator(root_ / "game")) files += entry.is_regular_file() ? 1 : 0;
+  EXPECT_EQ(files, 1);
+}
+
+TEST_F(Files, AFailedWriteLeavesTheOldFile) {
+  if (geteuid() == 0) GTEST_SKIP() << "root writes into a read-only directory";
+  Put(Game("save.001"), "old");
+  TextFile file;
+  ASSERT_TRUE(file.Create("save.001"));
+  file.Write("new");
+  fs::permissions(root_ / "game", fs::perms::owner_read | fs::perms::owner_exec);
+  file.Close();  // the temporary file cannot be made; nothing is reported
+  fs::permissions(root_ / "game", fs::perms::owner_all);
+  EXPECT_EQ(Get(Game("save.001")), "old");
+}
+
+TEST_F(Files, ARenameThatFailsLeavesTheOldFile) {
+  // The target has become a non-empty directory: the rename over it fails.
+  TextFile file;
+  ASSERT_TRUE(file.Create("save.002"));
+  file.Write("new");
+  fs::create_directories(Game("save.002") / "inside");
+  file.Close();
+  EXPECT_TRUE(fs::is_directory(Game("save.002") / "inside"));
+  int entries = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(root_ / "game")) ++entries;
+  EXPECT_EQ(entries, 1);  // and the temporary file is gone
+}
+
+TEST_F(Files, NamesMatchWithoutRegardToCase) {
+  Put(Game("pisteet.dat"), "7\r\n");
+  TextFile file;
+  ASSERT_TRUE(file.OpenRead("PISTEET.dat"));
+  EXPECT_EQ(file.ReadNumber(), 7);
+  EXPECT_TRUE(CanOpenForReading("Pisteet.DAT"));
+
+  // Writing under another case rewrites the existing file.
+  ASSERT_TRUE(file.Create("PISTEET.DAT"));
+  file.Write("8");
+  file.Close();
+  EXPECT_EQ(Get(Game("pisteet.dat")), "8");
+  EXPECT_FALSE(fs::exists(Game("PISTEET.DAT")) && !fs::equivalent(Game("PISTEET.DAT"), Game("pisteet.dat")));
+
+  // A new file is created under the name given.
+  ASSERT_TRUE(file.Create("Save.CFG"));
+  file.Close();
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(root_ / "game")) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"Save.CFG", "pisteet.dat"}));
+}
+
+TEST_F(Files, MissingFilesAndUnsafeNames) {
+  Put(root_ / "outside.dat", "1\r\n");
+  Put(Game("inside.dat"), "1\r\n");
+  fs::create_directory(Game("adir"));
+  for (const char* name : {"", "missing.dat", "../outside.dat", "..", ".", "adir", "sub/inside.dat", "..\\outside.dat",
+                           "/etc/passwd"}) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(CanOpenForReading(name));
+    TextFile file;
+    EXPECT_FALSE(file.OpenRead(name));
+    EXPECT_TRUE(file.Failed());
+    EXPECT_EQ(file.ReadNumber(), 0);
+    EXPECT_EQ(file.ReadByte(), 26);
+    if (std::string_view(name) != "missing.dat") {
+      EXPECT_FALSE(file.Create(name));
+      EXPECT_FALSE(file.Append(name));
+    }
+    file.Write("x");  // harmless on a file that is not open
+  }
+  EXPECT_EQ(Get(root_ / "outside.dat"), "1\r\n");
+  EXPECT_TRUE(fs::is_directory(Game("adir")));
+}
+
+TEST_F(Files, LevelFilesComeFromTheGameDirectoryFirst) {
+  Put(Bundled("taso1a.dat"), "1\r\n");
+  Put(Bundled("taso2a.dat"), "2\r\n");
+  Put(Game("TASO2A.DAT"), "20\r\n");
+  Put(Bundled("setup.cfg"), "1\r\n");  // only level files are bundled
+  TextFile file;
+  ASSERT_TRUE(file.OpenRead("taso1a.dat"));
+  EXPECT_EQ(file.ReadNumber(), 1);
+  ASSERT_TRUE(file.OpenRead("taso2a.dat"));
+  EXPECT_EQ(file.ReadNumber(), 20);
+  EXPECT_TRUE(CanOpenForReading("Taso1A.dat"));
+  EXPECT_FALSE(CanOpenForReading("taso3a.dat"));
+  EXPECT_FALSE(CanOpenForReading("setup.cfg"));
+  EXPECT_FALSE(CanOpenForReading("taso1a.datx"));
+}
+
+}  // namespace
