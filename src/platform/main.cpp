@@ -1,15 +1,172 @@
+// The command line: where the files are, and which backend runs the game.
+#include <unistd.h>
+
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
 
 #include "core/game_flow.h"
+#include "platform/backend.h"
+#include "platform/headless.h"
 #include "platform/program.h"
+#include "platform/text_file.h"
+#include "platform/text_screen.h"
+#include "platform/window.h"
 
-int main() {
+#ifndef KIEMURA_VERSION
+#define KIEMURA_VERSION "unknown"
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view Usage =
+    "Usage: kiemurakilpa [--dir DIR] [--headless [--script FILE]] [--help] [--version]\n"
+    "\n"
+    "A worm game for one to three players on one keyboard.\n"
+    "\n"
+    "  --dir DIR       read and write the game's files (settings, saves, high scores,\n"
+    "                  own levels) in DIR instead of the current directory\n"
+    "  --headless      run without a window: the screen stays in memory, the clock is\n"
+    "                  virtual and the keys come from the script (no --script: an\n"
+    "                  empty one, so the run ends at the game's first wait)\n"
+    "  --script FILE   the key script of a headless run; implies --headless\n"
+    "  --help          show this help and exit\n"
+    "  --version       show the version and exit\n"
+    "\n"
+    "Exit status: 0 when the players quit, 2 for a bad command line or script,\n"
+    "3 when a headless run's script has ended.\n";
+
+struct Options {
+  std::optional<fs::path> dir;
+  bool headless = false;
+  std::optional<fs::path> script;
+  bool help = false;
+  bool version = false;
+};
+
+int Fail(const std::string& reason) {
+  std::fprintf(stderr, "kiemurakilpa: %s (try --help)\n", reason.c_str());
+  return 2;
+}
+
+// The options, or a reason.
+std::optional<std::string> Parse(int argc, char** argv, Options& options) {
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    std::optional<std::string> value;
+    if (const auto eq = arg.find('='); arg.starts_with("--") && eq != std::string::npos) {
+      value = arg.substr(eq + 1);
+      arg.erase(eq);
+    }
+    const auto takeValue = [&]() -> std::optional<std::string> {
+      if (value) return value;
+      if (i + 1 < argc) return std::string(argv[++i]);
+      return std::nullopt;
+    };
+    if (arg == "--dir" || arg == "--script") {
+      const auto v = takeValue();
+      if (!v || v->empty()) return arg + " needs an argument";
+      (arg == "--dir" ? options.dir : options.script) = fs::path(*v);
+      if (arg == "--script") options.headless = true;
+      continue;
+    }
+    if (value) return arg + " takes no argument";
+    if (arg == "--headless") options.headless = true;
+    else if (arg == "--help" || arg == "-h") options.help = true;
+    else if (arg == "--version") options.version = true;
+    else return "unknown option " + arg;
+  }
+  return std::nullopt;
+}
+
+// The bundled levels: beside the executable in the build tree, under
+// share/ when installed.
+fs::path BundledLevels() {
+  std::error_code ec;
+  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (ec) return {};
+  const fs::path dir = exe.parent_path();
+  for (const fs::path& candidate : {dir / "levels", dir / ".." / "share" / "kiemurakilpa" / "levels"})
+    if (fs::is_directory(candidate, ec)) return candidate.lexically_normal();
+  return {};
+}
+
+std::optional<std::string> ReadScript(const fs::path& file) {
+  std::error_code ec;
+  if (!fs::is_regular_file(file, ec)) return std::nullopt;
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (in.bad()) return std::nullopt;
+  return text;
+}
+
+void PrintTextScreen() {
+  const std::string dump = TextScreenDump();
+  std::fwrite(dump.data(), 1, dump.size(), stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  if (const auto error = Parse(argc, argv, options)) return Fail(*error);
+  if (options.help) {
+    std::fwrite(Usage.data(), 1, Usage.size(), stdout);
+    return 0;
+  }
+  if (options.version) {
+    std::printf("kiemurakilpa %s\n", KIEMURA_VERSION);
+    return 0;
+  }
+
+  std::error_code ec;
+  if (options.dir) {
+    if (!fs::is_directory(*options.dir, ec)) return Fail("no such directory: " + options.dir->string());
+    SetGameDirectory(*options.dir);
+  }
+  SetBundledLevelDirectory(BundledLevels());
+
+  // The text screen goes to the terminal live when there is one; otherwise
+  // (and always headless) it is printed when the program ends.
+  bool textLive = false;
+  if (options.headless) {
+    std::string script;
+    if (options.script) {
+      const auto text = ReadScript(*options.script);
+      if (!text) return Fail("cannot read the script " + options.script->string());
+      script = *text;
+    }
+    const fs::path startDir = fs::current_path(ec);
+    if (const auto error = StartHeadless(script, ec ? fs::path(".") : startDir); !error.empty()) return Fail(error);
+  } else {
+    if (const auto error = StartWindow(); !error.empty()) {
+      std::fprintf(stderr, "kiemurakilpa: %s\n", error.c_str());
+      return 1;
+    }
+    textLive = isatty(STDOUT_FILENO) != 0;
+    SetTextScreenToTerminal(textLive);
+  }
+
+  int status = 0;
   try {
     RunGame();
   } catch (const ProgramExit& e) {
-    return e.code;
+    status = e.code;
+    StopWindow();
+    if (textLive) std::fputs("\x1b[0m\n", stdout);
+    else PrintTextScreen();
+    return status;
   } catch (const ScriptEnded&) {
-    return 3;
+    status = 3;
   }
-  return 0;
+  StopWindow();
+  return status;
 }

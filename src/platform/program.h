@@ -10,3 +10,9 @@ struct ProgramExit {
 struct ScriptEnded {};
 
 [[noreturn]] void ExitProgram(int code);
+
+// What closing the window does: the handler the game sets (its own quit), or
+// ExitProgram(0) while none is set. nullptr removes the handler.
+void SetQuitHandler(void (*handler)());
+// Called by the window backend when the player closes the window.
+void QuitRequested();

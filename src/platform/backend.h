@@ -1,0 +1,49 @@
+// What keyboard.cpp and timer.cpp hand over to the running backend: the SDL
+// window or the headless one. Only the platform layer includes this.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+
+// The bytes typed and not yet read, in order.
+class KeyBuffer {
+ public:
+  void Push(std::uint8_t byte) { bytes_.push_back(byte); }
+  bool Empty() const { return bytes_.empty(); }
+  std::size_t Size() const { return bytes_.size(); }
+  std::uint8_t Front() const { return bytes_.front(); }
+  std::uint8_t Pop() {
+    const auto b = bytes_.front();
+    bytes_.pop_front();
+    return b;
+  }
+  void Clear() { bytes_.clear(); }
+
+ private:
+  std::deque<std::uint8_t> bytes_;
+};
+
+KeyBuffer& Keys();
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+  // Each of the three is a wait: events are taken in and the screen shown.
+  virtual bool KeyPressed() = 0;
+  virtual std::uint8_t ReadKey() = 0;
+  virtual void Delay(unsigned milliseconds) = 0;
+  virtual std::uint32_t Clock() const = 0;
+  // What Randomize seeds the generator from.
+  virtual std::uint64_t Seed() const = 0;
+};
+
+// The headless backend until a window is opened.
+void SetActiveBackend(Backend& backend);
+Backend& ActiveBackend();
+Backend& HeadlessBackend();
+// Back to the generator's state of a fresh start.
+void ResetRandom();
+// Back to a blank text screen, cursor home, light grey on black.
+void ResetTextScreen();
+// The text screen mirrors itself to the terminal as ANSI sequences.
+void SetTextScreenToTerminal(bool on);
