@@ -1,0 +1,258 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/graphics.h"
+#include "platform/headless.h"
+#include "platform/key_script.h"
+#include "platform/keyboard.h"
+#include "platform/program.h"
+#include "platform/timer.h"
+#include "png_reader.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+
+// The bytes of all key events of a script, in order.
+std::string ScriptBytes(std::string_view script) {
+  const KeyScript parsed = ParseKeyScript(script);
+  EXPECT_EQ(parsed.error, "");
+  std::string bytes;
+  for (const auto& e : parsed.events) bytes += e.bytes;
+  return bytes;
+}
+
+// Everything the buffer holds now, without waiting.
+std::string Buffered() {
+  std::string bytes;
+  while (KeyPressed()) bytes += static_cast<char>(ReadKey());
+  return bytes;
+}
+
+TEST(KeyScript, KeyNamesGiveTheirBytes) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  const std::vector<Case> cases{
+      {"Enter", "\r"}, {"Esc", "\x1b"}, {"Space", " "}, {"Backspace", "\b"}, {"Tab", "\t"},
+      {"Up", "\0\x48"s}, {"Down", "\0\x50"s}, {"Left", "\0\x4b"s}, {"Right", "\0\x4d"s},
+      {"Home", "\0\x47"s}, {"End", "\0\x4f"s}, {"PgUp", "\0\x49"s}, {"PgDn", "\0\x51"s},
+      {"Ins", "\0\x52"s}, {"Del", "\0\x53"s},
+      {"F1", "\0\x3b"s}, {"F5", "\0\x3f"s}, {"F10", "\0\x44"s},
+      {"Ctrl-A", "\x01"}, {"Ctrl-P", "\x10"}, {"Ctrl-Z", "\x1a"},
+      {"a", "a"}, {"Z", "Z"}, {"4", "4"}, {"#", "#"}, {"ä", "\x84"}, {"ö", "\x94"}, {"å", "\x86"}, {"Ä", "\x8e"},
+  };
+  for (const auto& tc : cases) {
+    SCOPED_TRACE(tc.name);
+    EXPECT_EQ(KeyNameBytes(tc.name), tc.bytes);
+  }
+  for (const char* unknown : {"", "F0", "F11", "F01", "Ctrl-1", "Enterr", "ab", "€"}) {
+    SCOPED_TRACE(unknown);
+    EXPECT_EQ(KeyNameBytes(unknown), std::nullopt);
+  }
+}
+
+TEST(KeyScript, CommandsCommentsAndTimes) {
+  const KeyScript script = ParseKeyScript(
+      "# a comment line\r\n"
+      "\n"
+      "   \t\n"
+      "key Enter   # a trailing comment\r\n"
+      "wait 100\n"
+      "text Pää # rest\n"
+      "  byte 200\n"
+      "wait 50\n"
+      "shot out/a.png\n"
+      "wait 7");
+  ASSERT_EQ(script.error, "");
+  const std::vector<ScriptEvent> expected{
+      {0, ScriptEvent::Kind::Keys, "\r", ""},
+      {100, ScriptEvent::Kind::Keys, "P\x84\x84 # rest", ""},
+      {100, ScriptEvent::Kind::Keys, "\xc8", ""},
+      {150, ScriptEvent::Kind::Shot, "", "out/a.png"},
+  };
+  EXPECT_EQ(script.events, expected);
+  EXPECT_EQ(script.endTime, 157u);
+  EXPECT_EQ(ScriptBytes("byte 0\nbyte 255\nkey F2\n"), "\0\xff\0\x3c"s);
+}
+
+TEST(KeyScript, MalformedLinesGiveTheirReason) {
+  struct Case {
+    std::string script;
+    std::string reasonStart;
+  };
+  const std::vector<Case> cases{
+      {"jump 3", "script line 1: unknown command"},
+      {"wait 1\nwait", "script line 2: wait"},
+      {"wait -5", "script line 1: wait"},
+      {"wait 12ms", "script line 1: wait"},
+      {"wait 4294967295\nwait 1", "script line 2: the script runs too long"},
+      {"key", "script line 1: key"},
+      {"key Foo", "script line 1: unknown key \"Foo\""},
+      {"key €", "script line 1: unknown key"},
+      {"byte 256", "script line 1: byte"},
+      {"byte", "script line 1: byte"},
+      {"byte 0x10", "script line 1: byte"},
+      {"text a€b", "script line 1: text holds a character with no code page 437 byte"},
+      {"text \xff", "script line 1: text is not UTF-8"},
+      {"shot", "script line 1: shot"},
+      {"\n\nKEY a", "script line 3: unknown command"},
+  };
+  for (const auto& tc : cases) {
+    SCOPED_TRACE(tc.script);
+    const KeyScript parsed = ParseKeyScript(tc.script);
+    EXPECT_TRUE(parsed.error.starts_with(tc.reasonStart)) << parsed.error;
+    EXPECT_EQ(parsed.error.find('\n'), std::string::npos);
+    EXPECT_TRUE(parsed.events.empty());
+  }
+  EXPECT_NE(StartHeadless("key Foo"), "");
+}
+
+TEST(HeadlessClock, KeysTypedDuringADelayAreReadAfterIt) {
+  ASSERT_EQ(StartHeadless("wait 50\nkey a\nwait 30\nkey Up\nwait 500"), "");
+  EXPECT_EQ(ClockMilliseconds(), 0u);
+  EXPECT_FALSE(KeyPressed());
+  Delay(40);
+  EXPECT_FALSE(KeyPressed());
+  Delay(20);  // the key came at 50, during this wait
+  EXPECT_EQ(ClockMilliseconds(), 60u);
+  EXPECT_EQ(Buffered(), "a");
+  Delay(0);  // still lets time pass
+  EXPECT_EQ(ClockMilliseconds(), 61u);
+  Delay(100);
+  EXPECT_EQ(Buffered(), "\0\x48"s);
+}
+
+TEST(HeadlessClock, ReadKeyJumpsToTheNextKeyAndThenToTheEnd) {
+  ASSERT_EQ(StartHeadless("wait 300\ntext ab\nwait 200\nkey Esc\nwait 1000"), "");
+  EXPECT_EQ(ReadKey(), 'a');
+  EXPECT_EQ(ClockMilliseconds(), 300u);
+  EXPECT_EQ(ReadKey(), 'b');
+  EXPECT_EQ(ClockMilliseconds(), 300u);
+  EXPECT_EQ(ReadKey(), 27);
+  EXPECT_EQ(ClockMilliseconds(), 500u);
+  EXPECT_THROW(ReadKey(), ScriptEnded);
+  EXPECT_EQ(ClockMilliseconds(), 1500u);
+}
+
+TEST(HeadlessClock, TheRunEndsWhenTheGameWaitsPastTheEnd) {
+  ASSERT_EQ(StartHeadless("key x\nwait 100"), "");
+  Delay(50);
+  EXPECT_EQ(ReadKey(), 'x');
+  Delay(49);  // the end time is not reached yet
+  EXPECT_THROW(Delay(1), ScriptEnded);
+
+  ASSERT_EQ(StartHeadless("wait 10"), "");
+  EXPECT_FALSE(KeyPressed());
+  EXPECT_THROW(Delay(10), ScriptEnded);  // a wait that reaches the end time ends the run
+}
+
+TEST(HeadlessClock, KeyPressedAtTheEndEndsTheRun) {
+  ASSERT_EQ(StartHeadless(""), "");
+  EXPECT_THROW(KeyPressed(), ScriptEnded);
+  ASSERT_EQ(StartHeadless("key q"), "");
+  EXPECT_TRUE(KeyPressed());  // a key still waiting keeps the run going
+  EXPECT_TRUE(KeyPressed());
+  EXPECT_EQ(ReadKey(), 'q');
+  EXPECT_THROW(KeyPressed(), ScriptEnded);
+}
+
+TEST(HeadlessClock, StartingAgainResetsEverything) {
+  ASSERT_EQ(StartHeadless("text abc\nwait 900"), "");
+  Delay(500);
+  SetColor(4);
+  Line(0, 0, 10, 0);
+  ASSERT_EQ(StartHeadless("wait 10"), "");
+  EXPECT_EQ(ClockMilliseconds(), 0u);
+  EXPECT_FALSE(KeyPressed());
+  EXPECT_EQ(GetPixel(5, 0), 0);
+  EXPECT_TRUE(IsHeadless());
+}
+
+class Shots : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "kiemura-shots-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(dir_, ignored);
+  }
+  fs::path dir_;
+};
+
+TEST_F(Shots, AShotDuringADelayShowsTheScreenOfThatWait) {
+  ASSERT_EQ(StartHeadless("wait 30\nshot during.png\nwait 100\nshot after.png\nwait 10", dir_), "");
+  PutPixel(0, 0, 5);
+  PutPixel(799, 599, 200);
+  SetRGBPalette(5, 63, 32, 1);
+  Delay(50);  // the first shot is taken in here
+  PutPixel(0, 0, 6);
+  EXPECT_THROW(ReadKey(), ScriptEnded);  // the last shot is taken on the way to the end
+  EXPECT_EQ(ClockMilliseconds(), 140u);
+
+  const PngImage during = ReadPng(dir_ / "during.png");
+  ASSERT_TRUE(during.ok);
+  EXPECT_EQ(during.width, 800u);
+  EXPECT_EQ(during.height, 600u);
+  EXPECT_EQ(during.bitDepth, 8);
+  EXPECT_EQ(during.colourType, PNG_COLOR_TYPE_PALETTE);
+  ASSERT_EQ(during.palette.size(), 256u);
+  EXPECT_EQ(during.At(0, 0), 5);
+  EXPECT_EQ(during.At(799, 599), 200);
+  EXPECT_EQ(during.At(1, 0), 0);
+  // 6-bit components scaled as (v * 255 + 31) / 63.
+  const png_color c5 = during.palette[5];
+  EXPECT_EQ((std::array<int, 3>{c5.red, c5.green, c5.blue}), (std::array<int, 3>{255, 130, 4}));
+  const png_color white = during.palette[15], black = during.palette[0];
+  EXPECT_EQ((std::array<int, 3>{white.red, white.green, white.blue}), (std::array<int, 3>{255, 255, 255}));
+  EXPECT_EQ((std::array<int, 3>{black.red, black.green, black.blue}), (std::array<int, 3>{0, 0, 0}));
+
+  const PngImage after = ReadPng(dir_ / "after.png");
+  ASSERT_TRUE(after.ok);
+  EXPECT_EQ(after.At(0, 0), 6);
+}
+
+TEST(Random, TheSameClockGivesTheSameSequence) {
+  const auto draws = [](unsigned ms) {
+    EXPECT_EQ(StartHeadless("wait 100000"), "");
+    Delay(ms);
+    Randomize();
+    std::vector<int> values;
+    for (int i = 0; i < 20; ++i) values.push_back(Random(1000));
+    return values;
+  };
+  EXPECT_EQ(draws(1234), draws(1234));
+  EXPECT_NE(draws(1234), draws(1235));
+}
+
+TEST(Random, DrawsAreInRangeAndEven) {
+  ASSERT_EQ(StartHeadless(""), "");
+  for (const int n : {-3, 0, 1}) EXPECT_EQ(Random(n), 0);
+  // A bound that does not divide 2^32 must not favour the low values.
+  constexpr int Draws = 60000;
+  std::array<int, 3> counts{};
+  for (int i = 0; i < Draws; ++i) {
+    const int v = Random(3);
+    ASSERT_GE(v, 0);
+    ASSERT_LT(v, 3);
+    ++counts[static_cast<std::size_t>(v)];
+  }
+  for (const int c : counts) EXPECT_NEAR(c, Draws / 3, 600);
+  int highest = 0;
+  for (int i = 0; i < 2000; ++i) highest = std::max(highest, Random(2147483647));
+  EXPECT_GT(highest, 2000000000);
+}
+
+}  // namespace
