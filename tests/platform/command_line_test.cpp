@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "png_reader.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+  int status = -1;
+  std::string out, err;
+};
+
+std::string Slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The built program, started in its own directory with the given arguments.
+class CommandLine : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "kiemura-cli-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    root_ = pattern;
+    fs::create_directory(root_ / "start");
+    fs::create_directory(root_ / "game");
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(root_, ignored);
+  }
+
+  Outcome Start(const std::string& arguments) const {
+    const fs::path out = root_ / "stdout", err = root_ / "stderr";
+    const std::string command = "cd '" + (root_ / "start").string() + "' && '" KIEMURA_BINARY_DIR "/kiemurakilpa' " +
+                                arguments + " >'" + out.string() + "' 2>'" + err.string() + "' </dev/null";
+    const int raw = std::system(command.c_str());
+    Outcome run;
+    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    run.out = Slurp(out);
+    run.err = Slurp(err);
+    return run;
+  }
+  void Script(const std::string& name, const std::string& text) const {
+    std::ofstream(root_ / "start" / name, std::ios::binary) << text;
+  }
+
+  fs::path root_;
+};
+
+TEST_F(CommandLine, HelpNamesEveryOption) {
+  const Outcome run = Start("--help");
+  EXPECT_EQ(run.status, 0);
+  for (const char* option : {"--dir", "--headless", "--script", "--help", "--version"})
+    EXPECT_NE(run.out.find(option), std::string::npos) << option;
+  EXPECT_EQ(Start("--version").status, 0);
+}
+
+TEST_F(CommandLine, BadArgumentsExitWithOneLineReason) {
+  Script("bad.txt", "wait 10\nkey NoSuchKey\n");
+  for (const char* arguments : {"--bogus", "extra", "--dir", "--script", "--headless --script missing.txt",
+                                "--headless --script .", "--script bad.txt", "--dir no-such-dir --headless",
+                                "--help=yes"}) {
+    SCOPED_TRACE(arguments);
+    const Outcome run = Start(arguments);
+    EXPECT_EQ(run.status, 2);
+    ASSERT_FALSE(run.err.empty());
+    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+  }
+  EXPECT_NE(Start("--script bad.txt").err.find("line 2"), std::string::npos);
+}
+
+TEST_F(CommandLine, AScriptThatEndsExitsThreeWithItsShots) {
+  Script("s.txt", "# the first picture\nwait 500\nshot a.png\n");
+  const fs::path game = root_ / "game";
+  const Outcome first = Start("--dir '" + game.string() + "' --headless --script s.txt");
+  EXPECT_EQ(first.status, 3) << first.err;
+  // The shot goes where the program was started, not into the game directory.
+  const fs::path shot = root_ / "start" / "a.png";
+  ASSERT_TRUE(fs::exists(shot));
+  EXPECT_FALSE(fs::exists(game / "a.png"));
+  const PngImage image = ReadPng(shot);
+  ASSERT_TRUE(image.ok);
+  EXPECT_EQ(image.width, 800u);
+  EXPECT_EQ(image.height, 600u);
+  EXPECT_EQ(image.colourType, PNG_COLOR_TYPE_PALETTE);
+  EXPECT_EQ(image.palette.size(), 256u);
+
+  const std::string firstBytes = Slurp(shot);
+  fs::remove_all(game);
+  fs::create_directory(game);
+  EXPECT_EQ(Start("--dir '" + game.string() + "' --script s.txt").status, 3);  // --script implies --headless
+  EXPECT_EQ(Slurp(shot), firstBytes);
+}
+
+}  // namespace
