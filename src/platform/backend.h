@@ -47,3 +47,5 @@ void ResetRandom();
 void ResetTextScreen();
 // The text screen mirrors itself to the terminal as ANSI sequences.
 void SetTextScreenToTerminal(bool on);
+// The game has switched to the text screen since the run began.
+bool TextModeEntered();

@@ -161,8 +161,10 @@ int main(int argc, char** argv) {
   } catch (const ProgramExit& e) {
     status = e.code;
     StopWindow();
+    // Headless the exit screen is always printed; from the window only when
+    // the game left one and the terminal did not show it already.
     if (textLive) std::fputs("\x1b[0m\n", stdout);
-    else PrintTextScreen();
+    else if (options.headless || TextModeEntered()) PrintTextScreen();
     return status;
   } catch (const ScriptEnded&) {
     status = 3;

@@ -24,6 +24,7 @@ struct TextScreen {
   int column = 1, row = 1;  // the cursor, from 1
   int foreground = 7, background = 0;
   bool terminal = false;
+  bool used = false;  // TextMode has been called
 };
 
 TextScreen screen;
@@ -64,9 +65,11 @@ void ResetTextScreen() {
 }
 
 void SetTextScreenToTerminal(bool on) { screen.terminal = on; }
+bool TextModeEntered() { return screen.used; }
 
 void TextMode() {
   ResetTextScreen();
+  screen.used = true;
   Emit("\x1b[0m\x1b[2J\x1b[H");
 }
 
