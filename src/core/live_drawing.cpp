@@ -45,6 +45,11 @@ void EraseTails() {
     const Entry tail = RingEntry(p, Game.TailIndex[p]);
     if (Game.PendingGrowth[p] == 0 && tail.HoldsCell()) {
       FillCell(tail.column, tail.row, tail.layer);
+      // A worm that ate later in this step may have had the next food put on
+      // this very cell: its digit goes back on top, as a full redraw shows it.
+      if (Game.Field[tail.column][tail.row][static_cast<std::size_t>(tail.layer)] == FoodCell)
+        DrawCellMark(Game.FoodNumber, static_cast<std::int16_t>(tail.column), static_cast<std::int16_t>(tail.row),
+                     static_cast<std::int16_t>(tail.layer));
       if (Game.GridVisible) {
         SetColor(GridColour);
         DrawCellGridBorder(tail.column, tail.row, tail.layer);

@@ -8,6 +8,7 @@
 #include "core/tick.h"
 #include "platform/graphics.h"
 #include "play_fixture.h"
+#include "playfield/field_screen.h"
 #include "support/test_support.h"
 
 namespace {
@@ -132,6 +133,45 @@ TEST(LiveDrawing, TheGuideGridIsMendedRoundAReleasedCell) {
       }
       EXPECT_EQ(GetPixel(10 * c - 6 * r + 91, 110 * z + 6 * r + 11), 7);
       EXPECT_EQ(GetPixel(10 * c - 6 * r + 96, 110 * z + 6 * r + 6), 7);
+    }
+  }
+}
+
+// Worm 1 releases its tail cell, then worm 2 eats in the same step and the
+// next food lands on that cell, the only empty one: the cell must show what a
+// full redraw shows, the food's digit included.
+TEST(LiveDrawing, FoodPlacedOnAReleasedCellKeepsItsDigit) {
+  for (bool topView : {true, false}) {
+    for (bool grid : {false, true}) {
+      SCOPED_TRACE(std::string(ViewName(topView)) + (grid ? ", grid" : ""));
+      SmallGame(2);
+      Game.TopView = topView;
+      Game.GridVisible = grid;
+      Game.LayerCount = 1;
+      for (int c = 1; c <= FieldColumns; ++c)
+        for (int r = 1; r <= FieldRows; ++r) FieldAt({c, r, 0}) = 40;
+      const PlayCell released{3, 5, 0};
+      PutWorm(1, {released, {4, 5, 0}, {5, 5, 0}}, 1, 0);
+      FieldAt({6, 5, 0}) = EmptyCell;
+      PutWorm(2, {{3, 9, 0}, {4, 9, 0}, {5, 9, 0}}, 1, 0);
+      FieldAt({6, 9, 0}) = FoodCell;
+      DrawFieldScreen();
+
+      Step();
+      ASSERT_EQ(FieldAt(released), FoodCell);
+      ASSERT_EQ(Game.FoodNumber, 2);
+      EXPECT_EQ(GetColor(), 1);
+      const ScreenBuffer painted = ScreenPixels();
+
+      DrawFieldScreen();
+      int digit = 0;
+      for (const auto& line : CellLines(released))
+        for (int x = line.x1; x <= line.x2; ++x) {
+          const auto shown = painted[static_cast<std::size_t>(line.y * ScreenWidth + x)];
+          EXPECT_EQ(shown, GetPixel(x, line.y)) << x << "," << line.y;
+          digit += shown == 15;
+        }
+      EXPECT_GT(digit, 0) << "the digit 2 shows";
     }
   }
 }
