@@ -73,10 +73,12 @@ void ApplyEdges(int p, Cell& head) {
 }
 
 // Both worms die when another worm's entry h already holds this head: two
-// heads met in one cell in this step.
+// heads met in one cell in this step. Only the worms in play that moved
+// before this one wrote entry h in this step; in the others it still holds a
+// cell from 701 steps ago or a start cell, which is no meeting.
 void HeadOnTest(int p, int h, const Cell& head) {
-  for (int q = 1; q <= PlayerSlots; ++q) {
-    if (q == p || RingEntry(q, h) != head) continue;
+  for (int q = 1; q < p; ++q) {
+    if (Game.PlayerOut[q] != 0 || RingEntry(q, h) != head) continue;
     Game.PlayerDied[p] = 1;
     Game.PlayerDied[q] = 1;
   }

@@ -104,6 +104,42 @@ TEST(AdvanceWorms, CollisionsWithWallsBodiesAndHeads) {
   for (const auto& tc : cases) RunStepCase(tc);
 }
 
+// Worm 1 runs into a wall at (11, 5, 0). Another worm's ring entry h holds
+// that cell from long ago (701 steps back, or a start cell): that worm did not
+// arrive there in this step and must not die with it.
+TEST(AdvanceWorms, HeadOnOnlyWithAWormThatArrivedInThisStep) {
+  struct Case {
+    const char* name;
+    int players;
+    int stale;       // the worm whose entry h holds the wall cell
+    bool staleOut;   // that worm's player is out
+  };
+  const Case cases[] = {
+      {"a worm that moves after the dead one", 2, 2, false},
+      {"a player who is out", 2, 2, true},
+      {"a seat not in play, holding its start cell", 1, 3, true},
+  };
+  for (const auto& tc : cases) {
+    SCOPED_TRACE(tc.name);
+    SmallGame(tc.players);
+    PutWorm(1, {{8, 5, 0}, {9, 5, 0}, {10, 5, 0}}, 1, 0);
+    FieldAt({11, 5, 0}) = Wall;
+    if (tc.players > 1) PutWorm(2, {{3, 9, 0}, {4, 9, 0}, {5, 9, 0}}, 1, 0);
+    Game.PlayerOut[tc.stale] = tc.staleOut ? 1 : 0;
+    const int h = Game.HeadIndex + 1;
+    Game.Column[tc.stale][static_cast<std::size_t>(h)] = 11;
+    Game.Row[tc.stale][static_cast<std::size_t>(h)] = 5;
+    Game.Layer[tc.stale][static_cast<std::size_t>(h)] = 0;
+
+    AdvanceWorms();
+
+    EXPECT_TRUE(Game.SomeoneDied);
+    EXPECT_EQ(Game.PlayerDied[1], 1);
+    EXPECT_EQ(Game.PlayerDied[2], 0);
+    EXPECT_EQ(Game.PlayerDied[3], 0);
+  }
+}
+
 TEST(AdvanceWorms, RingWrapsFrom700To0) {
   SmallGame(1, true, 700);
   PutWorm(1, {{3, 5, 0}, {4, 5, 0}, {5, 5, 0}}, 1, 0);
