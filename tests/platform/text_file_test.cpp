@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 
 #include <cstdint>
 #include <cstdlib>
@@ -191,6 +193,27 @@ TEST_F(Files, AFailedWriteLeavesTheOldFile) {
   file.Close();  // the temporary file cannot be made; nothing is reported
   fs::permissions(root_ / "game", fs::perms::owner_all);
   EXPECT_EQ(Get(Game("save.001")), "old");
+}
+
+TEST_F(Files, AWriteCutShortLeavesTheOldFile) {
+  // The file size limit makes the write of the new bytes fail half-way.
+  Put(Game("pisteet.dat"), "old\r\n");
+  TextFile file;
+  ASSERT_TRUE(file.Create("pisteet.dat"));
+  file.Write(std::string(64 * 1024, 'x'));
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = saved;
+  small.rlim_cur = 1000;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  file.Close();
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_EQ(Get(Game("pisteet.dat")), "old\r\n");
+  int files = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(root_ / "game")) ++files;
+  EXPECT_EQ(files, 1);  // the temporary file is gone
 }
 
 TEST_F(Files, ARenameThatFailsLeavesTheOldFile) {
