@@ -5,6 +5,7 @@
 #include "core/live_drawing.h"
 #include "core/steering.h"
 #include "core/tick.h"
+#include "menus/bevel_box.h"
 #include "menus/main_menu.h"
 #include "menus/settings.h"
 #include "platform/cp437.h"
@@ -35,14 +36,6 @@ bool BoundForPlayer(std::uint8_t key, int player) {
 
 bool AttemptOver() {
   return Game.LevelsMissing || Game.SomeoneDied || Game.LevelCleared || Game.QuitRequested;
-}
-
-void DrawBoxFrame() {
-  for (int i = 0; i <= 10; ++i) {
-    SetColor(16 + i);
-    Rectangle(250 + i, 240 + i, 550 - i, 310 - i);
-  }
-  for (int y = 250; y <= 300; ++y) Line(260, y, 540, y);
 }
 
 void WriteText(const PlacedText& t) {
@@ -142,7 +135,7 @@ void RunSteps() {
 }
 
 void EndOfAttemptBox() {
-  DrawBoxFrame();
+  DrawBevelBox(250, 240, 550, 310);
 
   if (Game.SomeoneDied) {
     if (!Game.NoLifeLoss) {

@@ -5,13 +5,14 @@
 #include <string_view>
 
 #include "core/game_state.h"
+#include "menus/bevel_box.h"
 #include "platform/graphics.h"
 #include "playfield/field_geometry.h"
 
 namespace {
 
 constexpr int White = 15, LightGrey = 7, DarkGrey = 8;
-constexpr int BarOuter = 16, BarFace = 26, BarText = 0;
+constexpr int BarFace = BevelFillColour, BarText = 0;
 constexpr int EmptyCellColour = 255;
 constexpr int BarTextY = 575;
 constexpr int PlayerBlockWidth = 265;  // each player's block lies this far right of the one before
@@ -58,14 +59,6 @@ void DrawCells(int layer) {
   }
 }
 
-// Eleven nested rectangles from colour 16 outside to 26 inside.
-void DrawStatusBarFrame() {
-  for (int i = 0; i <= 10; ++i) {
-    SetColor(BarOuter + i);
-    Rectangle(10 + i, 560 + i, 790 - i, 595 - i);
-  }
-}
-
 }  // namespace
 
 std::string CounterDigits(std::int32_t value) {
@@ -85,7 +78,7 @@ void DrawFieldScreen() {
       DrawSideViewFrame(110 * z);
   }
   for (int z = 0; z < layers; ++z) DrawCells(z);
-  DrawStatusBarFrame();
+  DrawBevelFrame(10, 560, 790, 595);
   DrawStatusBar();
   if (Game.GridVisible) DrawGuideGrid();
 }
