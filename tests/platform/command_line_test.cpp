@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "png_reader.h"
+#include "support/png_reader.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "platform/keyboard.h"
 #include "platform/program.h"
 #include "platform/timer.h"
-#include "png_reader.h"
+#include "support/png_reader.h"
 
 namespace {
 
