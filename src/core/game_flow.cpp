@@ -5,6 +5,7 @@
 #include "core/live_drawing.h"
 #include "core/steering.h"
 #include "core/tick.h"
+#include "core/worm_ring.h"
 #include "menus/bevel_box.h"
 #include "menus/main_menu.h"
 #include "menus/settings.h"
@@ -76,7 +77,7 @@ void ResetAttempt() {
   Game.HeadIndex = 3;
   Game.ScoreRefreshCounter = 0;
   Game.QuitRequested = false;
-  for (int p = 1; p <= Game.PlayerCount && p <= PlayerSlots; ++p) {
+  for (int p = 1; p <= PlayersInPlay(); ++p) {
     Game.Column[p].fill(0);
     Game.Row[p].fill(0);
     Game.Layer[p].fill(0);
@@ -99,14 +100,14 @@ void RunStep() {
     const std::uint8_t key = ReadKey();
     MatchCheatCodes(key);
     HandleGameKey(key);
-    for (int p = 1; p <= Game.PlayerCount; ++p)
+    for (int p = 1; p <= PlayersInPlay(); ++p)
       if (BoundForPlayer(key, p)) QueueKey(p, key);
   }
-  for (int p = 1; p <= Game.PlayerCount; ++p) ApplyQueuedKey(p);
+  for (int p = 1; p <= PlayersInPlay(); ++p) ApplyQueuedKey(p);
 
   if (!Game.LevelsMissing) AdvanceWorms();
 
-  for (int p = 1; p <= Game.PlayerCount; ++p) {
+  for (int p = 1; p <= PlayersInPlay(); ++p) {
     if (Game.PlayerOut[p] != 0) continue;
     if (Game.SiegeMode)
       Game.SurvivalTicks[p] += 1;
@@ -117,13 +118,13 @@ void RunStep() {
   if (!Game.EndlessGrowth && !Game.SiegeMode && !Game.SomeoneDied && !Game.LevelsMissing) EraseTails();
   if (!Game.SomeoneDied && !Game.LevelsMissing) DrawHeads();
   if (Game.SiegeMode && !Game.LevelsMissing) {
-    for (int p = 1; p <= Game.PlayerCount; ++p) ShowCounter(Game.SurvivalTicks[p], p);
+    for (int p = 1; p <= PlayersInPlay(); ++p) ShowCounter(Game.SurvivalTicks[p], p);
   }
 
   // Score counters are costly to paint: once every ScoreRefreshInterval + 1 steps.
   Game.ScoreRefreshCounter += 1;
   if (Game.ScoreRefreshCounter == Game.ScoreRefreshInterval && !Game.SiegeMode && !Game.LevelsMissing) {
-    for (int p = 1; p <= Game.PlayerCount; ++p) ShowCounter(Game.Score[p], p);
+    for (int p = 1; p <= PlayersInPlay(); ++p) ShowCounter(Game.Score[p], p);
   }
   if (Game.ScoreRefreshCounter > Game.ScoreRefreshInterval) Game.ScoreRefreshCounter = 0;
 }

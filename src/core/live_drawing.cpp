@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "core/game_state.h"
+#include "core/worm_ring.h"
 #include "platform/graphics.h"
 #include "playfield/field_geometry.h"
 #include "playfield/field_screen.h"
@@ -15,35 +16,18 @@ constexpr int CounterBoxColour = 26;
 constexpr int CounterTextColour = 0;
 constexpr int CounterStride = 265;  // from one player's counter to the next
 
-struct Entry {
-  int column = 0, row = 0, layer = 0;
-  // Entries of a fresh attempt hold column and row 0: no cell to paint.
-  bool HoldsCell() const {
-    return column >= 1 && column <= FieldColumns && row >= 1 && row <= FieldRows && layer >= 0 &&
-           layer < FieldLayers;
-  }
-};
-
-Entry RingEntry(int player, int index) {
-  if (index < 0 || index >= RingLength) return {};
-  const auto i = static_cast<std::size_t>(index);
-  return {Game.Column[player][i], Game.Row[player][i], Game.Layer[player][i]};
-}
-
-int Players() { return Game.PlayerCount < PlayerSlots ? Game.PlayerCount : PlayerSlots; }
-
 }  // namespace
 
 void EraseTails() {
-  for (int p = 1; p <= Players(); ++p) {
+  for (int p = 1; p <= PlayersInPlay(); ++p) {
     SetColor(EmptyColour);
     if (Game.PlayerOut[p] != 0) {
       SetColor(1);
       continue;
     }
     // Only a cell the step released: none while the worm still grows.
-    const Entry tail = RingEntry(p, Game.TailIndex[p]);
-    if (Game.PendingGrowth[p] == 0 && tail.HoldsCell()) {
+    const RingCell tail = RingEntry(p, Game.TailIndex[p]);
+    if (Game.PendingGrowth[p] == 0 && tail.OnField()) {
       FillCell(tail.column, tail.row, tail.layer);
       // A worm that ate later in this step may have had the next food put on
       // this very cell: its digit goes back on top, as a full redraw shows it.
@@ -61,9 +45,9 @@ void EraseTails() {
 }
 
 void DrawHeads() {
-  for (int p = 1; p <= Players(); ++p) {
-    const Entry head = RingEntry(p, Game.HeadIndex);
-    if (Game.PlayerOut[p] == 0 && head.HoldsCell()) {
+  for (int p = 1; p <= PlayersInPlay(); ++p) {
+    const RingCell head = RingEntry(p, Game.HeadIndex);
+    if (Game.PlayerOut[p] == 0 && head.OnField()) {
       SetColor(p);
       FillCell(head.column, head.row, head.layer);
     }

@@ -3,36 +3,17 @@
 #include <cstddef>
 
 #include "core/game_state.h"
+#include "core/worm_ring.h"
 #include "platform/timer.h"
 #include "playfield/field_geometry.h"
 #include "playfield/field_screen.h"
 
 namespace {
 
-struct Cell {
-  int column = 0, row = 0, layer = 0;
-  friend bool operator==(const Cell&, const Cell&) = default;
-};
-
-bool OnField(const Cell& cell) {
-  return cell.column >= 1 && cell.column <= FieldColumns && cell.row >= 1 && cell.row <= FieldRows &&
-         cell.layer >= 0 && cell.layer < FieldLayers;
-}
+using Cell = RingCell;
 
 std::uint8_t& FieldAt(const Cell& cell) {
   return Game.Field[cell.column][cell.row][static_cast<std::size_t>(cell.layer)];
-}
-
-Cell RingEntry(int player, int index) {
-  const auto i = static_cast<std::size_t>(index);
-  return {Game.Column[player][i], Game.Row[player][i], Game.Layer[player][i]};
-}
-
-void SetRingEntry(int player, int index, const Cell& cell) {
-  const auto i = static_cast<std::size_t>(index);
-  Game.Column[player][i] = static_cast<std::uint8_t>(cell.column);
-  Game.Row[player][i] = static_cast<std::uint8_t>(cell.row);
-  Game.Layer[player][i] = static_cast<std::uint8_t>(cell.layer);
 }
 
 // A ring index brought back into 0..700, whatever a loaded state held.
@@ -130,7 +111,7 @@ void AdvanceWorm(int p, int h0, int h) {
   if (Game.PendingGrowth[p] == 0 && !Game.SiegeMode && !Game.EndlessGrowth) {
     // An entry that holds no cell (or a damaged one) releases nothing.
     const Cell tail = RingEntry(p, Game.TailIndex[p]);
-    if (OnField(tail)) FieldAt(tail) = EmptyCell;
+    if (tail.OnField()) FieldAt(tail) = EmptyCell;
   }
 }
 
@@ -140,8 +121,7 @@ void AdvanceWorms() {
   const int h0 = RingWrap(Game.HeadIndex);
   const int h = RingWrap(h0 + 1);
   Game.HeadIndex = static_cast<std::int16_t>(h);
-  const int players = Game.PlayerCount < PlayerSlots ? Game.PlayerCount : PlayerSlots;
-  for (int p = 1; p <= players; ++p) {
+  for (int p = 1; p <= PlayersInPlay(); ++p) {
     if (Game.PlayerOut[p] != 0) continue;
     AdvanceWorm(p, h0, h);
   }
