@@ -206,6 +206,30 @@ TEST_F(ScriptedGame, TwoWormsDyingHeadOn) {
   ExpectLives(shot, 2, "4");
 }
 
+TEST_F(ScriptedGame, ClearedLevelNamesThePlayersAndOffersASave) {
+  // The level-clearing code ends the attempt with the cleared box.
+  struct Case {
+    int gameMode;
+    const char* text;
+    int x;
+  };
+  const Case cases[] = {{1, "PÄÄSIT SEURAAVALLE TASOLLE", 304}, {2, "PÄÄSITTE SEURAAVALLE TASOLLE", 296}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    dir_.Write("setup.cfg", Settings(c.gameMode, 10, 1));
+    dir_.Write("taso1a.dat", LevelFile({}, {{{30, 8, 0, 1, 0}, {30, 12, 0, 1, 0}, {1, 1, 0, 1, 0}}}));
+    Run({{StepTime(1), "text hyppy"}, {StepTime(2) + 500, "shot cleared.png"}});
+    const PngImage shot = Shot("cleared.png");
+    ExpectRegionAsDrawn(shot, 250, 240, 550, 310, [&] {
+      DrawBevelBox(250, 240, 550, 310);
+      SetColor(0);
+      OutTextXY(c.x, 260, Cp437(c.text));
+      OutTextXY(280, 285, "Paina S-kirjainta tallentaaksesi");
+    });
+    ExpectLives(shot, 1, "5");
+  }
+}
+
 TEST_F(ScriptedGame, ViewSwitchAndGridRedrawAndEscEndsTheGame) {
   dir_.Write("setup.cfg", Settings(1, 10, 1));
   dir_.Write("taso1a.dat", LevelFile({{5, 5, 1, 100}}, {{{30, 8, 0, 1, 0}, {1, 1, 0, 1, 0}, {1, 1, 0, 1, 0}}}));
