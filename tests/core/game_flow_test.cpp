@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/game_flow.h"
-#include "core/game_flow_files.h"
+#include "support/game_files.h"
 #include "core/game_state.h"
 #include "menus/settings.h"
 #include "platform/cp437.h"

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "core/game_flow.h"
-#include "core/game_flow_files.h"
+#include "support/game_files.h"
 #include "core/game_keys.h"
 #include "core/game_state.h"
 #include "menus/settings.h"

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "game_flow_files.h"
+#include "support/game_files.h"
 #include "menus/bevel_box.h"
 #include "platform/cp437.h"
 #include "platform/graphics.h"

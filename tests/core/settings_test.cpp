@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/game_flow_files.h"
+#include "support/game_files.h"
 #include "core/game_state.h"
 #include "menus/settings.h"
 #include "platform/graphics.h"
