@@ -56,7 +56,7 @@ void DrawLayout() {
 // One step through 1..6, wrapping both ways.
 void StepSixWay(std::int16_t& value, std::uint8_t key) {
   if (key == Key::Enter || key == Key::Right) value = static_cast<std::int16_t>(value % 6 + 1);
-  if (key == Key::Left) value = static_cast<std::int16_t>(value <= 1 ? 6 : value - 1);
+  if (key == Key::Left) value = static_cast<std::int16_t>(value <= 1 || value > 6 ? 6 : value - 1);
 }
 
 // What a game takes from the game mode, new or loaded.

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "core/game_state.h"
 #include "menus/colour_editor.h"
@@ -29,6 +30,16 @@ int Direction(std::uint8_t key) {
   if (key == Key::Left) return -1;
   if (key == Key::Right || key == Key::Enter) return 1;
   return 0;
+}
+
+// A settings screen as it opens: the frame on button 1, the title, the help
+// line and the empty buttons.
+void OpenMenuScreen(std::string_view title, int titleX, int size, int buttons) {
+  ClearDevice();
+  DrawSelectionFrame(1, SelectionColour);
+  DrawMenuTitle(title, titleX, size);
+  HelpLine(15);
+  DrawMenuButtons(buttons);
 }
 
 // --- "Asetukset" ---
@@ -77,11 +88,7 @@ void DrawSettingsScreen() {
 
 void SettingsMenu() {
   int selection = 1;
-  ClearDevice();
-  DrawSelectionFrame(selection, SelectionColour);
-  DrawMenuTitle("Asetukset", 213, 8);
-  HelpLine(15);
-  DrawMenuButtons(SettingsButtons);
+  OpenMenuScreen("Asetukset", 213, 8, SettingsButtons);
 
   for (bool done = false; !done;) {
     DrawSettingsTexts();
@@ -120,11 +127,7 @@ void SettingsMenu() {
 
 void ExtraSettingsMenu() {
   int selection = 1;
-  ClearDevice();
-  DrawSelectionFrame(selection, SelectionColour);
-  DrawMenuTitle(Cp437("Lisäasetukset"), 195, 7);
-  HelpLine(15);
-  DrawMenuButtons(ExtraButtons);
+  OpenMenuScreen(Cp437("Lisäasetukset"), 195, 7, ExtraButtons);
 
   for (bool done = false; !done;) {
     DrawExtraTexts();
