@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/wait.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <string>
 
 #include "core/game_flow.h"
@@ -145,6 +147,21 @@ TEST_F(MainMenuTest, EscOrPoistuSavesAndEndsWithTheExitScreen) {
     EXPECT_EQ(dir.Read("setup.cfg").substr(0, 10), "1\r\n20\r\n7\r\n");
     EXPECT_EQ(TextScreenDump(), ExpectedExitScreen());
   }
+}
+
+// The built program, quit with Esc: status 0 and the exit screen printed.
+TEST_F(MainMenuTest, TheProgramEndsWithStatusZeroAndPrintsTheExitScreen) {
+  dir.Write("s.txt", "key Space\nwait 6100\nkey Esc\n");
+  const std::string command = "cd '" + dir.Path().string() + "' && '" KIEMURA_BINARY_DIR
+                              "/kiemurakilpa' --dir . --script s.txt >out.txt 2>&1 </dev/null";
+  const int raw = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(raw));
+  EXPECT_EQ(WEXITSTATUS(raw), 0);
+  EXPECT_EQ(dir.Read("out.txt"), ExpectedExitScreen());
+  const std::string file = dir.Read("setup.cfg");
+  int lines = 0;
+  for (std::size_t at = file.find("\r\n"); at != std::string::npos; at = file.find("\r\n", at + 2)) ++lines;
+  EXPECT_EQ(lines, 37);
 }
 
 TEST_F(MainMenuTest, AWriteThatFailsStillEndsWithTheExitScreen) {
