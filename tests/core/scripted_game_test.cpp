@@ -255,12 +255,11 @@ TEST_F(ScriptedGame, ViewSwitchAndGridRedrawAndEscEndsTheGame) {
   EXPECT_EQ(grid.At(32 + 6 * 20, 110 * 3 + 50), 7);
   EXPECT_EQ(top.At(32 + 6 * 20, 110 * 3 + 50), 255) << "no grid before F1";
 
-  // After Esc the step ends with no box and the game is over: the menu's
-  // cleared screen.
+  // After Esc the step ends with no box and the game is over: the main menu
+  // is back, its first button's bevel and the cleared field area.
   const PngImage ended = Shot("ended.png");
-  int lit = 0;
-  for (std::uint8_t v : ended.pixels) lit += v != 0;
-  EXPECT_EQ(lit, 0);
+  EXPECT_EQ(ended.At(250, 110), BevelOuterColour);
+  EXPECT_EQ(ended.At(100, 300), 0);
 }
 
 }  // namespace

@@ -16,8 +16,8 @@ const std::string DefaultFile = CrLfLines({"1",  "20", "50", "15", "15", "40", "
                                            "8",  "5",  "\x86", "\x84", "d", "g", "r",    "f",      "q",  "a",
                                            "k",  "\x94", "o", "l",  "u",  "j",  "1"});
 
-// A setup.cfg holding the defaults except for the lines given (1-based).
-std::string DefaultFileWith(std::initializer_list<std::pair<int, std::string_view>> changes) {
+// The default file's lines, except for the lines given (1-based).
+std::vector<std::string> DefaultLinesWith(std::initializer_list<std::pair<int, std::string_view>> changes) {
   std::vector<std::string> lines;
   std::string line;
   for (std::size_t i = 0; i < DefaultFile.size(); ++i) {
@@ -30,9 +30,18 @@ std::string DefaultFileWith(std::initializer_list<std::pair<int, std::string_vie
     }
   }
   for (const auto& [number, text] : changes) lines[static_cast<std::size_t>(number - 1)] = text;
+  return lines;
+}
+
+std::string Joined(const std::vector<std::string>& lines, std::string_view end) {
   std::string text;
-  for (const auto& l : lines) text += l + "\r\n";
+  for (const auto& l : lines) text += l + std::string(end);
   return text;
+}
+
+// A setup.cfg holding the defaults except for the lines given.
+std::string DefaultFileWith(std::initializer_list<std::pair<int, std::string_view>> changes) {
+  return Joined(DefaultLinesWith(changes), "\r\n");
 }
 
 class Settings : public ::testing::Test {
@@ -159,6 +168,53 @@ TEST_F(Settings, TickDelayFollowsSpeed) {
     dir.Write("setup.cfg", DefaultFileWith({{3, speed}}));
     InitSettings();
     EXPECT_EQ(Game.TickDelay, delay);
+  }
+}
+
+// A file saved by an editor with bare line feeds reads as the one the game
+// writes, key bytes CR and LF included.
+TEST_F(Settings, LineFeedsAloneEndTheLinesToo) {
+  const auto changes = {std::pair<int, std::string_view>{1, "3"}, {21, "H"}, {30, "\r"}, {31, "\n"}, {37, "4"}};
+  for (const char* end : {"\r\n", "\n"}) {
+    SCOPED_TRACE(end == std::string("\n") ? "LF" : "CR LF");
+    FreshGame();
+    dir.Write("setup.cfg", Joined(DefaultLinesWith(changes), end));
+    InitSettings();
+    EXPECT_EQ(Game.GameMode, 3);
+    EXPECT_EQ(Game.KeyBindings[KeyUp][1], 'H');
+    EXPECT_EQ(Game.KeyBindings[KeyLayerDown][2], '\r');
+    EXPECT_EQ(Game.KeyBindings[KeyLeft][3], '\n');
+    EXPECT_EQ(Game.KeyBindings[KeyLayerDown][3], 'j');
+    EXPECT_EQ(Game.LevelSet, 4);
+  }
+}
+
+// Keys past the end of a short file read as Ctrl-Z, which cannot be stored:
+// it would end setup.cfg there. Each is written back as its default key, so
+// the lines after the keys survive.
+TEST_F(Settings, AKeyPastTheEndIsStoredAsItsDefault) {
+  dir.Write("setup.cfg", CrLfLines({"2", "10", "30"}));
+  InitSettings();
+  ASSERT_EQ(Game.KeyBindings[KeyLeft][1], 26);
+  Game.KeyBindings[KeyUp][2] = 'H';
+  Game.LevelSet = 5;
+  SaveSettings();
+  EXPECT_EQ(dir.Read("setup.cfg"), DefaultFileWith({{1, "2"}, {2, "10"}, {3, "30"}, {4, "0"}, {5, "0"}, {6, "0"},
+                                                     {7, "0"}, {8, "0"}, {9, "0"}, {10, "0"}, {11, "0"}, {12, "0"},
+                                                     {13, "0"}, {14, "0"}, {15, "0"}, {16, "0"}, {17, "0"}, {18, "0"},
+                                                     {27, "H"}, {37, "5"}}));
+}
+
+// Typing a cheat code during play must not steer anybody's worm.
+TEST_F(Settings, CheatCodesUseNoDefaultSteeringKey) {
+  InitSettings();
+  for (int n = 1; n <= CheatCodeCount; ++n) {
+    for (int i = 1; i <= CheatCodeLetters; ++i) {
+      for (int p = 1; p <= 3; ++p) {
+        for (const auto& slot : Game.KeyBindings)
+          EXPECT_NE(Game.CheatCodes[n][i], slot[p]) << "code " << n << " letter " << i << ", player " << p;
+      }
+    }
   }
 }
 
