@@ -12,6 +12,7 @@
 #include "platform/program.h"
 #include "results/high_scores.h"
 #include "results_files.h"
+#include "results_screens.h"
 #include "platform/cp437.h"
 #include "support/png_reader.h"
 #include "support/test_support.h"
@@ -21,23 +22,6 @@ namespace {
 using Entries = std::vector<std::pair<std::string, int>>;
 
 int RowY(int position) { return 30 * position + 100; }
-
-// The table screen as it must look, drawn from the primitives.
-void ReferenceTopTen(const Entries& entries) {
-  SetTextStyle(TriplexFont, HorizDir, 4);
-  DrawBevelBox(50, 70, 750, 460);
-  SetColor(0);
-  OutTextXY(330, 90, "TOP TEN");
-  for (int j = 1; j <= 10; ++j) {
-    const auto& [name, score] = entries[static_cast<std::size_t>(j - 1)];
-    SetColor(8);
-    OutTextXY(150, RowY(j), name);
-    SetColor(3);
-    const std::string s = std::to_string(score);
-    OutTextXY(700 - 20 * static_cast<int>(s.size()), RowY(j), s);
-    OutTextXY(j == 10 ? 85 : 105, RowY(j), std::to_string(j) + ".");
-  }
-}
 
 ScreenBuffer Reference(const Entries& entries, const std::string& typed = "", int typedRow = 0) {
   const ScreenBuffer saved = ScreenPixels();

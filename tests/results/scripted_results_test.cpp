@@ -1,0 +1,195 @@
+// Saves, loads, high scores and siege results in whole games: the built
+// program on key scripts, judged by the files it writes and its shots; and a
+// loaded game played on through the game loop in-process.
+#include <gtest/gtest.h>
+
+#include "core/game_flow.h"
+#include "menus/bevel_box.h"
+#include "menus/settings.h"
+#include "platform/graphics.h"
+#include "platform/program.h"
+#include "results/save_screens.h"
+#include "results_files.h"
+#include "results_screens.h"
+#include "support/png_reader.h"
+#include "support/program_run.h"
+#include "support/test_support.h"
+
+namespace {
+
+// The intro is cut with a key and a game started with Enter at 6100 ms; at
+// Speed 10 a step takes 150 ms. A death or a clear in step k of an attempt
+// that began at t shows its box until t + 150k + 2000; a key after that
+// closes it and, at once, the next attempt begins.
+constexpr int GameStart = 6100, StepMs = 150, BoxMs = 2000, KeyAfterBox = 300;
+
+TimedScript StartOfGame() {
+  TimedScript script;
+  script.At(0, "key Space").At(GameStart, "key Enter");
+  return script;
+}
+
+// Side-view pixel inside cell (c, r) of layer z.
+int CellX(int c, int r) { return 10 * c - 6 * r + 98; }
+int CellY(int r, int z) { return 110 * z + 6 * r + 8; }
+
+class ScriptedResults : public ::testing::Test {
+ protected:
+  void Run(const TimedScript& script) { ASSERT_EQ(RunProgram(dir_, script), 3) << "the run ends with the script"; }
+  PngImage Shot(const std::string& name) const {
+    PngImage image = ReadPng(dir_.Path() / name);
+    EXPECT_TRUE(image.ok) << name;
+    return image;
+  }
+  // Attempts that each end in step `step`: a key closes every box. Gives
+  // the time the last box was closed.
+  static int Attempts(TimedScript& script, int start, int count, int step, const std::string& key = "key Space") {
+    int t = start;
+    for (int i = 0; i < count; ++i) {
+      t += StepMs * step + BoxMs + KeyAfterBox;
+      script.At(t, key);
+    }
+    return t;
+  }
+  template <typename Draw>
+  static int Differences(const PngImage& shot, int x1, int y1, int x2, int y2, Draw draw) {
+    FreshGame();
+    draw();
+    int n = 0;
+    for (int y = y1; y <= y2; ++y)
+      for (int x = x1; x <= x2; ++x) n += shot.At(x, y) != GetPixel(x, y);
+    return n;
+  }
+
+  TempGameDir dir_;
+};
+
+TEST_F(ScriptedResults, SaveAfterADeathKeepsTheLevelAndTheLivesLeft) {
+  dir_.Write("setup.cfg", SetupCfg(1, 10, 1));
+  dir_.Write("taso1a.dat", WallLevel(33, 8, 100));  // worm 1 dies in step 3
+  TimedScript script = StartOfGame();
+  const int boxClosed = Attempts(script, GameStart, 1, 3, "key s");
+  script.At(boxClosed + 100, "key Down")
+      .At(boxClosed + 150, "key Enter")
+      .At(boxClosed + 200, "text Aamu")
+      .At(boxClosed + 250, "key Enter")
+      .At(boxClosed + 300, "shot next.png");
+  Run(script);
+  EXPECT_EQ(dir_.Read("save.cfg"), CrLfLines({"Aamu", "vapaa", "vapaa", "vapaa", "vapaa"}));
+  // Level 1, Speed 10, four saves left, one player, 4 lives; players 2 and 3 as the game holds them.
+  EXPECT_EQ(dir_.Read("save.001"), SaveFile({1, 10, 4, 1, 0, 4, 0, 5, 0, 5, 5, 1}));
+  EXPECT_EQ(Shot("next.png").At(CellX(33, 8), CellY(8, 0)), 100) << "the game goes on with the level";
+}
+
+TEST_F(ScriptedResults, SaveAfterAClearHoldsTheNextLevel) {
+  dir_.Write("setup.cfg", SetupCfg(1, 10, 1));
+  dir_.Write("taso1a.dat", WallLevel(60, 1, 100));
+  dir_.Write("taso2a.dat", WallLevel(60, 2, 100));
+  // The level-clearing code typed in step 1 clears the level in step 2.
+  TimedScript script = StartOfGame();
+  script.At(GameStart + StepMs + 75, "text hyppy");
+  const int boxClosed = Attempts(script, GameStart, 1, 2, "key s");
+  script.At(boxClosed + 100, "key Up").At(boxClosed + 150, "key Enter").At(boxClosed + 200, "text Toinen")
+      .At(boxClosed + 250, "key Enter");
+  Run(script);
+  EXPECT_EQ(dir_.Read("save.cfg"), CrLfLines({"vapaa", "vapaa", "vapaa", "vapaa", "Toinen"}));
+  EXPECT_EQ(dir_.Read("save.005"), SaveFile({2, 10, 4, 1, 0, 5, 0, 5, 0, 5, 5, 1}));
+}
+
+TEST_F(ScriptedResults, NormalGameEndsOnTheTopTenWithATypedName) {
+  dir_.Write("setup.cfg", SetupCfg(1, 10, 1));
+  dir_.Write("taso1a.dat", WallLevel(33, 8, 100));
+  std::vector<std::pair<std::string, int>> table;
+  for (int i = 1; i <= 10; ++i) table.emplace_back("Vanha " + std::to_string(i), -i);
+  dir_.Write("pisteet.dat", TableFile(table));
+  // Five deaths end the game with a score of 0, above every entry.
+  TimedScript script = StartOfGame();
+  const int over = Attempts(script, GameStart, 5, 3);
+  for (int i = 0; i < 7; ++i) script.At(over + 100, "key Backspace");
+  script.At(over + 100, "text Voittaja").At(over + 100, "key Enter").At(over + 200, "shot top.png");
+  script.At(over + 300, "key Space").At(over + 400, "shot menu.png");
+  Run(script);
+
+  table.insert(table.begin(), {"Voittaja", 0});
+  table.resize(10);
+  EXPECT_EQ(dir_.Read("pisteet.dat"), TableFile(table));
+  EXPECT_EQ(Differences(Shot("top.png"), 50, 70, 750, 460, [&] { ReferenceTopTen(table); }), 0);
+  EXPECT_EQ(Shot("menu.png").At(400, 300), 0) << "a key leaves the table for the menu";
+}
+
+TEST_F(ScriptedResults, TwoPlayerSiegeEndsWithItsResult) {
+  struct Case {
+    const char* text;
+    int x;
+    int wall1;  // worm 1 runs right from column 30 on row 8; worm 2 from 30 on row 10 into column 33
+  };
+  const Case cases[] = {{"PELAAJA 1 VOITTI", 330, 36}, {"TASAPELI", 340, 33}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    dir_.Write("setup.cfg", SetupCfg(5, 10, 1));
+    dir_.Write("taso1a.dat", LevelFile({{c.wall1, 8, 0, 100}, {33, 10, 0, 100}},
+                                       {{{30, 8, 0, 1, 0}, {30, 10, 0, 1, 0}, {30, 12, 0, 1, 0}}}));
+    TimedScript script = StartOfGame();
+    // Worm 2 dies in step 3 of each attempt, ending it, until player 2 is
+    // out; worm 1 then plays alone. With both walls three cells off they die
+    // together five times.
+    int over = Attempts(script, GameStart, 5, 3);
+    if (c.wall1 != 33) over = Attempts(script, over, 5, c.wall1 - 30);
+    script.At(over + 1000, "key x").At(over + 1500, "shot result.png").At(over + 2500, "key Space");
+    script.At(over + 2600, "shot menu.png");
+    Run(script);
+    EXPECT_EQ(Differences(Shot("result.png"), 250, 240, 550, 310, [&] {
+                DrawBevelBox(250, 240, 550, 310);
+                SetColor(0);
+                OutTextXY(c.x, 270, c.text);
+              }),
+              0);
+    EXPECT_EQ(Shot("menu.png").At(400, 300), 0) << "the key after the pause leaves for the menu";
+    EXPECT_FALSE(dir_.Has("pisteet.dat")) << "no high scores for a siege";
+  }
+}
+
+TEST_F(ScriptedResults, SiegeLeftWithEscShowsNoResult) {
+  dir_.Write("setup.cfg", SetupCfg(5, 10, 1));
+  dir_.Write("taso1a.dat", WallLevel(60, 1, 100));
+  TimedScript script = StartOfGame();
+  script.At(GameStart + StepMs + 10, "key Esc").At(GameStart + 3 * StepMs, "shot menu.png");
+  Run(script);
+  const PngImage shot = Shot("menu.png");
+  int lit = 0;
+  for (const auto pixel : shot.pixels) lit += pixel != 0;
+  EXPECT_EQ(lit, 0) << "straight to the menu's cleared screen";
+}
+
+TEST_F(ScriptedResults, ALoadedGamePlaysOnFromItsLevel) {
+  dir_.Write("taso1a.dat", WallLevel(10, 3, 100));
+  dir_.Write("taso2a.dat", WallLevel(50, 5, 120));
+  dir_.Write("save.cfg", CrLfLines({"Tallessa", "vapaa", "vapaa", "vapaa", "vapaa"}));
+  dir_.Write("save.001", SaveFile({2, 12, 3, 2, 700, 3, 400, 0, 0, 5, 5, 1}));
+  // Load slot 1; at Speed 12 a step is 180 ms, the shot is taken in step 2.
+  FreshGame("key Down\nkey Enter\nwait 400\nshot " + (dir_.Path() / "loaded.png").string() + "\nwait 10");
+  InitSettings();
+  Game.LevelSet = 3;  // the menu's choice gives way to the saved one
+  LoadGameScreen();
+  ASSERT_TRUE(Game.GameLoaded);
+  // What the main menu does with a loaded game.
+  Game.TickDelay = static_cast<std::uint16_t>(Game.Speed * 15);
+  Game.SiegeMode = Game.GameMode > 3;
+  Game.PlayerCount = static_cast<std::int16_t>((Game.GameMode - 1) % 3 + 1);
+  EXPECT_THROW(PlayLevels(), ScriptEnded);
+
+  EXPECT_EQ(Game.LevelNumber, 2);
+  EXPECT_EQ(Game.LevelSet, 1);
+  EXPECT_EQ(Game.SavesLeft, 3);
+  EXPECT_EQ(Game.Lives[1], 3);
+  EXPECT_EQ(Game.PlayerOut[2], 1) << "player 2 was out in the save";
+  EXPECT_EQ(Game.Score[1], 698) << "two steps played from the saved score";
+  EXPECT_EQ(Game.Score[2], 400) << "an out player's score stands";
+  const PngImage shot = Shot("loaded.png");
+  EXPECT_EQ(shot.At(CellX(50, 5), CellY(5, 0)), 120) << "level 2's wall";
+  EXPECT_EQ(shot.At(CellX(10, 3), CellY(3, 0)), 255) << "not level 1's";
+  EXPECT_EQ(shot.At(CellX(31, 8), CellY(8, 0)), 1) << "worm 1 moves";
+  EXPECT_EQ(shot.At(CellX(31, 10), CellY(10, 0)), 255) << "worm 2 is out";
+}
+
+}  // namespace
