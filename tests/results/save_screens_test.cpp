@@ -214,6 +214,8 @@ TEST_F(SlotScreens, PanelsShowTheSlotsValuesByPlayerCount) {
       {"three players", {3, 45, 1, 3, 2100, 4, 300, 3, 12, 0, 5, 3}, "C", "3", 6},
       {"PIIRITYS 2", {3, 45, 1, 5, 0, 1, 0, 2, 0, 0, 5, 3}, "C", "2", 4},
       {"own levels", {3, 45, 1, 6, 0, 1, 0, 2, 0, 0, 5, 6}, "OMAT", "3", 6},
+      // Only a hand edit makes an eleven-character score; the panel shows ten.
+      {"a value too long for the panel", {3, 45, 1, 1, -2147483647 - 1, 1, 0, 2, 0, 0, 5, 3}, "C", "1", 2},
   };
   dir_.Write("taso3c.dat", WallLevel(1, 1, 100));
   dir_.Write("taso3o.dat", WallLevel(1, 1, 100));
@@ -227,7 +229,7 @@ TEST_F(SlotScreens, PanelsShowTheSlotsValuesByPlayerCount) {
     Game.LevelSet = 1;  // the menu's set does not matter
     Game.LayerCount = 5;
     LoadGameScreen();
-    const auto text = [&c](int line) { return std::to_string(c.save[static_cast<std::size_t>(line - 1)]); };
+    const auto text = [&c](int line) { return std::to_string(c.save[static_cast<std::size_t>(line - 1)]).substr(0, 10); };
     std::vector<std::pair<int, std::pair<std::string, std::string>>> rows{
         {135, {"Tasot     :", c.set}},      {150, {"Taso      :", text(1)}},
         {165, {"Nopeus    :", text(2)}},    {180, {"Savekerta :", text(3)}},
@@ -285,6 +287,28 @@ TEST_F(SlotScreens, PreviewDrawsTheSavedLevelInEitherView) {
     });
     EXPECT_EQ(Differences(Shot("preview.png"), expected, 10, 110, 220, 335), 0);
   }
+}
+
+TEST_F(SlotScreens, PreviewOfAHandEditedLayerCountStaysInTheField) {
+  dir_.Write("taso1a.dat", WallLevel(1, 1, 100));
+  FreshGame();
+  DrawSlotPreview("1", 99, 1);
+  EXPECT_EQ(GetPixel(2 * 5 - 2 * 16 + 56, 20 * 4 + 16 + 165), 255) << "layer 4 drawn";
+  EXPECT_EQ(GetPixel(2 * 5 - 2 * 1 + 56, 20 * 5 + 1 + 165), 0) << "no layer 5";
+  FreshGame();
+  DrawSlotPreview("1", 5, 9);
+  for (const auto pixel : ScreenPixels()) ASSERT_EQ(pixel, 0) << "a set outside 1..6 has no level to show";
+}
+
+TEST_F(SlotScreens, WithoutAReadableSaveCfgEverySlotIsFree) {
+  // save.cfg cannot be created where a directory of that name stands.
+  std::filesystem::create_directory(dir_.Path() / "save.cfg");
+  dir_.Write("save.001", SaveFile({1, 50, 4, 1, 0, 5, 0, 5, 0, 5, 5, 1}));
+  dir_.Write("taso1a.dat", WallLevel(1, 1, 100));
+  FreshGame("key Down\nkey Enter\nkey Esc");
+  LoadGameScreen();
+  EXPECT_FALSE(Game.GameLoaded) << "slot 1 is free: Enter does nothing";
+  ExpectClearedAndAllKeysTaken();
 }
 
 TEST_F(SlotScreens, LoadingASlot) {
