@@ -23,28 +23,18 @@ using Entries = std::vector<std::pair<std::string, int>>;
 
 int RowY(int position) { return 30 * position + 100; }
 
+// The table, with the typed name and cursor mark in its row.
 ScreenBuffer Reference(const Entries& entries, const std::string& typed = "", int typedRow = 0) {
-  const ScreenBuffer saved = ScreenPixels();
-  ClearDevice();
-  ReferenceTopTen(entries);
-  if (typedRow > 0) {
-    SetColor(14);
-    OutTextXY(150, RowY(typedRow), typed + "\xFE");
-  }
-  const ScreenBuffer drawn = ScreenPixels();
-  // Put the game's screen back for the caller.
-  for (int y = 0; y < ScreenHeight; ++y)
-    for (int x = 0; x < ScreenWidth; ++x) PutPixel(x, y, saved[static_cast<std::size_t>(y * ScreenWidth + x)]);
-  return drawn;
+  return Drawn([&] {
+    ReferenceTopTen(entries);
+    if (typedRow > 0) {
+      SetColor(14);
+      OutTextXY(150, RowY(typedRow), typed + "\xFE");
+    }
+  });
 }
 
-int Differences(const ScreenBuffer& a, const ScreenBuffer& b) {
-  int n = 0;
-  for (std::size_t i = 0; i < a.size(); ++i) n += a[i] != b[i];
-  return n;
-}
-
-class HighScores : public ::testing::Test {
+class HighScores : public ScreenTest {
  protected:
   // A game of the given scores ends on the table, with the keys of the script.
   void Show(const std::vector<int>& scores, const std::string& script) {
@@ -53,14 +43,14 @@ class HighScores : public ::testing::Test {
     for (std::size_t i = 0; i < scores.size(); ++i) Game.Score[static_cast<int>(i) + 1] = scores[i];
     ShowHighScores();
   }
-  TempGameDir dir_;
 };
 
 TEST_F(HighScores, FirstRunWritesTheDefaultTable) {
   Show({0}, "key Space");
   // Before the rewrite the file held all 38 default entries; afterwards ten.
   EXPECT_EQ(dir_.Read("pisteet.dat"), TableFile(FreshTopTen()));
-  EXPECT_EQ(Differences(ScreenPixels(), Reference(FreshTopTen())), 0) << "the final table";
+  const ScreenBuffer shown = ScreenPixels();
+  EXPECT_TRUE(shown == Reference(FreshTopTen())) << "the final table";
   EXPECT_THROW(ReadKey(), ScriptEnded) << "one key was awaited, no more";
 }
 
@@ -149,12 +139,7 @@ TEST_F(HighScores, NameEntry) {
   };
   const std::vector<Case> cases{
       {"Enter at once keeps the default", "key Enter", "Player1"},
-      {"Backspace to empty and past it", "key Backspace\n" "key Backspace\n" "text xxxxxxxxxxxxx\n"
-       "key Backspace\nkey Backspace\nkey Backspace\nkey Backspace\nkey Backspace\nkey Backspace\n"
-       "key Backspace\nkey Backspace\nkey Backspace\nkey Backspace\nkey Backspace\nkey Backspace\n"
-       "key Backspace\nkey Backspace\nkey Backspace\nkey Backspace\nkey Backspace\nkey Backspace\n"
-       "key Backspace\nkey Backspace\nkey Backspace\nkey Backspace\nkey Enter",
-       ""},
+      {"Backspace to empty and past it", "text xxxxxxxxxxxxx\n" + Repeated("key Backspace", 24) + "key Enter", ""},
       {"typed after the default", "text  Virtanen\nkey Enter", "Player1 Virtanen"},
       {"an arrow key adds its zero and its scan code", "key Up\nkey Enter", std::string("Player1\0H", 9)},
       {"line feed and Ctrl-Z are never stored", "byte 10\nbyte 26\ntext !\nkey Enter", "Player1!"},
@@ -190,33 +175,14 @@ TEST_F(HighScores, TypedNameStopsAtTheWidthLimitOrFortyCharacters) {
   EXPECT_GE(TextWidth("Player1" + std::string(20, 'W')), 323) << "wide letters meet the width limit";
   // The zero byte of an arrow key has no width: forty characters at most.
   std::filesystem::remove(dir_.Path() / "pisteet.dat");
-  std::string zeros;
-  for (int i = 0; i < 50; ++i) zeros += "byte 0\n";
-  Show({5000}, zeros + "key Enter\nkey Space");
+  Show({5000}, Repeated("byte 0", 50) + "key Enter\nkey Space");
   Entries table = FreshTopTen();
   table.insert(table.begin(), {"Player1" + std::string(33, '\0'), 5000});
   table.resize(10);
   EXPECT_EQ(dir_.Read("pisteet.dat"), TableFile(table));
 }
 
-// The screen of the running game as a PNG shot of the script.
-class HighScoreScreen : public HighScores {
- protected:
-  std::string ShotCommand(const std::string& name) const { return "shot " + (dir_.Path() / name).string(); }
-  PngImage Shot(const std::string& name) const {
-    PngImage image = ReadPng(dir_.Path() / name);
-    EXPECT_TRUE(image.ok) << name;
-    return image;
-  }
-  static int Differences(const PngImage& shot, const ScreenBuffer& expected) {
-    int n = 0;
-    for (int y = 0; y < ScreenHeight; ++y)
-      for (int x = 0; x < ScreenWidth; ++x) n += shot.At(x, y) != expected[static_cast<std::size_t>(y * ScreenWidth + x)];
-    return n;
-  }
-};
-
-TEST_F(HighScoreScreen, SecondPlayersEntryStartsOnTheFirstPlayersName) {
+TEST_F(HighScores, SecondPlayersEntryStartsOnTheFirstPlayersName) {
   Entries steps;
   for (int i = 0; i < 10; ++i) steps.emplace_back("E" + std::to_string(i + 1), 1000 - 100 * i);
   dir_.Write("pisteet.dat", TableFile(steps));
@@ -231,7 +197,7 @@ TEST_F(HighScoreScreen, SecondPlayersEntryStartsOnTheFirstPlayersName) {
   EXPECT_EQ(dir_.Read("pisteet.dat"), TableFile(mid));
 }
 
-TEST_F(HighScoreScreen, DeletedLettersLeaveNothingAndTheNeighboursStayWhole) {
+TEST_F(HighScores, DeletedLettersLeaveNothingAndTheNeighboursStayWhole) {
   // Neighbours with accents above the capitals and descenders below the line,
   // which reach into the band of the row being typed.
   const std::string tall = Cp437("ÅÄÖ Ylppö"), deep = Cp437("jgpqy Åke");
@@ -239,8 +205,7 @@ TEST_F(HighScoreScreen, DeletedLettersLeaveNothingAndTheNeighboursStayWhole) {
   for (int i = 0; i < 10; ++i) table.emplace_back(i % 2 == 0 ? tall : deep, 1000 - 100 * i);
   dir_.Write("pisteet.dat", TableFile(table));
   const std::string typed = Cp437("ÅÄ$gjy");
-  std::string erase;
-  for (std::size_t i = 0; i < typed.size() + 7; ++i) erase += "key Backspace\n";
+  const std::string erase = Repeated("key Backspace", static_cast<int>(typed.size()) + 7);
   Show({650}, "text " + Utf8FromCp437(typed) + "\nwait 10\n" + ShotCommand("typed.png") + "\n" + erase +
                   "wait 10\n" + ShotCommand("erased.png") + "\nkey Enter\nkey Space");
   Entries shown = table;

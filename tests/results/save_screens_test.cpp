@@ -14,19 +14,13 @@
 #include "results/save_files.h"
 #include "results/save_screens.h"
 #include "results_files.h"
+#include "results_screens.h"
 #include "support/png_reader.h"
 #include "support/test_support.h"
 
 namespace {
 
 const std::string FiveFree = CrLfLines({"vapaa", "vapaa", "vapaa", "vapaa", "vapaa"});
-
-// A screen drawn from the primitives, for comparison with a shot.
-ScreenBuffer Drawn(const std::function<void()>& draw) {
-  ClearDevice();
-  draw();
-  return ScreenPixels();
-}
 
 // Both screens' frame, texts and names with the cursor on the given row.
 void ReferenceScreen(int titleX, const char* title, const std::vector<std::string>& names, int cursorRow) {
@@ -55,22 +49,8 @@ void ReferencePanel(const std::vector<std::pair<int, std::pair<std::string, std:
   }
 }
 
-class SlotScreens : public ::testing::Test {
+class SlotScreens : public ScreenTest {
  protected:
-  std::string ShotCommand(const std::string& name) const { return "shot " + (dir_.Path() / name).string(); }
-  PngImage Shot(const std::string& name) const {
-    PngImage image = ReadPng(dir_.Path() / name);
-    EXPECT_TRUE(image.ok) << name;
-    return image;
-  }
-  // Pixels of the region that differ between the shot and the expected screen.
-  static int Differences(const PngImage& shot, const ScreenBuffer& expected, int x1 = 0, int y1 = 0,
-                         int x2 = ScreenWidth - 1, int y2 = ScreenHeight - 1) {
-    int n = 0;
-    for (int y = y1; y <= y2; ++y)
-      for (int x = x1; x <= x2; ++x) n += shot.At(x, y) != expected[static_cast<std::size_t>(y * ScreenWidth + x)];
-    return n;
-  }
   static void ExpectClearedAndAllKeysTaken() {
     for (const auto pixel : ScreenPixels()) ASSERT_EQ(pixel, 0) << "the screen is cleared on leaving";
     EXPECT_THROW(ReadKey(), ScriptEnded) << "every key of the script was taken";
@@ -88,8 +68,6 @@ class SlotScreens : public ::testing::Test {
     Game.LayerCount = 5;
     Game.LevelSet = 1;
   }
-
-  TempGameDir dir_;
 };
 
 TEST_F(SlotScreens, SaveScreenLayoutAndEscLeavesWithoutSaving) {

@@ -33,14 +33,9 @@ TimedScript StartOfGame() {
 int CellX(int c, int r) { return 10 * c - 6 * r + 98; }
 int CellY(int r, int z) { return 110 * z + 6 * r + 8; }
 
-class ScriptedResults : public ::testing::Test {
+class ScriptedResults : public ScreenTest {
  protected:
   void Run(const TimedScript& script) { ASSERT_EQ(RunProgram(dir_, script), 3) << "the run ends with the script"; }
-  PngImage Shot(const std::string& name) const {
-    PngImage image = ReadPng(dir_.Path() / name);
-    EXPECT_TRUE(image.ok) << name;
-    return image;
-  }
   // Attempts that each end in step `step`: a key closes every box. Gives
   // the time the last box was closed.
   static int Attempts(TimedScript& script, int start, int count, int step, const std::string& key = "key Space") {
@@ -51,17 +46,6 @@ class ScriptedResults : public ::testing::Test {
     }
     return t;
   }
-  template <typename Draw>
-  static int Differences(const PngImage& shot, int x1, int y1, int x2, int y2, Draw draw) {
-    FreshGame();
-    draw();
-    int n = 0;
-    for (int y = y1; y <= y2; ++y)
-      for (int x = x1; x <= x2; ++x) n += shot.At(x, y) != GetPixel(x, y);
-    return n;
-  }
-
-  TempGameDir dir_;
 };
 
 TEST_F(ScriptedResults, SaveAfterADeathKeepsTheLevelAndTheLivesLeft) {
@@ -113,7 +97,7 @@ TEST_F(ScriptedResults, NormalGameEndsOnTheTopTenWithATypedName) {
   table.insert(table.begin(), {"Voittaja", 0});
   table.resize(10);
   EXPECT_EQ(dir_.Read("pisteet.dat"), TableFile(table));
-  EXPECT_EQ(Differences(Shot("top.png"), 50, 70, 750, 460, [&] { ReferenceTopTen(table); }), 0);
+  EXPECT_EQ(Differences(Shot("top.png"), Drawn([&] { ReferenceTopTen(table); }), 50, 70, 750, 460), 0);
   EXPECT_EQ(Shot("menu.png").At(400, 300), 0) << "a key leaves the table for the menu";
 }
 
@@ -138,11 +122,12 @@ TEST_F(ScriptedResults, TwoPlayerSiegeEndsWithItsResult) {
     script.At(over + 1000, "key x").At(over + 1500, "shot result.png").At(over + 2500, "key Space");
     script.At(over + 2600, "shot menu.png");
     Run(script);
-    EXPECT_EQ(Differences(Shot("result.png"), 250, 240, 550, 310, [&] {
-                DrawBevelBox(250, 240, 550, 310);
-                SetColor(0);
-                OutTextXY(c.x, 270, c.text);
-              }),
+    EXPECT_EQ(Differences(Shot("result.png"), Drawn([&] {
+                            DrawBevelBox(250, 240, 550, 310);
+                            SetColor(0);
+                            OutTextXY(c.x, 270, c.text);
+                          }),
+                          250, 240, 550, 310),
               0);
     EXPECT_EQ(Shot("menu.png").At(400, 300), 0) << "the key after the pause leaves for the menu";
     EXPECT_FALSE(dir_.Has("pisteet.dat")) << "no high scores for a siege";
