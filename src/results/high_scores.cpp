@@ -9,13 +9,13 @@
 #include "platform/keyboard.h"
 #include "platform/text_file.h"
 #include "playfield/level_files.h"
+#include "results/name_typing.h"
 
 OneBased<HighScoreEntry, HighScoreEntries> HighScoreTable{};
 
 namespace {
 
 constexpr char EndOfData = 26;
-constexpr std::uint8_t LineFeed = 10;
 constexpr int NameX = 150;
 constexpr int NameColour = 8, ScoreColour = 3, TypedColour = 14, TitleColour = 0;
 // A name takes another character only while it is narrower than this.
@@ -124,13 +124,8 @@ void EnterName(int position, int player) {
   for (;;) {
     const std::uint8_t key = ReadKey();
     if (key == Key::Enter) break;
-    if (key == Key::Backspace) {
-      if (!name.empty()) name.pop_back();
-    } else if (key != LineFeed && key != EndOfData && name.size() < HighScoreNameLength &&
-               TextWidth(name) < NameWidthLimit) {
-      // A line feed or a Ctrl-Z would break the table's lines when read back.
-      name += static_cast<char>(key);
-    }
+    // The last character taken may carry the name past the width limit.
+    TypeIntoName(name, key, name.size() < HighScoreNameLength && TextWidth(name) < NameWidthLimit);
     HighScoreTable[position].Name = name;
     RepaintTypedName(position, drawnWidth);
   }

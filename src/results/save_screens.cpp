@@ -13,6 +13,7 @@
 #include "platform/text_file.h"
 #include "playfield/level_files.h"
 #include "results/high_scores.h"
+#include "results/name_typing.h"
 #include "results/save_files.h"
 
 namespace {
@@ -20,7 +21,6 @@ namespace {
 constexpr int LeaveRow = 6;  // "POISTU" under the five slots
 constexpr int NameX = 320;
 constexpr int NameColour = 0, TypingColour = 12, LeaveColour = 6;
-constexpr std::uint8_t LineFeed = 10, EndOfData = 26;
 // A panel value keeps to the band that moving the cursor clears.
 constexpr std::size_t PanelValueLength = 10;
 
@@ -64,12 +64,7 @@ bool EnterSlotName(int slot) {
   for (;;) {
     const std::uint8_t key = ReadKey();
     if (key == Key::Enter) break;
-    if (key == Key::Backspace) {
-      if (!name.empty()) name.pop_back();
-    } else if (key != LineFeed && key != EndOfData && name.size() < SlotNameLength) {
-      // A line feed or a Ctrl-Z would break the lines of save.cfg when read back.
-      name += static_cast<char>(key);
-    }
+    TypeIntoName(name, key, name.size() < SlotNameLength);  // Esc too: the old name comes back below
     DrawTypedName(slot, name);
     if (key == Key::Esc) {
       SlotNames[slot] = oldName;

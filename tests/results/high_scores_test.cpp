@@ -216,4 +216,22 @@ TEST_F(HighScores, DeletedLettersLeaveNothingAndTheNeighboursStayWhole) {
   EXPECT_EQ(Differences(Shot("erased.png"), Reference(shown, "", 5)), 0);
 }
 
+// A typed name may hold any byte: the wipe of its row must reach every pixel
+// row of every glyph.
+TEST(HighScoreNameWipe, EveryGlyphLiesInsideTheWipedBand) {
+  FreshGame();
+  SetTextStyle(TriplexFont, HorizDir, 4);
+  for (int c = 1; c < 256; ++c) {
+    ClearDevice();
+    SetColor(14);
+    OutTextXY(150, 250, std::string(1, static_cast<char>(c)));
+    for (int y = 0; y < ScreenHeight; ++y)
+      for (int x = 0; x < ScreenWidth; ++x)
+        if (GetPixel(x, y) == 14) {
+          ASSERT_GE(y, 250 - 5) << "byte " << c;
+          ASSERT_LE(y, 250 + 38) << "byte " << c;
+        }
+  }
+}
+
 }  // namespace
