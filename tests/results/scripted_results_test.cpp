@@ -38,6 +38,21 @@ class ScriptedResults : public ScreenTest {
   void Run(const TimedScript& script) { ASSERT_EQ(RunProgram(dir_, script), 3) << "the run ends with the script"; }
   // Attempts that each end in step `step`: a key closes every box. Gives
   // the time the last box was closed.
+  // Loads slot 1 from the load screen and plays on as the main menu would
+  // start the loaded game, until the script (which ends with a shot of the
+  // field, after `shotAfter` ms of play) runs out.
+  void LoadSlotOneAndPlay(int shotAfter) {
+    FreshGame("key Down\nkey Enter\nwait " + std::to_string(shotAfter) + "\n" + ShotCommand("loaded.png") +
+              "\nwait 10");
+    InitSettings();
+    Game.LevelSet = 3;  // the menu's choice gives way to the saved one
+    LoadGameScreen();
+    ASSERT_TRUE(Game.GameLoaded);
+    Game.TickDelay = static_cast<std::uint16_t>(Game.Speed * 15);
+    Game.SiegeMode = Game.GameMode > 3;
+    Game.PlayerCount = static_cast<std::int16_t>((Game.GameMode - 1) % 3 + 1);
+    EXPECT_THROW(PlayLevels(), ScriptEnded);
+  }
   static int Attempts(TimedScript& script, int start, int count, int step, const std::string& key = "key Space") {
     int t = start;
     for (int i = 0; i < count; ++i) {
@@ -63,6 +78,16 @@ TEST_F(ScriptedResults, SaveAfterADeathKeepsTheLevelAndTheLivesLeft) {
   // Level 1, Speed 10, four saves left, one player, 4 lives; players 2 and 3 as the game holds them.
   EXPECT_EQ(dir_.Read("save.001"), SaveFile({1, 10, 4, 1, 0, 4, 0, 5, 0, 5, 5, 1}));
   EXPECT_EQ(Shot("next.png").At(CellX(33, 8), CellY(8, 0)), 100) << "the game goes on with the level";
+
+  // That save loaded and played on: level 1 again, with 4 lives and 4 saves.
+  LoadSlotOneAndPlay(2 * StepMs + 75);
+  EXPECT_EQ(Game.LevelNumber, 1);
+  EXPECT_EQ(Game.Lives[1], 4);
+  EXPECT_EQ(Game.SavesLeft, 4);
+  EXPECT_EQ(Game.Speed, 10);
+  const PngImage shot = Shot("loaded.png");
+  EXPECT_EQ(shot.At(CellX(33, 8), CellY(8, 0)), 100) << "level 1's wall";
+  EXPECT_EQ(shot.At(CellX(32, 8), CellY(8, 0)), 1) << "worm 1 two cells on";
 }
 
 TEST_F(ScriptedResults, SaveAfterAClearHoldsTheNextLevel) {
@@ -151,18 +176,8 @@ TEST_F(ScriptedResults, ALoadedGamePlaysOnFromItsLevel) {
   dir_.Write("taso2a.dat", WallLevel(50, 5, 120));
   dir_.Write("save.cfg", CrLfLines({"Tallessa", "vapaa", "vapaa", "vapaa", "vapaa"}));
   dir_.Write("save.001", SaveFile({2, 12, 3, 2, 700, 3, 400, 0, 0, 5, 5, 1}));
-  // Load slot 1; at Speed 12 a step is 180 ms, the shot is taken in step 2.
-  FreshGame("key Down\nkey Enter\nwait 400\nshot " + (dir_.Path() / "loaded.png").string() + "\nwait 10");
-  InitSettings();
-  Game.LevelSet = 3;  // the menu's choice gives way to the saved one
-  LoadGameScreen();
-  ASSERT_TRUE(Game.GameLoaded);
-  // What the main menu does with a loaded game.
-  Game.TickDelay = static_cast<std::uint16_t>(Game.Speed * 15);
-  Game.SiegeMode = Game.GameMode > 3;
-  Game.PlayerCount = static_cast<std::int16_t>((Game.GameMode - 1) % 3 + 1);
-  EXPECT_THROW(PlayLevels(), ScriptEnded);
-
+  // At Speed 12 a step is 180 ms: the shot shows the field after two steps.
+  LoadSlotOneAndPlay(400);
   EXPECT_EQ(Game.LevelNumber, 2);
   EXPECT_EQ(Game.LevelSet, 1);
   EXPECT_EQ(Game.SavesLeft, 3);
