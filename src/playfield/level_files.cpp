@@ -15,13 +15,6 @@ constexpr int HighestLevel = 999;
 // A value of at least this many is a run of (value - RunBase) empty cells.
 constexpr int RunBase = 300;
 
-std::string_view SetLetter(int levelSet) {
-  static constexpr std::array<std::string_view, 6> letters{"a", "b", "c", "d", "e", "o"};
-  // A set number from a damaged file falls back to the first set.
-  if (levelSet < 1 || levelSet > 6) return letters[0];
-  return letters[static_cast<std::size_t>(levelSet - 1)];
-}
-
 // Every number of a level file is 16-bit.
 std::int16_t ReadValue(TextFile& file, bool open) {
   return open ? static_cast<std::int16_t>(file.ReadNumber()) : std::int16_t{0};
@@ -31,15 +24,24 @@ std::uint8_t LowByte(int value) { return static_cast<std::uint8_t>(value & 0xFF)
 
 }  // namespace
 
+std::string_view SetLetter(int levelSet) {
+  static constexpr std::array<std::string_view, 6> letters{"a", "b", "c", "d", "e", "o"};
+  // A set number from a damaged file falls back to the first set.
+  if (levelSet < 1 || levelSet > 6) return letters[0];
+  return letters[static_cast<std::size_t>(levelSet - 1)];
+}
+
 bool FileExists(std::string_view name) { return !name.empty() && CanOpenForReading(name); }
 
-std::string LevelFileName(std::string_view levelText) {
+std::string LevelFileName(std::string_view levelText, std::string_view setLetter) {
   std::string name = "taso";
   name += levelText;
-  name += Game.LevelSetLetter.View();
+  name += setLetter;
   name += ".dat";
   return name;
 }
+
+std::string LevelFileName(std::string_view levelText) { return LevelFileName(levelText, Game.LevelSetLetter.View()); }
 
 void LoadLevel(std::string_view levelText) {
   TextFile file;

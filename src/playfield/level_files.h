@@ -9,6 +9,10 @@
 bool FileExists(std::string_view name);
 // "taso" + level text + LevelSetLetter + ".dat".
 std::string LevelFileName(std::string_view levelText);
+// The same name for the set of the given letter.
+std::string LevelFileName(std::string_view levelText, std::string_view setLetter);
+// The letter of level set 1..6 in file names ("a".."e", "o"); "a" for any other number.
+std::string_view SetLetter(int levelSet);
 // Reads the level file of the current set into Field and the worms' start
 // cells, directions and layers. Draws nothing; a missing or damaged file gives
 // empty cells and start values made sound.

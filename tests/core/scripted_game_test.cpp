@@ -16,19 +16,7 @@
 
 namespace {
 
-// setup.cfg with the default colours and keys.
-std::string Settings(int gameMode, int speed, int levelSet) {
-  std::string text;
-  const auto line = [&](const std::string& s) { text += s + "\r\n"; };
-  line(std::to_string(gameMode));
-  line("20");
-  line(std::to_string(speed));
-  for (const char* v : {"15", "15", "40", "5", "20", "25", "63", "0", "63", "0", "63", "0", "63", "0", "0"}) line(v);
-  for (const char* k : {"4", "6", "8", "5", "\x86", "\x84", "d", "g", "r", "f", "q", "a", "k", "\x94", "o", "l", "u", "j"})
-    line(k);
-  line(std::to_string(levelSet));
-  return text;
-}
+std::string Settings(int gameMode, int speed, int levelSet) { return SetupCfg(gameMode, speed, levelSet); }
 
 // Cuts the intro with a key, waits out its hold and starts a game with Enter
 // at 6100 ms. At Speed 10 a step takes 150 ms, so a shot at StepTime(k) shows
@@ -240,6 +228,7 @@ TEST_F(ScriptedGame, ViewSwitchAndGridRedrawAndEscEndsTheGame) {
        {StepTime(4) + 10, "key F1"},
        {StepTime(5), "shot grid.png"},
        {StepTime(5) + 10, "key Esc"},
+       {StepTime(6) + 1000, "key Space"},  // closes the high-score table
        {StepTime(6) + 3000, "shot ended.png"}});
 
   // Top view: cell (c, r, z) covers x 6c+26..6c+31, y 110z+6r+5..110z+6r+10.
@@ -255,8 +244,9 @@ TEST_F(ScriptedGame, ViewSwitchAndGridRedrawAndEscEndsTheGame) {
   EXPECT_EQ(grid.At(32 + 6 * 20, 110 * 3 + 50), 7);
   EXPECT_EQ(top.At(32 + 6 * 20, 110 * 3 + 50), 255) << "no grid before F1";
 
-  // After Esc the step ends with no box and the game is over: the main menu
-  // is back, its first button's bevel and the cleared field area.
+  // After Esc the step ends with no box and the game is over: past the
+  // high-score table, the main menu is back, its first button's bevel and
+  // the cleared field area.
   const PngImage ended = Shot("ended.png");
   EXPECT_EQ(ended.At(250, 110), BevelOuterColour);
   EXPECT_EQ(ended.At(100, 300), 0);

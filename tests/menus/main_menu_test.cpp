@@ -230,7 +230,7 @@ TEST_F(MainMenuTest, GameKeysBoxClosesOnAnyKey) {
 // Without a saved game to load the load button comes back to the whole menu,
 // still on "LATAA PELI"; the settings menu comes back on "ASETUKSET".
 TEST_F(MainMenuTest, BackFromLoadAndSettingsOnTheSameButton) {
-  const std::pair<const char*, int> cases[] = {{"text PPPP\nkey Enter\n", 5}, {"text PPP\nkey Right\nkey Esc\n", 4}};
+  const std::pair<const char*, int> cases[] = {{"text PPPP\nkey Enter\nkey Esc\n", 5}, {"text PPP\nkey Right\nkey Esc\n", 4}};
   for (const auto& [script, selection] : cases) {
     SCOPED_TRACE(script);
     Start(script);
