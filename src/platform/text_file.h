@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Where every file is read and written (default: the current directory).
 void SetGameDirectory(const std::filesystem::path& dir);
@@ -70,3 +71,8 @@ bool CanOpenForReading(std::string_view name);
 // there, in the bundled level directory), matched without regard to case.
 // Nothing when the name would leave the directory or no such file exists.
 std::optional<std::filesystem::path> FindGameFile(std::string_view name);
+
+// The names of the regular files in the game directory and in the bundled
+// level directory, in name order; none when the directory cannot be read.
+std::vector<std::string> GameFileNames();
+std::vector<std::string> BundledLevelFileNames();
