@@ -162,12 +162,12 @@ std::string Place(int column, int row, int layer) {
 
 std::string Worm(std::size_t index) { return "worm " + std::to_string(index + 1); }
 
-bool StartInField(const WormStart& s) {
+bool StartInField(const StartRecord& s) {
   return s.column >= 1 && s.column <= FieldColumns && s.row >= 1 && s.row <= FieldRows && s.layer >= 0 &&
          s.layer < FieldLayers;
 }
 
-bool OneStep(const WormStart& s) { return std::abs(s.stepX) + std::abs(s.stepY) == 1; }
+bool OneStep(const StartRecord& s) { return std::abs(s.stepX) + std::abs(s.stepY) == 1; }
 
 constexpr std::array<std::array<int, 2>, 4> Directions{{{1, 0}, {-1, 0}, {0, 1}, {0, -1}}};
 
@@ -264,7 +264,7 @@ std::vector<Problem> CheckLevel(const Level& level) {
 
   bool startsSound = true;
   for (std::size_t p = 0; p < level.starts.size(); ++p) {
-    const WormStart& s = level.starts[p];
+    const StartRecord& s = level.starts[p];
     if (!StartInField(s)) {
       problems.push_back({Worm(p), "starts outside the field (column " + std::to_string(s.column) + ", row " +
                                        std::to_string(s.row) + ", layer " + std::to_string(s.layer) + ")"});

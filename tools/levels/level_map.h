@@ -11,15 +11,15 @@
 
 #include "core/game_state.h"
 
-struct WormStart {
+struct StartRecord {
   int column = 0, row = 0, layer = 0, stepX = 0, stepY = 0;
-  friend bool operator==(const WormStart&, const WormStart&) = default;
+  friend bool operator==(const StartRecord&, const StartRecord&) = default;
 };
 
 // A whole level: the cells in file order (layer, row, column) and the starts.
 struct Level {
   std::array<std::uint8_t, FieldCells> cells{};
-  std::array<WormStart, PlayerSlots> starts{};
+  std::array<StartRecord, PlayerSlots> starts{};
   std::uint8_t& At(int column, int row, int layer) { return cells[Index(column, row, layer)]; }
   std::uint8_t At(int column, int row, int layer) const { return cells[Index(column, row, layer)]; }
   static std::size_t Index(int column, int row, int layer) {
