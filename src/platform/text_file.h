@@ -14,8 +14,9 @@
 // Where every file is read and written (default: the current directory).
 void SetGameDirectory(const std::filesystem::path& dir);
 const std::filesystem::path& GameDirectory();
-// Level files (taso<N><letter>.dat) missing from the game directory are read
-// from here.
+// The bundled level files (taso<N><letter>.dat): a level file not in the game
+// directory is read from here. Which sets are played from here is the level
+// reader's choice.
 void SetBundledLevelDirectory(const std::filesystem::path& dir);
 
 class TextFile {
