@@ -32,7 +32,7 @@ const std::string EmptyRow(69, '.');
 // A map: a legend, three starts and the given rows of layer 0 (the rest of
 // its 16 rows empty).
 std::string MapText(const std::vector<std::string>& rows, const std::string& head = "wall # 52\n",
-                    const std::string& starts = "start 5 2 0 1 0\nstart 60 14 0 -1 0\nstart 5 14 0 1 0\n") {
+                    const std::string& starts = "start 5 2 0 1 0\nstart 60 14 0 -1 0\nstart 5 10 0 1 0\n") {
   std::string text = "# a test map\n" + head + starts + "layer 0\n";
   for (int r = 0; r < FieldRows; ++r) text += (r < static_cast<int>(rows.size()) ? rows[static_cast<std::size_t>(r)] : EmptyRow) + "\n";
   return text;
@@ -173,22 +173,24 @@ TEST_F(LevelTool, ChecksFindWhatMakesALevelUnplayable) {
   std::vector<std::string> splitLayer;
   for (int r = 0; r < FieldRows; ++r) splitLayer.push_back(Row(20, '#'));
   std::vector<std::string> fullLayer(FieldRows, std::string(69, '#'));
-  const std::string starts = "start 5 2 0 1 0\nstart 60 14 0 -1 0\nstart 5 14 0 1 0\n";
+  const std::string starts = "start 5 2 0 1 0\nstart 60 14 0 -1 0\nstart 5 10 0 1 0\n";
   const std::vector<Case> cases{
       {"a sound level", MapText({}), ""},
       {"a wall ahead of a start", MapText(wallAhead), "worm 1: runs into a wall at layer 0, row 2, column 8"},
-      {"a start facing the edge", MapText({}, "wall # 52\n", "start 66 2 0 1 0\nstart 60 14 0 -1 0\nstart 5 14 0 1 0\n"),
+      {"a start facing the edge", MapText({}, "wall # 52\n", "start 66 2 0 1 0\nstart 60 14 0 -1 0\nstart 5 10 0 1 0\n"),
        "worm 1: meets the edge within 6 cells"},
-      {"a start outside the field", MapText({}, "wall # 52\n", "start 70 2 0 1 0\nstart 60 14 0 -1 0\nstart 5 14 0 1 0\n"),
+      {"a start outside the field", MapText({}, "wall # 52\n", "start 70 2 0 1 0\nstart 60 14 0 -1 0\nstart 5 10 0 1 0\n"),
        "worm 1: starts outside the field \\(column 70, row 2, layer 0\\)"},
-      {"a start without a direction", MapText({}, "wall # 52\n", "start 5 2 0 0 0\nstart 60 14 0 -1 0\nstart 5 14 0 1 0\n"),
+      {"a start without a direction", MapText({}, "wall # 52\n", "start 5 2 0 0 0\nstart 60 14 0 -1 0\nstart 5 10 0 1 0\n"),
        "worm 1: steps 0 0"},
-      {"two worms in one cell", MapText({}, "wall # 52\n", "start 5 2 0 1 0\nstart 5 2 0 1 0\nstart 5 14 0 1 0\n"),
+      {"two worms in one cell", MapText({}, "wall # 52\n", "start 5 2 0 1 0\nstart 5 2 0 1 0\nstart 5 10 0 1 0\n"),
        "worm 2: starts in the cell of worm 1"},
-      {"runways that cross", MapText({}, "wall # 52\n", "start 5 2 0 1 0\nstart 8 4 0 0 -1\nstart 5 14 0 1 0\n"),
+      {"worms heading at each other", MapText({}, "wall # 52\n", "start 5 2 0 1 0\nstart 60 14 0 -1 0\nstart 5 14 0 1 0\n"),
+       "worm 3: faces worm 2 with nothing between them \\(1 layer\\)"},
+      {"runways that cross", MapText({}, "wall # 52\n", "start 5 2 0 1 0\nstart 8 4 0 0 -1\nstart 5 10 0 1 0\n"),
        "worm 2: starts in the way of worm 1 at layer 0, row 2, column 8"},
       {"a start layer lowered into a wall",
-       MapText({}, "wall # 52\n", "start 5 2 0 1 0\nstart 60 14 4 -1 0\nstart 5 14 0 1 0\n") + "layer 1\n" +
+       MapText({}, "wall # 52\n", "start 5 2 0 1 0\nstart 60 14 4 -1 0\nstart 5 10 0 1 0\n") + "layer 1\n" +
            Row(58, '#') + "\n" + [] {
              std::string rest;
              for (int r = 2; r <= FieldRows; ++r) rest += (r == 14 ? Row(58, '#') : EmptyRow) + "\n";

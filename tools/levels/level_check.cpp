@@ -319,6 +319,24 @@ std::vector<Problem> CheckLevel(const Level& level) {
       }
     }
 
+    // Two worms heading straight at each other along one row or column of
+    // a layer, with nothing between them, meet head on.
+    for (int p = 1; p <= PlayerSlots; ++p)
+      for (int q = p + 1; q <= PlayerSlots; ++q) {
+        const RingCell a = RingEntry(p, 3), b = RingEntry(q, 3);
+        if (a.layer != b.layer || Game.DirX[p] != -Game.DirX[q] || Game.DirY[p] != -Game.DirY[q]) continue;
+        const bool sameRow = Game.DirY[p] == 0 && a.row == b.row && (b.column - a.column) * Game.DirX[p] > 0;
+        const bool sameColumn = Game.DirX[p] == 0 && a.column == b.column && (b.row - a.row) * Game.DirY[p] > 0;
+        if (!sameRow && !sameColumn) continue;
+        bool open = true;
+        for (RingCell c = a; c != b && open;) {
+          c.column += Game.DirX[p], c.row += Game.DirY[p];
+          open = level.At(c.column, c.row, c.layer) == EmptyCell;
+        }
+        if (open)
+          once({"worm " + std::to_string(q), "faces worm " + std::to_string(p) + " with nothing between them" + inPlay});
+      }
+
     const RingCell from{Game.Column[1][3], Game.Row[1][3], Game.Layer[1][3]};
     if (level.At(from.column, from.row, from.layer) != EmptyCell) continue;
     const auto seen = Reach(level, from, layers);
