@@ -8,7 +8,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(build-essential cmake pkg-config libsdl2-dev libpng-dev zlib1g-dev
-          libgtest-dev libgmock-dev googletest console-setup-linux hershey-fonts-data)
+          libgtest-dev libgmock-dev googletest console-setup-linux hershey-fonts-data
+          xvfb xauth xdotool imagemagick x11-utils libx11-dev)
 
 install_missing() {
   local missing=() p

@@ -147,9 +147,9 @@ int main(int argc, char** argv) {
     const fs::path startDir = fs::current_path(ec);
     if (const auto error = StartHeadless(script, ec ? fs::path(".") : startDir); !error.empty()) return Fail(error);
   } else {
-    if (const auto error = StartWindow(); !error.empty()) {
-      std::fprintf(stderr, "kiemurakilpa: %s\n", error.c_str());
-      return 1;
+    if (const auto start = StartWindow(); !start.error.empty()) {
+      std::fprintf(stderr, "kiemurakilpa: %s\n", start.error.c_str());
+      return start.status;
     }
     textLive = isatty(STDOUT_FILENO) != 0;
     SetTextScreenToTerminal(textLive);

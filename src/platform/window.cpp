@@ -1,11 +1,14 @@
 #include "platform/window.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 
 #include "platform/backend.h"
@@ -14,6 +17,7 @@
 #include "platform/keyboard.h"
 #include "platform/png_shot.h"
 #include "platform/program.h"
+#include "platform/window_scale.h"
 
 namespace {
 
@@ -72,35 +76,96 @@ std::optional<std::string> SpecialKey(const SDL_Keysym& key) {
   return std::nullopt;
 }
 
+constexpr std::string_view NoDisplay =
+    "there is no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY works); "
+    "run with --headless to play without one";
+
+// The connection to the X server is gone: nothing of the window can be shut
+// down any more, and trying to spins in Xlib. One line, and out at once.
+int DisplayLost(void*) {
+  constexpr std::string_view line = "kiemurakilpa: the connection to the display was lost\n";
+  [[maybe_unused]] const auto written = ::write(STDERR_FILENO, line.data(), line.size());
+  ::_exit(1);
+}
+
+// An X protocol error ends the program in Xlib anyway (a window destroyed
+// from outside gives one); here with one line and without the teardown.
+int WindowLost(void*, void*) {
+  constexpr std::string_view line = "kiemurakilpa: the window was lost (X error)\n";
+  [[maybe_unused]] const auto written = ::write(STDERR_FILENO, line.data(), line.size());
+  ::_exit(1);
+}
+
+// SDL loads Xlib itself; the error handlers are replaced in the copy SDL
+// loaded. Without Xlib (Wayland) there is nothing to do.
+void CatchDisplayLoss() {
+  void* xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+  if (xlib == nullptr) return;
+  using IoHandler = int (*)(void*);
+  using SetIoHandler = IoHandler (*)(IoHandler);
+  using ErrorHandler = int (*)(void*, void*);
+  using SetErrorHandler = ErrorHandler (*)(ErrorHandler);
+  if (auto* set = reinterpret_cast<SetIoHandler>(dlsym(xlib, "XSetIOErrorHandler"))) set(DisplayLost);
+  if (auto* set = reinterpret_cast<SetErrorHandler>(dlsym(xlib, "XSetErrorHandler"))) set(WindowLost);
+  dlclose(xlib);  // only drops the reference dlopen took
+}
+
+// Set by exit(): the window is then left to the system, whatever ends the
+// process, since tearing SDL down from a static destructor can hang.
+bool exiting = false;
+void MarkExiting() { exiting = true; }
+
 class Window final : public Backend {
  public:
-  std::string Open() {
+  WindowStart Open() {
+    static const bool marked = std::atexit(MarkExiting) == 0;
+    (void)marked;
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");  // nearest neighbour
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
-      return std::string("cannot start SDL video: ") + SDL_GetError();
+    // Asked for nothing and given nothing to show on: no driver is tried, so
+    // none prints its own complaint.
+    const auto set = [](const char* name) { return std::getenv(name) != nullptr && *std::getenv(name) != 0; };
+    if (!set("DISPLAY") && !set("WAYLAND_DISPLAY") && !set("SDL_VIDEODRIVER")) return {std::string(NoDisplay), 2};
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return {std::string(NoDisplay), 2};
     open_ = true;
+    // SDL falls back to drivers that show nothing; a window nobody sees
+    // would run for ever.
+    const std::string_view driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if (driver.empty() || driver == "offscreen" || driver == "dummy") {
+      Close();
+      return {std::string(NoDisplay), 2};
+    }
     window_.reset(SDL_CreateWindow("Kiemurakilpa", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, ScreenWidth,
                                    ScreenHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
     if (!window_) return Fail("cannot open the window: ");
     // Never SDL_RENDERER_PRESENTVSYNC: a present must not block the game.
     renderer_.reset(SDL_CreateRenderer(window_.get(), -1, 0));
     if (!renderer_) return Fail("cannot create a renderer: ");
-    SDL_RenderSetLogicalSize(renderer_.get(), ScreenWidth, ScreenHeight);  // letterboxed, aspect kept
     texture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                      ScreenWidth, ScreenHeight));
     if (!texture_) return Fail("cannot create the screen texture: ");
     SDL_SetWindowMinimumSize(window_.get(), ScreenWidth / 4, ScreenHeight / 4);
+    if (driver == "x11") CatchDisplayLoss();
     SDL_StartTextInput();
     start_ = SDL_GetTicks64();
     dirty_ = true;
     Present();
-    return "";
+    return {};
   }
+
+  ~Window() { Close(); }
 
   void Close() {
     if (!open_) return;
     open_ = false;
+    if (exiting) {
+      (void)window_.release();
+      (void)renderer_.release();
+      (void)texture_.release();
+      (void)scaled_.release();
+      return;
+    }
     SDL_StopTextInput();
+    scaled_.reset();
     texture_.reset();
     renderer_.reset();
     window_.reset();
@@ -121,6 +186,11 @@ class Window final : public Backend {
   }
 
   void Delay(unsigned milliseconds) override {
+    // No wait at all: the events are taken and a due frame shown.
+    if (milliseconds == 0) {
+      HandleEvents(0);
+      return;
+    }
     const std::uint64_t deadline = SDL_GetTicks64() + std::max(milliseconds, 1u);
     HandleEvents(0);
     for (std::uint64_t now = SDL_GetTicks64(); now < deadline; now = SDL_GetTicks64())
@@ -134,11 +204,11 @@ class Window final : public Backend {
   }
 
  private:
-  std::string Fail(const char* what) {
+  WindowStart Fail(const char* what) {
     std::string reason = what;
     reason += SDL_GetError();
     Close();
-    return reason;
+    return {reason, 1};
   }
 
   // How long a wait may sleep: at most limit, less when a changed picture is
@@ -227,17 +297,49 @@ class Window final : public Backend {
       }
       SDL_UnlockTexture(texture_.get());
     }
-    SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
-    SDL_RenderClear(renderer_.get());
-    SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, nullptr);
+    ShowScaled();
     SDL_RenderPresent(renderer_.get());
     lastPresent_ = SDL_GetTicks64();
     dirty_ = false;
   }
 
+  // The picture to the largest whole multiple that fits, nearest neighbour,
+  // then smoothly to the window: whole multiples stay exact, other sizes are
+  // sharp and even.
+  void ShowScaled() {
+    int width = 0, height = 0;
+    SDL_GetRendererOutputSize(renderer_.get(), &width, &height);
+    const Scaling s = ScalingFor(width, height);
+    const SDL_Rect dest{s.x, s.y, s.width, s.height};
+    SDL_SetRenderTarget(renderer_.get(), nullptr);
+    SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
+    SDL_RenderClear(renderer_.get());
+    if (s.exact || !Intermediate(s.multiple)) {
+      SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, &dest);
+      return;
+    }
+    SDL_SetRenderTarget(renderer_.get(), scaled_.get());
+    SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, nullptr);
+    SDL_SetRenderTarget(renderer_.get(), nullptr);
+    SDL_RenderCopy(renderer_.get(), scaled_.get(), nullptr, &dest);
+  }
+
+  // The picture at the given whole multiple, smoothly filtered when drawn.
+  bool Intermediate(int multiple) {
+    if (scaled_ && scaledMultiple_ == multiple) return true;
+    scaledMultiple_ = multiple;
+    scaled_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                    ScreenWidth * multiple, ScreenHeight * multiple));
+    if (!scaled_) return false;
+    SDL_SetTextureScaleMode(scaled_.get(), SDL_ScaleModeLinear);
+    return true;
+  }
+
   std::unique_ptr<SDL_Window, SdlDeleter> window_;
   std::unique_ptr<SDL_Renderer, SdlDeleter> renderer_;
   std::unique_ptr<SDL_Texture, SdlDeleter> texture_;
+  std::unique_ptr<SDL_Texture, SdlDeleter> scaled_;
+  int scaledMultiple_ = 0;
   std::uint64_t start_ = 0;
   std::uint64_t lastPresent_ = 0;
   bool open_ = false;
@@ -249,11 +351,11 @@ Window window;
 
 }  // namespace
 
-std::string StartWindow() {
-  auto error = window.Open();
-  if (!error.empty()) return error;
+WindowStart StartWindow() {
+  auto start = window.Open();
+  if (!start.error.empty()) return start;
   SetActiveBackend(window);
-  return "";
+  return {};
 }
 
 void StopWindow() {

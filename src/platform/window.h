@@ -4,7 +4,12 @@
 
 #include <string>
 
-// Opens the window and makes it the backend; "" or a one-line reason.
-std::string StartWindow();
+struct WindowStart {
+  std::string error;  // "" when the window is open, otherwise one line
+  int status = 0;     // the exit status for that failure: 2 when there is no display
+};
+
+// Opens the window and makes it the backend.
+WindowStart StartWindow();
 // Closes the window (nothing when none is open).
 void StopWindow();

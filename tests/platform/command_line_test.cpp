@@ -41,9 +41,9 @@ class CommandLine : public ::testing::Test {
     fs::remove_all(root_, ignored);
   }
 
-  Outcome Start(const std::string& arguments) const {
+  Outcome Start(const std::string& arguments, const std::string& environment = "") const {
     const fs::path out = root_ / "stdout", err = root_ / "stderr";
-    const std::string command = "cd '" + (root_ / "start").string() + "' && '" KIEMURA_BINARY_DIR "/kiemurakilpa' " +
+    const std::string command = "cd '" + (root_ / "start").string() + "' && " + environment + " '" KIEMURA_BINARY_DIR "/kiemurakilpa' " +
                                 arguments + " >'" + out.string() + "' 2>'" + err.string() + "' </dev/null";
     const int raw = std::system(command.c_str());
     Outcome run;
@@ -79,6 +79,20 @@ TEST_F(CommandLine, BadArgumentsExitWithOneLineReason) {
     EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
   }
   EXPECT_NE(Start("--script bad.txt").err.find("line 2"), std::string::npos);
+}
+
+// Without a display the window is refused rather than run unseen on one of
+// SDL's invisible drivers.
+TEST_F(CommandLine, NoDisplayExitsTwoWithOneLineNamingHeadless) {
+  for (const char* environment : {"env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER",
+                                  "env SDL_VIDEODRIVER=offscreen", "env SDL_VIDEODRIVER=dummy"}) {
+    SCOPED_TRACE(environment);
+    const Outcome run = Start("", environment);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+    EXPECT_NE(run.err.find("no display"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("--headless"), std::string::npos) << run.err;
+  }
 }
 
 TEST_F(CommandLine, AScriptThatEndsExitsThreeWithItsShots) {
