@@ -161,10 +161,10 @@ int main(int argc, char** argv) {
   } catch (const ProgramExit& e) {
     status = e.code;
     StopWindow();
-    // Headless the exit screen is always printed; from the window only when
-    // the game left one and the terminal did not show it already.
+    // Headless the exit screen is always printed; from the window it went
+    // to the terminal as it was drawn, and is left out without one.
     if (textLive) std::fputs("\x1b[0m\n", stdout);
-    else if (options.headless || TextModeEntered()) PrintTextScreen();
+    else if (options.headless) PrintTextScreen();
     return status;
   } catch (const ScriptEnded&) {
     status = 3;

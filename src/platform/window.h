@@ -2,6 +2,8 @@
 // from SDL's events, the real clock.
 #pragma once
 
+#include <cstdint>
+#include <span>
 #include <string>
 
 struct WindowStart {
@@ -9,7 +11,14 @@ struct WindowStart {
   int status = 0;     // the exit status for that failure: 2 when there is no display
 };
 
-// Opens the window and makes it the backend.
-WindowStart StartWindow();
-// Closes the window (nothing when none is open).
+// The window's icon: size x size pixels of red, green, blue and alpha bytes.
+struct WindowIcon {
+  std::span<const std::uint8_t> rgba;
+  int size = 0;
+};
+
+// Builds a fresh machine run by a new window and opens it.
+WindowStart StartWindow(const WindowIcon& icon = {});
+// Closes the window at the program's end; the rest of the machine (the text
+// screen the game left) stays.
 void StopWindow();
