@@ -14,9 +14,9 @@ add_executable(kiemura_send_close ${PROJECT_SOURCE_DIR}/tests/window/send_close.
 target_link_libraries(kiemura_send_close PRIVATE X11::X11)
 
 set(KIEMURA_X_SESSION ${PROJECT_SOURCE_DIR}/tests/window/x_session.sh)
-foreach(check x-killed destroyed close sigterm sigint)
+foreach(check picture esc-quit x-killed destroyed close sigterm sigint)
   add_test(NAME Window.${check}
-    COMMAND ${KIEMURA_XVFB_RUN} -a -s "-screen 0 1280x1024x24"
+    COMMAND ${KIEMURA_XVFB_RUN} -a -s "-screen 0 2000x1600x24"
             bash ${KIEMURA_X_SESSION} $<TARGET_FILE:kiemurakilpa> ${check})
   set_tests_properties(Window.${check} PROPERTIES
     RESOURCE_LOCK virtual_x_display

@@ -19,6 +19,9 @@ constexpr std::uint32_t OverlayInk = 0xFFE0E0E0, OverlayPaper = 0xFF101050, Over
 
 std::string ScreenPresenter::Start(SDL_Renderer* renderer) {
   renderer_ = renderer;
+  SDL_RendererInfo info{};
+  keepsPicture_ = SDL_GetRendererInfo(renderer_, &info) == 0 && info.name != nullptr &&
+                  std::string_view(info.name) == "software";
   texture_.reset(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, ScreenWidth,
                                    ScreenHeight));
   if (!texture_) return std::string("cannot create the screen texture: ") + SDL_GetError();
@@ -76,13 +79,37 @@ bool ScreenPresenter::Intermediate(int multiple) {
   return true;
 }
 
-void ScreenPresenter::Present(const ScreenChanges& changes, bool pauseOverlay) {
+void ScreenPresenter::Present(const ScreenChanges& changes, bool pauseOverlay, bool whole) {
   if (!texture_) return;
   Upload(changes);
   int width = 0, height = 0;
   SDL_GetRendererOutputSize(renderer_, &width, &height);
   const Scaling s = ScalingFor(width, height);
   const SDL_Rect dest{s.x, s.y, s.width, s.height};
+  const bool sameOutput = drawnOnce_ && width == lastWidth_ && height == lastHeight_ &&
+                          pauseOverlay == overlayShown_ && !pauseOverlay;
+  drawnOnce_ = true;
+  lastWidth_ = width;
+  lastHeight_ = height;
+  overlayShown_ = pauseOverlay;
+  if (keepsPicture_ && s.exact && sameOutput && !whole && !changes.palette) {
+    // Only the runs of changed rows, each scaled by the whole multiple.
+    SDL_SetTextureScaleMode(texture_.get(), SDL_ScaleModeNearest);
+    for (int y = 0; y < ScreenHeight;) {
+      if (!changes.rows.test(static_cast<std::size_t>(y))) {
+        ++y;
+        continue;
+      }
+      int end = y + 1;
+      while (end < ScreenHeight && changes.rows.test(static_cast<std::size_t>(end))) ++end;
+      const SDL_Rect from{0, y, ScreenWidth, end - y};
+      const SDL_Rect to{s.x, s.y + y * s.multiple, s.width, (end - y) * s.multiple};
+      SDL_RenderCopy(renderer_, texture_.get(), &from, &to);
+      y = end;
+    }
+    SDL_RenderPresent(renderer_);
+    return;
+  }
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
   if (s.exact || s.multiple == 1 || !Intermediate(s.multiple)) {

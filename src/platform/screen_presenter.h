@@ -22,8 +22,9 @@ class ScreenPresenter {
   // "" when ready, otherwise what failed.
   std::string Start(SDL_Renderer* renderer);
   // Converts the changed rows, draws the picture (and the pause overlay when
-  // asked) and presents it.
-  void Present(const ScreenChanges& changes, bool pauseOverlay = false);
+  // asked) and presents it. whole: the output lost its picture (exposed,
+  // resized) and all of it is drawn again.
+  void Present(const ScreenChanges& changes, bool pauseOverlay = false, bool whole = false);
   // The scaled copy must be drawn again (its contents were lost).
   void Invalidate() { scaledStale_ = true; }
   // Lets go of the textures without touching SDL (the process is ending).
@@ -35,6 +36,13 @@ class ScreenPresenter {
   void MakeOverlay();
 
   SDL_Renderer* renderer_ = nullptr;
+  // SDL's software renderer draws straight into the window's surface, which
+  // keeps what was drawn: at a whole multiple only the changed rows are
+  // copied again.
+  bool keepsPicture_ = false;
+  bool drawnOnce_ = false;
+  bool overlayShown_ = false;
+  int lastWidth_ = 0, lastHeight_ = 0;
   SdlTexture texture_;  // the screen at 1 x
   SdlTexture scaled_;   // the screen at a whole multiple, when the output needs one
   int scaledMultiple_ = 0;

@@ -298,7 +298,7 @@ class Window final : public Backend {
     const ScreenChanges drawn = TakeScreenChanges();
     changes_.rows |= drawn.rows;
     changes_.palette = changes_.palette || drawn.palette;
-    presenter_.Present(changes_, pauseOverlay);
+    presenter_.Present(changes_, pauseOverlay, exposed_);
     changes_ = ScreenChanges{};
     exposed_ = false;
   }

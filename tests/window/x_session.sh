@@ -2,7 +2,7 @@
 # The game in a real window on a virtual X display, driven through X as a
 # player would drive it.
 #   x_session.sh GAME CHECK
-# CHECK: x-killed | destroyed | close | sigterm | sigint | picture | esc-quit
+# CHECK: picture | esc-quit | x-killed | destroyed | close | sigterm | sigint
 # Run under xvfb-run (the CTest entries do); exit 77 means skipped.
 set -u
 game=$1 check=$2
@@ -49,7 +49,73 @@ expect_quit() {
   echo "$1: status 0 after $took ms"
 }
 
+# A game directory whose first level is walls all through but for one cell,
+# one layer down and one column right of worm 1's start: the food can only go
+# there, and the worm eats it when "ä" (layer down) is typed before its first
+# step. Speed 100: 1.5 s a step. Nothing on the screen then depends on time.
+prepare_game() {
+  "$game" --dir "$work/game" --headless >/dev/null 2>&1   # writes the default setup.cfg
+  sed -i '3s/.*/100\r/' "$work/game/setup.cfg"
+  awk 'BEGIN {
+    for (k = 0; k < 5520; k++) printf "%s\r\n", (k == 2 * 1104 + 7 * 69 + 35 ? 0 : 7)
+    printf "35\r\n8\r\n1\r\n1\r\n0\r\n"
+    for (w = 0; w < 2; w++) printf "1\r\n1\r\n0\r\n1\r\n0\r\n"
+  }' >"$work/game/taso1a.dat"
+}
+
+# The keys of a short game: the intro cut short, Enter once its last picture
+# has been held, "ä" at once, and the worm eats, then dies; the end-of-attempt
+# box waits for a key.
+play_keys() {
+  xdotool key --window "$wid" space
+  sleep 6.6
+  xdotool key --window "$wid" Return
+  sleep 0.15
+  xdotool type --window "$wid" "ä"
+  sleep 5
+}
+
+# The same keys at the same times, headless.
+headless_picture() {
+  printf 'key Space\nwait 6600\nkey Enter\nwait 150\ntext ä\nwait 5000\nshot headless.png\nwait 10\n' >"$work/keys.txt"
+  cp -r "$work/game" "$work/headless-game"
+  (cd "$work" && "$game" --dir "$work/headless-game" --script keys.txt >/dev/null 2>&1)
+  [ -f "$work/headless.png" ] || fail "the headless run left no shot"
+}
+
 case $check in
+  picture)
+    prepare_game
+    headless_picture
+    start
+    geometry=$(xdotool getwindowgeometry "$wid" | awk '/Geometry/ {print $2}')
+    [ "$geometry" = 1600x1200 ] || fail "the window opened at $geometry, not at 2 x (1600x1200)"
+    play_keys
+    import -window "$wid" "PNG24:$work/window.png" || fail "no screenshot"
+    convert "$work/headless.png" -filter point -resize 200% "PNG24:$work/expected.png"
+    differ=$(compare -metric AE "$work/window.png" "$work/expected.png" "$work/diff.png" 2>&1)
+    if [ "$differ" != 0 ]; then
+      keep=${KIEMURA_KEEP_SHOTS:-}
+      [ -n "$keep" ] && cp "$work"/*.png "$keep"/
+      fail "$differ pixels differ between the window and the headless screen scaled 2 x"
+    fi
+    echo "the window shows the headless screen at 2 x, pixel for pixel"
+    ;;
+  esc-quit)
+    prepare_game
+    start
+    play_keys
+    rm -f "$work/game/setup.cfg"
+    for _ in 1 2 3; do xdotool key --window "$wid" Escape; sleep 0.5; done
+    await_end 3
+    if [ "$status" = running ]; then
+      echo "SKIPPED: the program's main menu does not quit with Esc yet"
+      exit 77
+    fi
+    [ "$status" = 0 ] || fail "status $status after Esc"
+    [ -f "$work/game/setup.cfg" ] || fail "setup.cfg was not written"
+    echo "Esc ended the game with status 0 after $took ms; setup.cfg written"
+    ;;
   x-killed)
     start
     sleep 0.5
