@@ -62,7 +62,7 @@ class CommandLine : public ::testing::Test {
 TEST_F(CommandLine, HelpNamesEveryOption) {
   const Outcome run = Start("--help");
   EXPECT_EQ(run.status, 0);
-  for (const char* option : {"--dir", "--headless", "--script", "--help", "--version"})
+  for (const char* option : {"--dir", "--desktop", "--headless", "--script", "--help", "--version"})
     EXPECT_NE(run.out.find(option), std::string::npos) << option;
   EXPECT_EQ(Start("--version").status, 0);
 }
@@ -93,6 +93,34 @@ TEST_F(CommandLine, NoDisplayExitsTwoWithOneLineNamingHeadless) {
     EXPECT_NE(run.err.find("no display"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("--headless"), std::string::npos) << run.err;
   }
+}
+
+// Where the files go: the current directory from a terminal, the player's
+// data directory (made when missing) when started as the desktop entry does.
+TEST_F(CommandLine, TheGameDirectoryFromATerminalAndFromTheDesktop) {
+  const std::string home = "HOME='" + (root_ / "home").string() + "'";
+  struct Case {
+    std::string environment, arguments;
+    fs::path where;
+  };
+  const std::vector<Case> cases{
+      {"env " + home, "--headless", root_ / "start"},
+      {"env " + home + " XDG_DATA_HOME='" + (root_ / "xdg").string() + "'", "--desktop --headless",
+       root_ / "xdg" / "kiemurakilpa"},
+      {"env -u XDG_DATA_HOME " + home, "--desktop --headless", root_ / "home" / ".local" / "share" / "kiemurakilpa"},
+      {"env XDG_DATA_HOME=relative " + home, "--desktop --headless",  // not absolute: not taken
+       root_ / "home" / ".local" / "share" / "kiemurakilpa"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.environment + " " + c.arguments);
+    fs::remove_all(root_ / "home");
+    fs::remove_all(root_ / "xdg");
+    fs::remove(root_ / "start" / "setup.cfg");
+    const Outcome run = Start(c.arguments, c.environment);
+    EXPECT_EQ(run.status, 3) << run.err;
+    EXPECT_TRUE(fs::exists(c.where / "setup.cfg"));
+  }
+  EXPECT_EQ(Start("--desktop --dir game --headless").status, 2);
 }
 
 TEST_F(CommandLine, AScriptThatEndsExitsThreeWithItsShots) {
