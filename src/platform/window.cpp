@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <dlfcn.h>
 #include <glob.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,6 +23,7 @@
 #include "platform/program.h"
 #include "platform/screen_presenter.h"
 #include "platform/text_file.h"
+#include "platform/x11_display.h"
 
 namespace {
 
@@ -36,6 +38,10 @@ constexpr std::size_t KeyBufferLimit = 64;
 constexpr std::string_view NoDisplay =
     "there is no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY works); "
     "run with --headless to play without one";
+
+// When the program began (its static initialisation, after the libraries
+// were loaded): KIEMURA_FIRST_FRAME=1 reports the first picture's delay.
+const SteadyClock::time_point programStart = SteadyClock::now();
 
 // ---------------------------------------------------------------- losing X
 
@@ -52,18 +58,28 @@ int DisplayLost(void*) { WriteLineAndEnd("kiemurakilpa: the connection to the di
 // from outside gives one); here with one line and without the teardown.
 int WindowLost(void*, void*) { WriteLineAndEnd("kiemurakilpa: the window was lost (X error)\n"); }
 
-// SDL loads Xlib itself; the error handlers are replaced in the copy SDL
-// loaded. Without Xlib (Wayland) there is nothing to do.
-void CatchDisplayLoss() {
+// What the window needs of Xlib, which SDL loads itself: the error handlers
+// are replaced in the copy SDL loaded, and the connection is watched
+// directly for the timed waits. Without Xlib (Wayland) none of it is there.
+struct Xlib {
+  int (*connectionNumber)(void*) = nullptr;
+  int (*eventsQueued)(void*, int) = nullptr;
+};
+
+Xlib HookXlib() {
+  Xlib x;
   void* xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
-  if (xlib == nullptr) return;
+  if (xlib == nullptr) return x;
   using IoHandler = int (*)(void*);
   using SetIoHandler = IoHandler (*)(IoHandler);
   using ErrorHandler = int (*)(void*, void*);
   using SetErrorHandler = ErrorHandler (*)(ErrorHandler);
   if (auto* set = reinterpret_cast<SetIoHandler>(dlsym(xlib, "XSetIOErrorHandler"))) set(DisplayLost);
   if (auto* set = reinterpret_cast<SetErrorHandler>(dlsym(xlib, "XSetErrorHandler"))) set(WindowLost);
-  dlclose(xlib);  // only drops the reference dlopen took
+  x.connectionNumber = reinterpret_cast<int (*)(void*)>(dlsym(xlib, "XConnectionNumber"));
+  x.eventsQueued = reinterpret_cast<int (*)(void*, int)>(dlsym(xlib, "XEventsQueued"));
+  dlclose(xlib);  // only drops the reference dlopen took; SDL keeps it loaded
+  return x;
 }
 
 // Set by exit(): the window is then left to the system, whatever ends the
@@ -147,7 +163,7 @@ class Window final : public Backend {
       return {error, 1};
     }
     SDL_SetWindowMinimumSize(window_.get(), ScreenWidth / 4, ScreenHeight / 4);
-    if (driver == "x11") CatchDisplayLoss();
+    if (driver == "x11") WatchX();
     SDL_StartTextInput();
     start_ = SteadyClock::now();
     // Black until the game's first wait shows its picture.
@@ -240,8 +256,8 @@ class Window final : public Backend {
   // A lost focus pauses only the waits of play (Delay, KeyPressed); the
   // Pause key pauses any wait.
   void Wait(SteadyClock::time_point deadline, Until until, bool inPlay) {
-    for (;;) {
-      TakeEvents();
+    for (bool look = true;; ) {
+      if (look) TakeEvents();
       if (pauseRequested_ || (inPlay && focusPause_)) Pause();
       if (until == Until::Key && !Keys().Empty()) {
         ShowIfDue(SteadyClock::now());
@@ -250,34 +266,80 @@ class Window final : public Backend {
       const auto now = SteadyClock::now();
       ShowIfDue(now);
       if (until == Until::Deadline && now >= deadline) return;
+      // A changed picture wakes the wait at its frame, unless the wait ends
+      // within a frame of that anyway: then it is shown as the wait ends,
+      // and a step of play costs one wake-up, not two.
       auto wake = deadline;
-      if (changes_.Any() || exposed_) wake = std::min(wake, nextFrame_);
-      Sleep(wake, now);
+      if ((changes_.Any() || exposed_) && (deadline == SteadyClock::time_point::max() || deadline - nextFrame_ > FramePeriod))
+        wake = std::min(wake, nextFrame_);
+      look = Sleep(wake, now);
     }
   }
 
-  void Sleep(SteadyClock::time_point wake, SteadyClock::time_point now) {
+  // The X connection's descriptor, watched by the timed waits.
+  void WatchX() {
+    const Xlib xlib = HookXlib();
+    void* display = X11DisplayOf(window_.get());
+    if (display == nullptr || xlib.connectionNumber == nullptr || xlib.eventsQueued == nullptr) return;
+    display_ = display;
+    eventsQueued_ = xlib.eventsQueued;
+    xFd_ = xlib.connectionNumber(display_);
+  }
+
+  // Sleeps until wake or an event; false when the time ran out and nothing
+  // came, so there is nothing new to take.
+  bool Sleep(SteadyClock::time_point wake, SteadyClock::time_point now) {
     if (wake == SteadyClock::time_point::max()) {
       SDL_Event event;
       if (SDL_WaitEvent(&event) != 0) Handle(event);
-      return;
+      return true;
     }
-    if (wake <= now) return;
-    const auto left = wake - now;
-    const auto wholeMilliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(left).count();
+    if (wake <= now) return true;
+    const auto left = std::chrono::duration_cast<Nanoseconds>(wake - now).count();
+    if (xFd_ >= 0) {
+      // The connection itself, to the nanosecond: SDL's own timed wait
+      // looks at the connection many times over and counts whole
+      // milliseconds. Events Xlib has read already are taken first.
+      constexpr int QueuedAlready = 0;
+      if (eventsQueued_(display_, QueuedAlready) > 0) return true;
+      const timespec timeout{static_cast<time_t>(left / 1'000'000'000), static_cast<long>(left % 1'000'000'000)};
+      pollfd connection{xFd_, POLLIN, 0};
+      return ppoll(&connection, 1, &timeout, nullptr) != 0;  // data, or a signal (SDL's quit)
+    }
+    const auto wholeMilliseconds = left / 1'000'000;
     if (wholeMilliseconds >= 1) {
       SDL_Event event;
       if (SDL_WaitEventTimeout(&event, static_cast<int>(std::min<long long>(wholeMilliseconds, 1'000'000))) != 0)
         Handle(event);
-      return;
+      return true;
     }
     // Less than a millisecond to go: the rest in one short sleep, no spinning.
     std::this_thread::sleep_until(wake);
+    return true;
   }
 
+  // One look at the display's connection, then every event it brought;
+  // each further look would cost a system call for nothing.
   void TakeEvents() {
+    if (!SomethingToTake()) return;
+    lastPump_ = SteadyClock::now();
+    SDL_PumpEvents();
     SDL_Event event;
-    while (SDL_PollEvent(&event) != 0) Handle(event);
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) Handle(event);
+  }
+
+  // On X, SDL's look at the connection costs a dozen system calls; a step of
+  // play needs one when nothing came: the connection has no data, Xlib and
+  // SDL hold no events. A signal is seen by SDL's look only, so one is taken
+  // at least ten times a second.
+  bool SomethingToTake() const {
+    if (xFd_ < 0) return true;
+    if (SteadyClock::now() - lastPump_ > std::chrono::milliseconds(100)) return true;
+    if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) != 0) return true;
+    constexpr int QueuedAlready = 0;
+    if (eventsQueued_(display_, QueuedAlready) > 0) return true;
+    pollfd connection{xFd_, POLLIN, 0};
+    return poll(&connection, 1, 0) != 0;
   }
 
   // The picture is shown when the game has drawn or the window needs it,
@@ -299,6 +361,12 @@ class Window final : public Backend {
     changes_.rows |= drawn.rows;
     changes_.palette = changes_.palette || drawn.palette;
     presenter_.Present(changes_, pauseOverlay, exposed_);
+    if (!shownOnce_) {
+      shownOnce_ = true;
+      if (EnvironmentSet("KIEMURA_FIRST_FRAME"))
+        std::fprintf(stderr, "kiemurakilpa: first frame %.1f ms after the start\n",
+                     std::chrono::duration<double, std::milli>(SteadyClock::now() - programStart).count());
+    }
     changes_ = ScreenChanges{};
     exposed_ = false;
   }
@@ -434,12 +502,17 @@ class Window final : public Backend {
   SteadyClock::time_point start_{};
   SteadyClock::time_point nextFrame_{};
   SteadyClock::time_point lastDeadline_{};
+  SteadyClock::time_point lastPump_{};
   bool paced_ = false;
   bool open_ = false;
   bool exposed_ = true;
   bool pauseRequested_ = false, paused_ = false;
   bool focusPause_ = false, focusLost_ = false;
   bool quitting_ = false;
+  bool shownOnce_ = false;
+  void* display_ = nullptr;
+  int (*eventsQueued_)(void*, int) = nullptr;
+  int xFd_ = -1;
 };
 
 }  // namespace

@@ -68,16 +68,16 @@ prepare_game() {
 # box waits for a key.
 play_keys() {
   xdotool key --window "$wid" space
-  sleep 6.6
+  sleep 7
   xdotool key --window "$wid" Return
-  sleep 0.15
+  sleep 0.3
   xdotool type --window "$wid" "ä"
   sleep 5
 }
 
 # The same keys at the same times, headless.
 headless_picture() {
-  printf 'key Space\nwait 6600\nkey Enter\nwait 150\ntext ä\nwait 5000\nshot headless.png\nwait 10\n' >"$work/keys.txt"
+  printf 'key Space\nwait 7000\nkey Enter\nwait 300\ntext ä\nwait 5000\nshot headless.png\nwait 10\n' >"$work/keys.txt"
   cp -r "$work/game" "$work/headless-game"
   (cd "$work" && "$game" --dir "$work/headless-game" --script keys.txt >/dev/null 2>&1)
   [ -f "$work/headless.png" ] || fail "the headless run left no shot"
@@ -95,8 +95,9 @@ case $check in
     convert "$work/headless.png" -filter point -resize 200% "PNG24:$work/expected.png"
     differ=$(compare -metric AE "$work/window.png" "$work/expected.png" "$work/diff.png" 2>&1)
     if [ "$differ" != 0 ]; then
-      keep=${KIEMURA_KEEP_SHOTS:-}
-      [ -n "$keep" ] && cp "$work"/*.png "$keep"/
+      # The pictures are kept for a look: window.png, expected.png, diff.png.
+      keep=${KIEMURA_KEEP_SHOTS:-$PWD/window-picture-failed}
+      mkdir -p "$keep" && cp "$work"/*.png "$keep"/
       fail "$differ pixels differ between the window and the headless screen scaled 2 x"
     fi
     echo "the window shows the headless screen at 2 x, pixel for pixel"
