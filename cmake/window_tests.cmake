@@ -14,6 +14,8 @@ add_executable(kiemura_send_close ${PROJECT_SOURCE_DIR}/tests/window/send_close.
 target_link_libraries(kiemura_send_close PRIVATE X11::X11)
 
 set(KIEMURA_X_SESSION ${PROJECT_SOURCE_DIR}/tests/window/x_session.sh)
+# Under the sanitizers: a leak inside libdbus (opened by SDL) is not reported.
+set(KIEMURA_LSAN "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/window/lsan.supp")
 foreach(check picture esc-quit x-killed destroyed close sigterm sigint)
   add_test(NAME Window.${check}
     COMMAND ${KIEMURA_XVFB_RUN} -a -s "-screen 0 2000x1600x24"
@@ -22,7 +24,7 @@ foreach(check picture esc-quit x-killed destroyed close sigterm sigint)
     RESOURCE_LOCK virtual_x_display
     SKIP_RETURN_CODE 77
     TIMEOUT 60
-    ENVIRONMENT "KIEMURA_SEND_CLOSE=$<TARGET_FILE:kiemura_send_close>;KIEMURA_HEADLESS_GAME=$<TARGET_FILE:kiemurakilpa>")
+    ENVIRONMENT "KIEMURA_SEND_CLOSE=$<TARGET_FILE:kiemura_send_close>;${KIEMURA_LSAN}")
 endforeach()
 
 # The window's own tests inside the test program, with a display to open on.
@@ -33,5 +35,5 @@ if(TARGET platform_tests)
   set_tests_properties(Window.in_platform_tests PROPERTIES
     RESOURCE_LOCK virtual_x_display
     TIMEOUT 120
-    ENVIRONMENT "KIEMURA_WINDOW_TESTS=1")
+    ENVIRONMENT "KIEMURA_WINDOW_TESTS=1;${KIEMURA_LSAN}")
 endif()

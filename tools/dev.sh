@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 
 packages=(build-essential cmake pkg-config libsdl2-dev libpng-dev zlib1g-dev
           libgtest-dev libgmock-dev googletest console-setup-linux hershey-fonts-data
-          xvfb xauth xdotool imagemagick x11-utils libx11-dev)
+          xvfb xauth xdotool imagemagick x11-utils x11-xkb-utils libx11-dev)
 
 install_missing() {
   local missing=() p

@@ -49,11 +49,25 @@ expect_quit() {
   echo "$1: status 0 after $took ms"
 }
 
+# The window lost: ended within a second, status 1, one line on stderr.
+expect_lost() {
+  await_end 1
+  [ "$status" = running ] && fail "still running 1 s after $1"
+  [ "$status" = 1 ] || fail "status $status, not 1, after $1"
+  lines=$(wc -l <"$work/stderr")
+  [ "$lines" = 1 ] || fail "$lines lines on stderr, not one"
+  echo "ended with status 1 after $took ms: $(cat "$work/stderr")"
+}
+
 # A game directory whose first level is walls all through but for one cell,
 # one layer down and one column right of worm 1's start: the food can only go
 # there, and the worm eats it when "ä" (layer down) is typed before its first
 # step. Speed 100: 1.5 s a step. Nothing on the screen then depends on time.
 prepare_game() {
+  # A Finnish layout, so "ä" is a key of its own and xdotool need not borrow
+  # a spare key code for it (a borrowed one can be given back before the game
+  # has read the key).
+  setxkbmap fi 2>/dev/null || true
   "$game" --dir "$work/game" --headless >/dev/null 2>&1   # writes the default setup.cfg
   sed -i '3s/.*/100\r/' "$work/game/setup.cfg"
   awk 'BEGIN {
@@ -121,12 +135,7 @@ case $check in
     start
     sleep 0.5
     xdotool windowkill "$wid"
-    await_end 1
-    [ "$status" = running ] && fail "still running 1 s after its X connection was killed"
-    [ "$status" = 1 ] || fail "status $status, not 1"
-    lines=$(wc -l <"$work/stderr")
-    [ "$lines" = 1 ] || fail "$lines lines on stderr, not one"
-    echo "ended with status 1 after $took ms: $(cat "$work/stderr")"
+    expect_lost "its X connection was killed"
     ;;
   close)
     start
@@ -144,12 +153,7 @@ case $check in
     start
     sleep 0.5
     xdotool windowclose "$wid"   # the window destroyed from outside
-    await_end 1
-    [ "$status" = running ] && fail "still running 1 s after its window was destroyed"
-    [ "$status" = 1 ] || fail "status $status, not 1"
-    lines=$(wc -l <"$work/stderr")
-    [ "$lines" = 1 ] || fail "$lines lines on stderr, not one"
-    echo "ended with status 1 after $took ms: $(cat "$work/stderr")"
+    expect_lost "its window was destroyed"
     ;;
   *)
     echo "unknown check $check"
