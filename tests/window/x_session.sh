@@ -117,11 +117,13 @@ case $check in
     echo "the window shows the headless screen at 2 x, pixel for pixel"
     ;;
   esc-quit)
+    # Esc in the main menu, once the intro is over, quits.
     prepare_game
     start
-    play_keys
+    xdotool key --window "$wid" space
+    sleep 7
     rm -f "$work/game/setup.cfg"
-    for _ in 1 2 3; do xdotool key --window "$wid" Escape; sleep 0.5; done
+    xdotool key --window "$wid" Escape
     await_end 3
     if [ "$status" = running ]; then
       echo "SKIPPED: the program's main menu does not quit with Esc yet"
