@@ -252,9 +252,11 @@ class Window final : public Backend {
   }
 
   // The one wait of the window: takes the events, pauses when asked, shows a
-  // changed picture when its frame is due, and sleeps in SDL's event wait
-  // until the deadline, a key (when waiting for one), or the next due frame.
-  // Nothing changed and nothing due: the sleep has no end but an event.
+  // changed picture when its frame is due, and sleeps until the deadline, a
+  // key (when waiting for one), or the next due frame. Nothing changed and
+  // nothing due: the sleep has no end but an event. A signal that comes while
+  // the game runs rather than waits is seen at the latest when its next wait
+  // ends.
   // A lost focus pauses only the waits of play (Delay, KeyPressed); the
   // Pause key pauses any wait.
   void Wait(SteadyClock::time_point deadline, Until until, bool inPlay) {
