@@ -38,10 +38,9 @@ case "${1:-}" in
     shift
     install_missing
     build build
-    # The player's settings, saves and scores live outside the source tree.
-    data="${XDG_DATA_HOME:-$HOME/.local/share}/kiemurakilpa"
-    mkdir -p "$data"
-    exec ./build/kiemurakilpa --dir "$data" "$@"
+    # The player's settings, saves and scores live outside the source tree,
+    # in the player's data directory, as when started from the desktop menu.
+    exec ./build/kiemurakilpa --desktop "$@"
     ;;
   test)
     install_missing
