@@ -104,6 +104,10 @@ case $check in
     start
     geometry=$(xdotool getwindowgeometry "$wid" | awk '/Geometry/ {print $2}')
     [ "$geometry" = 1600x1200 ] || fail "the window opened at $geometry, not at 2 x (1600x1200)"
+    if command -v xprop >/dev/null; then
+      xprop -id "$wid" WM_NAME | grep -q '"Kiemurakilpa"' || fail "the window's title is not Kiemurakilpa"
+      xprop -id "$wid" _NET_WM_ICON | head -c 200 | grep -q 'Icon (128 x 128)' || fail "the window has no 128 x 128 icon"
+    fi
     play_keys
     import -window "$wid" "PNG24:$work/window.png" || fail "no screenshot"
     convert "$work/headless.png" -filter point -resize 200% "PNG24:$work/expected.png"
