@@ -18,6 +18,7 @@
 #include "platform/key_script.h"
 #include "platform/program.h"
 #include "platform/recorder.h"
+#include "platform/replay.h"
 #include "platform/script_player.h"
 #include "platform/text_file.h"
 #include "platform/text_screen.h"
@@ -179,27 +180,6 @@ std::optional<std::string> ReadScript(const fs::path& file) {
   return text;
 }
 
-// A replay read whole, or the one line that says why it cannot be played.
-std::optional<KeyScript> ReadReplay(const fs::path& file, std::string& why) {
-  const auto text = ReadScript(file);
-  if (!text) {
-    why = "cannot read the replay " + file.string();
-    return std::nullopt;
-  }
-  KeyScript replay = ParseKeyScript(*text);
-  if (!replay.error.empty()) why = "the replay " + file.string() + " is damaged: " + replay.error;
-  else if (!replay.ended) why = "the replay " + file.string() + " is cut short: its end line is missing";
-  if (!why.empty()) return std::nullopt;
-  return replay;
-}
-
-// The replay's own game files, from those it holds.
-MemoryGameFiles ReplayFiles(const KeyScript& replay) {
-  MemoryGameFiles files;
-  for (const EmbeddedFile& f : replay.files) (f.place == FilePlace::Game ? files.game : files.levels)[f.name] = f.bytes;
-  return files;
-}
-
 void PrintTextScreen() {
   const std::string dump = TextScreenDump();
   std::fwrite(dump.data(), 1, dump.size(), stdout);
@@ -235,13 +215,15 @@ int main(int argc, char** argv) {
   bool textLive = false;
   std::optional<KeyScript> replay;
   if (options.replay) {
-    std::string why;
-    replay = ReadReplay(*options.replay, why);
-    if (!replay) {
-      std::fprintf(stderr, "kiemurakilpa: %s\n", why.c_str());
+    const auto text = ReadScript(*options.replay);
+    if (!text) return Fail("cannot read the replay " + options.replay->string());
+    ReplayRead read = ParseReplay(*text);
+    if (!read.error.empty()) {
+      std::fprintf(stderr, "kiemurakilpa: the replay %s is %s\n", options.replay->c_str(), read.error.c_str());
       return 2;
     }
-    KeepGameFilesInMemory(ReplayFiles(*replay));
+    replay = std::move(read.script);
+    UseReplayFiles(*replay);
   }
   if (options.headless && replay) {
     if (options.shotsEvery) {

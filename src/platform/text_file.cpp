@@ -243,6 +243,7 @@ std::optional<std::filesystem::path> FindGameFile(std::string_view name) {
 
 void WatchGameFiles(FileWatcher* w) { watcher = w; }
 void KeepGameFilesInMemory(std::optional<MemoryGameFiles> files) { memory = std::move(files); }
+const MemoryGameFiles* GameFilesInMemory() { return memory ? &*memory : nullptr; }
 bool WriteWholeFile(const std::filesystem::path& file, std::string_view bytes) { return CommitFile(file, bytes); }
 
 TextFile::~TextFile() { Close(); }

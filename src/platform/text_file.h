@@ -101,6 +101,7 @@ struct MemoryGameFiles {
 // While set, every file of the game is read from and written to these and
 // the disk is never touched; nothing puts the disk back.
 void KeepGameFilesInMemory(std::optional<MemoryGameFiles> files);
+const MemoryGameFiles* GameFilesInMemory();  // nullptr while they are on the disk
 
 // Writes bytes to a file anywhere, through a temporary file renamed over
 // it, so it holds its old bytes or all the new ones; false on failure.
