@@ -1,5 +1,6 @@
 #include "platform/recorder.h"
 
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -23,6 +24,17 @@ std::string KeyLine(std::uint8_t byte) {
   // A lone "#" would read as a comment's start in a reader's eye; a byte line is plain.
   if (byte > 32 && byte < 127 && byte != '#') return std::string("key ") + static_cast<char>(byte) + "\n";
   return "byte " + std::to_string(byte) + "\n";
+}
+
+// The key name of an extended key's scan code; "" for none.
+std::string ExtendedKeyName(std::uint8_t scan) {
+  static constexpr std::array<std::string_view, 20> names{"Up",   "Down", "Left", "Right", "Home", "End", "PgUp",
+                                                          "PgDn", "Ins",  "Del",  "F1",    "F2",   "F3",  "F4",
+                                                          "F5",   "F6",   "F7",   "F8",    "F9",   "F10"};
+  const std::string bytes{'\0', static_cast<char>(scan)};
+  for (const std::string_view name : names)
+    if (KeyNameBytes(name) == bytes) return std::string(name);
+  return "";
 }
 
 std::string Today() {
@@ -49,8 +61,28 @@ void Recorder::MoveTo(std::uint64_t time) {
 }
 
 void Recorder::AddKey(std::uint8_t byte, std::uint64_t time) {
+  // An extended key's 0 and scan code, seen together, are one "key" line.
+  if (pendingZero_) {
+    pendingZero_ = false;
+    if (time == eventsTime_) {
+      if (const std::string name = ExtendedKeyName(byte); !name.empty()) {
+        events_ += "key " + name + "\n";
+        return;
+      }
+    }
+    events_ += "byte 0\n";
+  }
   MoveTo(time);
+  if (byte == 0) {
+    pendingZero_ = true;
+    return;
+  }
   events_ += KeyLine(byte);
+}
+
+void Recorder::WritePendingZero() {
+  if (pendingZero_) events_ += "byte 0\n";
+  pendingZero_ = false;
 }
 
 void Recorder::Seen(std::uint8_t byte, std::uint64_t time) {
@@ -65,6 +97,7 @@ void Recorder::Taken(std::uint8_t byte, std::uint64_t time) {
 }
 
 void Recorder::Shot(std::uint64_t time, const std::string& file) {
+  WritePendingZero();
   MoveTo(time);
   events_ += "shot " + file + "\n";
 }
@@ -90,6 +123,7 @@ bool Recorder::Save(std::uint64_t now) {
   std::string text = header_;
   for (const auto& [place, name] : listed_) text += ListedFileLine(place, name);
   text += events_;
+  if (pendingZero_) text += "byte 0\n";
   if (now > eventsTime_) text += "wait " + std::to_string(now - eventsTime_) + "\n";
   for (const auto& entry : embedded_) text += entry.second;
   text += "end\n";

@@ -42,12 +42,14 @@ class Recorder final : public FileWatcher {
   using Key = std::pair<FilePlace, std::string>;
   void AddKey(std::uint8_t byte, std::uint64_t time);
   void MoveTo(std::uint64_t time);
+  void WritePendingZero();
 
   std::filesystem::path file_;
   std::string header_;
   std::string events_;    // the wait, key, byte and shot lines so far
   std::uint64_t eventsTime_ = 0;  // the time the lines have reached
   bool frontRecorded_ = false;    // the buffer's front byte is in the lines already
+  bool pendingZero_ = false;      // a 0 at eventsTime_ whose scan code may follow
   std::set<Key> written_;          // made or changed by the run itself
   std::set<Key> listed_;           // there before the run, never read
   std::map<Key, std::string> embedded_;  // their replay lines
