@@ -467,7 +467,9 @@ class Window final : public Backend {
 
   // The replay has ended: its last picture stays until Esc or the window closes.
   [[noreturn]] void HoldLastPicture() {
-    for (;;) Wait(SteadyClock::now() + std::chrono::milliseconds(100), Until::Deadline, false);
+    // No key of the replay ever comes: this sleeps until an event, and Esc
+    // or closing the window ends the program from inside it.
+    for (;;) Wait(SteadyClock::time_point::max(), Until::Key, false);
   }
 
   void ChangeSpeed(int by) {
