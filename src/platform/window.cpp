@@ -265,6 +265,9 @@ class Window final : public Backend {
       paced_ = true;
       Wait(deadline, Until::Deadline, true);
     }
+    // What came in the wait's last moment is the wait's too (the look that
+    // follows would take it anyway).
+    TakeEvents();
     gameClock_ += step;
     AdmitKeys();
   }
