@@ -13,6 +13,7 @@
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
 #include "platform/program.h"
+#include "platform/recorder.h"
 #include "platform/timer.h"
 #include "playfield/field_screen.h"
 #include "playfield/graphics_start.h"
@@ -169,6 +170,7 @@ void PlayAttempt() {
   Game.CheatStarted.Fill(false);
 
   RunSteps();
+  SaveRecording();
 
   // A level cleared in the step of a death counts as cleared and costs no life.
   if (Game.SomeoneDied && Game.LevelCleared) Game.PlayerDied.Fill(0);
@@ -201,6 +203,7 @@ void PlayOneGame() {
   Game.NoGrowth = false;
   Game.EndlessGrowth = Game.Growth == 50;
 
+  SaveRecording();
   PlayLevels();
 
   if (!Game.LevelsMissing) ShowGameResult();

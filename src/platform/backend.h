@@ -33,9 +33,10 @@ class Backend {
   virtual bool KeyPressed() = 0;
   virtual std::uint8_t ReadKey() = 0;
   virtual void Delay(unsigned milliseconds) = 0;
+  // The game's clock: the sum of the game's waits, in milliseconds.
   virtual std::uint32_t Clock() const = 0;
-  // What Randomize seeds the generator from.
-  virtual std::uint64_t Seed() const = 0;
+  // Randomize seeds the generator from this plus the clock.
+  virtual std::uint64_t SeedBase() const = 0;
   // A headless run started with StartHeadless.
   virtual bool HeadlessRun() const { return false; }
   // The window closed at the program's end, the rest of the machine kept.

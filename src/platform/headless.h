@@ -14,6 +14,9 @@ class Backend;
 // first seed) with the clock at 0. Shots are written relative to shotDir.
 // Returns "" when the script was taken, otherwise a one-line reason.
 std::string StartHeadless(std::string_view script, const std::filesystem::path& shotDir = ".");
+// The same from a script already read (and found whole).
+struct KeyScript;
+void StartHeadless(const KeyScript& script, const std::filesystem::path& shotDir = ".");
 bool IsHeadless();
 
 // The backend of a machine used before any run was started: an empty script.

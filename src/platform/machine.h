@@ -12,6 +12,7 @@
 #include "platform/backend.h"
 #include "platform/graphics.h"
 #include "platform/pcg32.h"
+#include "platform/recorder.h"
 
 // The graphics kernel: the screen, its palette and the pen.
 struct GraphicsState {
@@ -47,6 +48,7 @@ struct Machine {
   KeyBuffer keys;
   Pcg32 random;
   std::unique_ptr<Backend> backend;
+  std::unique_ptr<Recorder> recorder;  // while the run is recorded
 };
 
 // Replaces the machine by a fresh one run by the given backend; the old one,

@@ -1,6 +1,7 @@
 // The command line: where the files are, and which backend runs the game.
 #include <unistd.h>
 
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -14,7 +15,11 @@
 #include "core/game_flow.h"
 #include "platform/backend.h"
 #include "platform/headless.h"
+#include "platform/key_script.h"
 #include "platform/program.h"
+#include "platform/recorder.h"
+#include "platform/replay.h"
+#include "platform/script_player.h"
 #include "platform/text_file.h"
 #include "platform/text_screen.h"
 #include "platform/window.h"
@@ -33,7 +38,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::string_view Usage =
-    "Usage: kiemurakilpa [--dir DIR | --desktop] [--headless [--script FILE]] [--help] [--version]\n"
+    "Usage: kiemurakilpa [--dir DIR | --desktop] [--headless [--script FILE]] [--record FILE]\n"
+    "                    [--replay FILE [--headless [--shots-every MS DIR]]] [--help] [--version]\n"
     "\n"
     "A worm game for one to three players on one keyboard.\n"
     "\n"
@@ -46,6 +52,14 @@ constexpr std::string_view Usage =
     "                  virtual and the keys come from the script (no --script: an\n"
     "                  empty one, so the run ends at the game's first wait)\n"
     "  --script FILE   the key script of a headless run; implies --headless\n"
+    "  --record FILE   record the run as a replay in FILE (saved at each game's\n"
+    "                  start, after each attempt and at the end)\n"
+    "  --replay FILE   watch a replay in the window (Esc stops, Space pauses, + and -\n"
+    "                  double and halve the speed) or, with --headless, run it as\n"
+    "                  fast as it goes; it plays in game files of its own, held in\n"
+    "                  memory: the game directory is never read or changed\n"
+    "  --shots-every MS DIR  with --headless --replay: the screen as a PNG every MS\n"
+    "                  milliseconds of game time, DIR/shot-000001.png and on\n"
     "  --help          show this help and exit\n"
     "  --version       show the version and exit\n"
     "\n"
@@ -55,13 +69,18 @@ constexpr std::string_view Usage =
     "\n"
     "Exit status: 0 when the players quit (closing the window, SIGINT and SIGTERM\n"
     "quit too), 1 when the window cannot be opened or is lost, 2 for a bad command\n"
-    "line or script or without a display, 3 when a headless run's script has ended.\n";
+    "line, script or replay or without a display, 3 when a headless run's script\n"
+    "or replay has ended.\n";
 
 struct Options {
   std::optional<fs::path> dir;
   bool desktop = false;
   bool headless = false;
   std::optional<fs::path> script;
+  std::optional<fs::path> record;
+  std::optional<fs::path> replay;
+  std::optional<unsigned> shotsEvery;
+  fs::path shotsDir;
   bool help = false;
   bool version = false;
 };
@@ -85,11 +104,25 @@ std::optional<std::string> Parse(int argc, char** argv, Options& options) {
       if (i + 1 < argc) return std::string(argv[++i]);
       return std::nullopt;
     };
-    if (arg == "--dir" || arg == "--script") {
+    if (arg == "--dir" || arg == "--script" || arg == "--record" || arg == "--replay") {
       const auto v = takeValue();
       if (!v || v->empty()) return arg + " needs an argument";
-      (arg == "--dir" ? options.dir : options.script) = fs::path(*v);
+      auto& target = arg == "--dir" ? options.dir : arg == "--script" ? options.script
+                   : arg == "--record" ? options.record : options.replay;
+      target = fs::path(*v);
       if (arg == "--script") options.headless = true;
+      continue;
+    }
+    if (arg == "--shots-every") {
+      const auto ms = takeValue();
+      if (!ms || i + 1 >= argc) return "--shots-every needs milliseconds and a directory";
+      unsigned every = 0;
+      const auto [end, ec] = std::from_chars(ms->data(), ms->data() + ms->size(), every);
+      if (ec != std::errc{} || end != ms->data() + ms->size() || every == 0)
+        return "--shots-every needs a number of milliseconds above 0, not \"" + *ms + "\"";
+      options.shotsEvery = every;
+      options.shotsDir = argv[++i];
+      if (options.shotsDir.empty()) return "--shots-every needs a directory";
       continue;
     }
     if (value) return arg + " takes no argument";
@@ -100,6 +133,9 @@ std::optional<std::string> Parse(int argc, char** argv, Options& options) {
     else return "unknown option " + arg;
   }
   if (options.desktop && options.dir) return "--dir and --desktop name two game directories";
+  if (options.replay && options.script) return "--replay and --script name two scripts";
+  if (options.replay && options.record) return "a replay is not recorded again";
+  if (options.shotsEvery && !(options.replay && options.headless)) return "--shots-every needs --headless --replay";
   return std::nullopt;
 }
 
@@ -177,7 +213,27 @@ int main(int argc, char** argv) {
   // The text screen goes to the terminal live when there is one; otherwise
   // (and always headless) it is printed when the program ends.
   bool textLive = false;
-  if (options.headless) {
+  std::optional<KeyScript> replay;
+  if (options.replay) {
+    const auto text = ReadScript(*options.replay);
+    if (!text) return Fail("cannot read the replay " + options.replay->string());
+    ReplayRead read = ParseReplay(*text);
+    if (!read.error.empty()) {
+      std::fprintf(stderr, "kiemurakilpa: the replay %s is %s\n", options.replay->c_str(), read.error.c_str());
+      return 2;
+    }
+    replay = std::move(read.script);
+    UseReplayFiles(*replay);
+  }
+  if (options.headless && replay) {
+    if (options.shotsEvery) {
+      fs::create_directories(options.shotsDir, ec);
+      if (!fs::is_directory(options.shotsDir, ec)) return Fail("cannot make the directory " + options.shotsDir.string());
+      AddShotsEvery(*replay, *options.shotsEvery, options.shotsDir);
+    }
+    const fs::path startDir = fs::current_path(ec);
+    StartHeadless(*replay, ec ? fs::path(".") : startDir);
+  } else if (options.headless) {
     std::string script;
     if (options.script) {
       const auto text = ReadScript(*options.script);
@@ -187,12 +243,20 @@ int main(int argc, char** argv) {
     const fs::path startDir = fs::current_path(ec);
     if (const auto error = StartHeadless(script, ec ? fs::path(".") : startDir); !error.empty()) return Fail(error);
   } else {
-    if (const auto start = StartWindow({WindowIconPixels, WindowIconSize}); !start.error.empty()) {
+    if (const auto start = StartWindow({WindowIconPixels, WindowIconSize}, replay ? &*replay : nullptr);
+        !start.error.empty()) {
       std::fprintf(stderr, "kiemurakilpa: %s\n", start.error.c_str());
       return start.status;
     }
     textLive = isatty(STDOUT_FILENO) != 0;
     SetTextScreenToTerminal(textLive);
+  }
+  if (options.record) {
+    if (const std::string error = StartRecording(*options.record, KIEMURA_VERSION); !error.empty()) {
+      StopWindow();
+      std::fprintf(stderr, "kiemurakilpa: %s\n", error.c_str());
+      return 2;
+    }
   }
 
   int status = 0;
@@ -200,6 +264,7 @@ int main(int argc, char** argv) {
     RunGame();
   } catch (const ProgramExit& e) {
     status = e.code;
+    SaveRecording();
     StopWindow();
     // Headless the exit screen is always printed; from the window it went
     // to the terminal as it was drawn, and is left out without one.
@@ -209,6 +274,7 @@ int main(int argc, char** argv) {
   } catch (const ScriptEnded&) {
     status = 3;
   }
+  SaveRecording();
   StopWindow();
   return status;
 }

@@ -57,36 +57,66 @@ bool IsRegularFile(const fs::path& p) {
   return fs::is_regular_file(p, ec);
 }
 
-// The file in dir whose name equals name without regard to case; the exact
+std::optional<MemoryGameFiles> memory;
+FileWatcher* watcher = nullptr;
+
+const fs::path& DirectoryOf(FilePlace place) { return place == FilePlace::Game ? gameDir : bundledDir; }
+
+auto& MemoryOf(FilePlace place) { return place == FilePlace::Game ? memory->game : memory->levels; }
+
+// A file of the game by the name it has where it is kept.
+struct Located {
+  FilePlace place;
+  std::string name;
+  fs::path Path() const { return DirectoryOf(place) / name; }
+};
+
+std::vector<std::string> RegularFileNames(const fs::path& dir);
+
+bool HasFile(FilePlace place, const std::string& name) {
+  if (memory) return MemoryOf(place).contains(name);
+  return !DirectoryOf(place).empty() && IsRegularFile(DirectoryOf(place) / name);
+}
+
+std::vector<std::string> NamesIn(FilePlace place) {
+  std::vector<std::string> names;
+  if (memory) {
+    for (const auto& entry : MemoryOf(place)) names.push_back(entry.first);  // in name order
+  } else {
+    names = RegularFileNames(DirectoryOf(place));
+  }
+  if (watcher) watcher->Listed(place, names);
+  return names;
+}
+
+// The file whose name equals name without regard to case; the exact
 // spelling first, otherwise the first match in name order so the choice is
 // always the same.
-std::optional<fs::path> FindInDirectory(const fs::path& dir, std::string_view name) {
-  if (dir.empty()) return std::nullopt;
-  const fs::path exact = dir / std::string(name);
-  if (IsRegularFile(exact)) return exact;
-  std::error_code ec;
-  fs::directory_iterator it(dir, ec);
-  if (ec) return std::nullopt;
-  std::optional<fs::path> best;
-  for (const fs::directory_iterator end; it != end; it.increment(ec)) {
-    if (ec) break;
-    const fs::path candidate = it->path();
-    const std::string file = candidate.filename().string();
-    if (!SameIgnoringCase(file, name) || !IsRegularFile(candidate)) continue;
-    if (!best || file < best->filename().string()) best = candidate;
-  }
-  return best;
+std::optional<Located> FindIn(FilePlace place, std::string_view name) {
+  if (!memory && DirectoryOf(place).empty()) return std::nullopt;
+  if (HasFile(place, std::string(name))) return Located{place, std::string(name)};
+  for (const std::string& file : NamesIn(place))
+    if (SameIgnoringCase(file, name)) return Located{place, file};
+  return std::nullopt;
+}
+
+std::optional<Located> Locate(std::string_view name) {
+  if (!SafeName(name)) return std::nullopt;
+  if (auto found = FindIn(FilePlace::Game, name)) return found;
+  // The player's own level files come first; the bundled ones fill the gaps.
+  if (IsLevelFileName(name)) return FindIn(FilePlace::Levels, name);
+  return std::nullopt;
 }
 
 // Where a file being written goes: an existing one under any case, or a new
 // one under the name given.
-std::optional<fs::path> WriteTarget(std::string_view name) {
+std::optional<Located> WriteTarget(std::string_view name) {
   if (!SafeName(name)) return std::nullopt;
   std::error_code ec;
-  if (!fs::is_directory(gameDir, ec)) return std::nullopt;
-  if (auto found = FindInDirectory(gameDir, name)) return found;
-  const fs::path target = gameDir / std::string(name);
-  if (fs::exists(target, ec)) return std::nullopt;  // a directory or the like
+  if (!memory && !fs::is_directory(gameDir, ec)) return std::nullopt;
+  if (auto found = FindIn(FilePlace::Game, name)) return found;
+  const Located target{FilePlace::Game, std::string(name)};
+  if (!memory && fs::exists(target.Path(), ec)) return std::nullopt;  // a directory or the like
   return target;
 }
 
@@ -118,16 +148,41 @@ mode_t NewFileMode() {
 
 // Writes the bytes beside the target, flushes them and renames them over it,
 // so the target holds either its old bytes or all the new ones.
-void CommitFile(const fs::path& target, std::string_view bytes) {
+bool CommitFile(const fs::path& target, std::string_view bytes) {
   const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
   std::string tmp = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
   const int fd = ::mkstemp(tmp.data());
-  if (fd < 0) return;
+  if (fd < 0) return false;
   struct stat old {};
   const mode_t mode = ::stat(target.c_str(), &old) == 0 ? (old.st_mode & 07777) : NewFileMode();
   bool ok = ::fchmod(fd, mode) == 0 && WriteAll(fd, bytes) && ::fsync(fd) == 0;
   ok = ::close(fd) == 0 && ok;
-  if (!ok || ::rename(tmp.c_str(), target.c_str()) != 0) ::unlink(tmp.c_str());
+  if (!ok || ::rename(tmp.c_str(), target.c_str()) != 0) {
+    ::unlink(tmp.c_str());
+    return false;
+  }
+  return true;
+}
+
+std::optional<std::string> ReadBytes(const Located& file) {
+  std::optional<std::string> bytes;
+  if (memory) {
+    const auto& files = MemoryOf(file.place);
+    if (const auto it = files.find(file.name); it != files.end()) bytes = it->second;
+  } else {
+    bytes = ReadWholeFile(file.Path());
+  }
+  if (bytes && watcher) watcher->Read(file.place, file.name, *bytes);
+  return bytes;
+}
+
+void WriteBytes(const Located& file, std::string_view bytes) {
+  if (memory) {
+    MemoryOf(file.place)[file.name] = std::string(bytes);
+  } else if (!CommitFile(file.Path(), bytes)) {
+    return;
+  }
+  if (watcher) watcher->Wrote(file.place, file.name);
 }
 
 // The value of one run of a number, or nothing when it is not a number.
@@ -184,19 +239,22 @@ const std::filesystem::path& GameDirectory() { return gameDir; }
 void SetBundledLevelDirectory(const std::filesystem::path& dir) { bundledDir = dir; }
 
 std::optional<std::filesystem::path> FindGameFile(std::string_view name) {
-  if (!SafeName(name)) return std::nullopt;
-  if (auto found = FindInDirectory(gameDir, name)) return found;
-  // The player's own level files come first; the bundled ones fill the gaps.
-  if (IsLevelFileName(name)) return FindInDirectory(bundledDir, name);
-  return std::nullopt;
+  const auto found = Locate(name);
+  if (!found) return std::nullopt;
+  return found->Path();
 }
+
+void WatchGameFiles(FileWatcher* w) { watcher = w; }
+void KeepGameFilesInMemory(std::optional<MemoryGameFiles> files) { memory = std::move(files); }
+const MemoryGameFiles* GameFilesInMemory() { return memory ? &*memory : nullptr; }
+bool WriteWholeFile(const std::filesystem::path& file, std::string_view bytes) { return CommitFile(file, bytes); }
 
 TextFile::~TextFile() { Close(); }
 
 bool TextFile::OpenRead(std::string_view name) {
   Close();
-  const auto path = FindGameFile(name);
-  auto bytes = path ? ReadWholeFile(*path) : std::nullopt;
+  const auto found = Locate(name);
+  auto bytes = found ? ReadBytes(*found) : std::nullopt;
   if (!bytes) {
     failed_ = true;
     return false;
@@ -212,12 +270,12 @@ bool TextFile::StartWriting(std::string_view name, bool keepContents) {
   Close();
   const auto target = WriteTarget(name);
   std::optional<std::string> old = std::string();
-  if (target && keepContents && IsRegularFile(*target)) old = ReadWholeFile(*target);
+  if (target && keepContents && HasFile(target->place, target->name)) old = ReadBytes(*target);
   if (!target || !old) {
     failed_ = true;
     return false;
   }
-  target_ = *target;
+  target_ = target->Path();
   data_ = std::move(*old);
   mode_ = Mode::Writing;
   return true;
@@ -228,7 +286,7 @@ bool TextFile::Append(std::string_view name) { return StartWriting(name, true); 
 
 void TextFile::Close() {
   // A write error is not reported: the old file simply stays as it was.
-  if (mode_ == Mode::Writing) CommitFile(target_, data_);
+  if (mode_ == Mode::Writing) WriteBytes(Located{FilePlace::Game, target_.filename().string()}, data_);
   mode_ = Mode::Closed;
   failed_ = false;
   data_.clear();
@@ -288,11 +346,11 @@ void TextFile::WriteNumber(std::int32_t value) { Write(std::to_string(value)); }
 void TextFile::WriteLineEnd() { Write("\r\n"); }
 
 bool CanOpenForReading(std::string_view name) {
-  const auto path = FindGameFile(name);
-  if (!path) return false;
-  std::ifstream in(*path, std::ios::binary);
-  return static_cast<bool>(in);
+  // Read whole, so a recording holds every file whose presence the game
+  // relied on.
+  const auto found = Locate(name);
+  return found && ReadBytes(*found).has_value();
 }
 
-std::vector<std::string> GameFileNames() { return RegularFileNames(gameDir); }
-std::vector<std::string> BundledLevelFileNames() { return RegularFileNames(bundledDir); }
+std::vector<std::string> GameFileNames() { return NamesIn(FilePlace::Game); }
+std::vector<std::string> BundledLevelFileNames() { return NamesIn(FilePlace::Levels); }

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -77,3 +78,31 @@ std::optional<std::filesystem::path> FindGameFile(std::string_view name);
 // level directory, in name order; none when the directory cannot be read.
 std::vector<std::string> GameFileNames();
 std::vector<std::string> BundledLevelFileNames();
+
+// Where a file of the game is kept: the game directory or the bundled levels.
+enum class FilePlace { Game, Levels };
+
+// Told of what the game does with its files, to record it: the names it
+// listed, the bytes of each file it read, the files it wrote.
+class FileWatcher {
+ public:
+  virtual ~FileWatcher() = default;
+  virtual void Listed(FilePlace place, const std::vector<std::string>& names) = 0;
+  virtual void Read(FilePlace place, const std::string& name, std::string_view bytes) = 0;
+  virtual void Wrote(FilePlace place, const std::string& name) = 0;
+};
+void WatchGameFiles(FileWatcher* watcher);  // nullptr: nobody
+
+// A game directory and bundled levels held in memory: name -> bytes; a
+// name without bytes is listed but cannot be read.
+struct MemoryGameFiles {
+  std::map<std::string, std::optional<std::string>> game, levels;
+};
+// While set, every file of the game is read from and written to these and
+// the disk is never touched; nothing puts the disk back.
+void KeepGameFilesInMemory(std::optional<MemoryGameFiles> files);
+const MemoryGameFiles* GameFilesInMemory();  // nullptr while they are on the disk
+
+// Writes bytes to a file anywhere, through a temporary file renamed over
+// it, so it holds its old bytes or all the new ones; false on failure.
+bool WriteWholeFile(const std::filesystem::path& file, std::string_view bytes);

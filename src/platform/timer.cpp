@@ -9,7 +9,7 @@ void Delay(unsigned milliseconds) { TheMachine().backend->Delay(milliseconds); }
 std::uint32_t ClockMilliseconds() { return TheMachine().backend->Clock(); }
 void Randomize() {
   Machine& m = TheMachine();
-  m.random.Seed(m.backend->Seed());
+  m.random.Seed(m.backend->SeedBase() + m.backend->Clock());
 }
 
 int Random(int n) {

@@ -4,6 +4,6 @@
 #include <cstdint>
 
 void Delay(unsigned milliseconds);  // Delay(0): headless 1 ms passes; the window does not sleep
-std::uint32_t ClockMilliseconds();  // the backend's clock; virtual when headless
-void Randomize();                   // seeds the generator from the clock
+std::uint32_t ClockMilliseconds();  // the game's clock: the sum of its waits
+void Randomize();                   // seeds the generator from the run's seed plus the clock
 int Random(int n);                  // evenly 0..n-1; 0 when n <= 0

@@ -11,7 +11,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cmath>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <thread>
 
@@ -22,6 +24,7 @@
 #include "platform/png_shot.h"
 #include "platform/program.h"
 #include "platform/screen_presenter.h"
+#include "platform/script_player.h"
 #include "platform/text_file.h"
 #include "platform/x11_display.h"
 
@@ -34,6 +37,10 @@ using Nanoseconds = std::chrono::nanoseconds;
 constexpr Nanoseconds FramePeriod{16'666'667};
 // Like the PC's buffer, a key typed while the buffer is full is lost.
 constexpr std::size_t KeyBufferLimit = 64;
+// A replay is watched at its own pace times 2 to this power, up and down.
+constexpr int SpeedSteps = 4;
+// A replay this far behind its pace (a slow machine) goes on from where it is.
+constexpr Nanoseconds ReplayLagLimit{std::chrono::milliseconds(250)};
 
 constexpr std::string_view NoDisplay =
     "there is no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY works); "
@@ -166,6 +173,7 @@ class Window final : public Backend {
     if (driver == "x11") WatchX();
     SDL_StartTextInput();
     start_ = SteadyClock::now();
+    seedBase_ = static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
     // Black until the game's first wait shows its picture.
     SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
     SDL_RenderClear(renderer_.get());
@@ -195,44 +203,77 @@ class Window final : public Backend {
 
   void Stop() override { Close(); }
 
+  // Plays a replay instead of the keyboard: its keys at the game's pace.
+  void WatchReplay(const KeyScript& script) {
+    replay_.emplace(script, ".");
+    seedBase_ = script.seed;
+    ShowSpeed();
+  }
+
+  // The game's clock moves only by the game's waits. Keys typed come to the
+  // game only when a wait moves the clock: every look at one time of the
+  // clock sees the same buffer, so a recorded run can be played again.
   bool KeyPressed() override {
     Wait(SteadyClock::now(), Until::Deadline, true);
+    if (replay_) CarryOutReplay();
     return !Keys().Empty();
   }
 
   std::uint8_t ReadKey() override {
-    Wait(SteadyClock::time_point::max(), Until::Key, false);
+    if (replay_) {
+      replay_->CarryOutDue(gameClock_);
+      while (Keys().Empty()) {
+        const auto next = replay_->NextTime();
+        if (!next) HoldLastPicture();
+        PaceReplayTo(*next);
+        replay_->CarryOutDue(gameClock_);
+      }
+    } else if (Keys().Empty()) {
+      const auto from = SteadyClock::now();
+      Wait(SteadyClock::time_point::max(), Until::Key, false);
+      // The time waited, at least a millisecond: the keys came after the look that found none.
+      const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - from).count();
+      gameClock_ += static_cast<std::uint64_t>(std::max<long long>(1, waited));
+      AdmitKeys();
+    } else {
+      Wait(SteadyClock::now(), Until::Deadline, false);
+    }
     // Waiting for a key leaves the pace of the waits before it.
     paced_ = false;
     return Keys().Pop();
   }
 
   void Delay(unsigned milliseconds) override {
+    const std::uint64_t step = milliseconds == 0 ? 1 : milliseconds;  // as headless: time always passes
+    if (replay_) {
+      PaceReplayTo(gameClock_ + step);
+      CarryOutReplay();
+      return;
+    }
     const auto now = SteadyClock::now();
     if (milliseconds == 0) {
       // No wait at all: the events are taken and a due frame shown.
       Wait(now, Until::Deadline, true);
-      return;
+    } else {
+      // Waits follow one another on a fixed grid: a wait that the game calls
+      // within its period of the last one ends a period after that one ended,
+      // so the time spent drawing between waits is not added to each step.
+      const Nanoseconds period = std::chrono::milliseconds(milliseconds);
+      const bool onGrid = paced_ && now >= lastDeadline_ && now - lastDeadline_ < period;
+      const auto deadline = (onGrid ? lastDeadline_ : now) + period;
+      lastDeadline_ = deadline;
+      paced_ = true;
+      Wait(deadline, Until::Deadline, true);
     }
-    // Waits follow one another on a fixed grid: a wait that the game calls
-    // within its period of the last one ends a period after that one ended,
-    // so the time spent drawing between waits is not added to each step.
-    const Nanoseconds period = std::chrono::milliseconds(milliseconds);
-    const bool onGrid = paced_ && now >= lastDeadline_ && now - lastDeadline_ < period;
-    const auto deadline = (onGrid ? lastDeadline_ : now) + period;
-    lastDeadline_ = deadline;
-    paced_ = true;
-    Wait(deadline, Until::Deadline, true);
+    // What came in the wait's last moment is the wait's too (the look that
+    // follows would take it anyway).
+    TakeEvents();
+    gameClock_ += step;
+    AdmitKeys();
   }
 
-  std::uint32_t Clock() const override {
-    return static_cast<std::uint32_t>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - start_).count());
-  }
-
-  std::uint64_t Seed() const override {
-    return static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
-  }
+  std::uint32_t Clock() const override { return static_cast<std::uint32_t>(gameClock_); }
+  std::uint64_t SeedBase() const override { return seedBase_; }
 
  private:
   enum class Until { Deadline, Key };
@@ -263,7 +304,7 @@ class Window final : public Backend {
     for (bool look = true;; ) {
       if (look) TakeEvents();
       if (pauseRequested_ || (inPlay && focusPause_)) Pause();
-      if (until == Until::Key && !Keys().Empty()) {
+      if (until == Until::Key && (!Keys().Empty() || !staged_.empty())) {
         ShowIfDue(SteadyClock::now());
         return;
       }
@@ -376,14 +417,92 @@ class Window final : public Backend {
   }
 
   void Push(std::string_view bytes) {
-    if (bytes.empty() || Keys().Size() + bytes.size() > KeyBufferLimit) return;
-    for (const char b : bytes) Keys().Push(static_cast<std::uint8_t>(b));
+    if (bytes.empty() || Keys().Size() + staged_.size() + bytes.size() > KeyBufferLimit) return;
+    staged_ += bytes;
+  }
+
+  // The keys typed during a wait, into the game's buffer as the wait ends.
+  void AdmitKeys() {
+    for (const char b : staged_) Keys().Push(static_cast<std::uint8_t>(b));
+    staged_.clear();
+  }
+
+  // ------------------------------------------------------------ replays
+
+  void CarryOutReplay() {
+    replay_->CarryOutDue(gameClock_);
+    if (Keys().Empty() && replay_->Done() && gameClock_ >= replay_->EndTime()) HoldLastPicture();
+  }
+
+  double SpeedFactor() const { return std::ldexp(1.0, speedShift_); }
+
+  // Where the replay stands in game time (nanoseconds) at a real moment.
+  double ReplayPosition(SteadyClock::time_point now) const {
+    return anchorGame_ + static_cast<double>(Nanoseconds(now - anchorReal_).count()) * SpeedFactor();
+  }
+
+  void Reanchor(double position) {
+    anchorReal_ = SteadyClock::now();
+    anchorGame_ = position;
+  }
+
+  // Waits until the game time target comes at the replay's pace, then
+  // moves the clock there. Speed changes and pauses take effect at once.
+  void PaceReplayTo(std::uint64_t target) {
+    if (!anchored_) {
+      anchored_ = true;
+      Reanchor(static_cast<double>(gameClock_) * 1e6);
+    }
+    const double goal = static_cast<double>(target) * 1e6;
+    for (;;) {
+      const auto now = SteadyClock::now();
+      const double behind = ReplayPosition(now) - goal;
+      if (behind >= 0) {
+        if (behind / SpeedFactor() > static_cast<double>(ReplayLagLimit.count())) Reanchor(goal);
+        break;
+      }
+      const auto due = now + Nanoseconds(static_cast<long long>(-behind / SpeedFactor()) + 1);
+      Wait(std::min(due, now + std::chrono::milliseconds(100)), Until::Deadline, true);
+    }
+    Wait(SteadyClock::now(), Until::Deadline, true);
+    gameClock_ = std::max(gameClock_, target);
+  }
+
+  // The replay has ended: its last picture stays until Esc or the window closes.
+  [[noreturn]] void HoldLastPicture() {
+    // No key of the replay ever comes: this sleeps until an event, and Esc
+    // or closing the window ends the program from inside it.
+    for (;;) Wait(SteadyClock::time_point::max(), Until::Key, false);
+  }
+
+  void ChangeSpeed(int by) {
+    const double position = ReplayPosition(SteadyClock::now());
+    speedShift_ = std::clamp(speedShift_ + by, -SpeedSteps, SpeedSteps);
+    Reanchor(position);
+    ShowSpeed();
+  }
+
+  void ShowSpeed() {
+    std::string title = "Kiemurakilpa: replay";
+    if (speedShift_ > 0) title += " x" + std::to_string(1 << speedShift_);
+    if (speedShift_ < 0) title += " x1/" + std::to_string(1 << -speedShift_);
+    SDL_SetWindowTitle(window_.get(), title.c_str());
+  }
+
+  // The keys of a replay being watched: Esc stops, Space pauses, + and -
+  // double and halve the speed; the rest are not the game's.
+  void ReplayKey(std::string_view bytes) {
+    if (bytes == "\x1b") ExitProgram(0);
+    if (bytes == " ") TogglePause();
+    if (bytes == "+") ChangeSpeed(1);
+    if (bytes == "-") ChangeSpeed(-1);
   }
 
   // The game waits here, its screen untouched, until the Pause key again or,
   // after the window lost its focus, a key once it is back. The key that
   // ends the pause is not given to the game.
   void Pause() {
+    const double position = ReplayPosition(SteadyClock::now());
     pauseRequested_ = false;
     paused_ = true;
     Show(true);
@@ -397,6 +516,7 @@ class Window final : public Backend {
     Show(false);
     nextFrame_ = SteadyClock::now() + FramePeriod;
     paced_ = false;  // the steps go on from now, not from before the pause
+    if (replay_) Reanchor(position);
   }
 
   void TogglePause() {
@@ -427,6 +547,7 @@ class Window final : public Backend {
   void Handle(const SDL_Event& event) {
     switch (event.type) {
       case SDL_QUIT:
+        if (replay_) ExitProgram(0);  // a replay is only watched: nothing of the game to end
         RequestQuit();
         return;
       case SDL_WINDOWEVENT:
@@ -466,6 +587,10 @@ class Window final : public Backend {
         }
         if (key.window == WindowKey::ToggleFullScreen) {
           ToggleFullScreen();
+          return;
+        }
+        if (replay_) {
+          ReplayKey(key.bytes);
           return;
         }
         if (paused_) {
@@ -508,6 +633,14 @@ class Window final : public Backend {
   SteadyClock::time_point lastDeadline_{};
   SteadyClock::time_point lastPump_{};
   bool paced_ = false;
+  std::uint64_t gameClock_ = 0;
+  std::uint64_t seedBase_ = 0;
+  std::string staged_;  // typed, for the game once the wait ends
+  std::optional<ScriptPlayer> replay_;
+  SteadyClock::time_point anchorReal_{};
+  double anchorGame_ = 0;  // the replay's game time at anchorReal_, in nanoseconds
+  bool anchored_ = false;
+  int speedShift_ = 0;
   bool open_ = false;
   bool exposed_ = true;
   bool pauseRequested_ = false, paused_ = false;
@@ -521,10 +654,11 @@ class Window final : public Backend {
 
 }  // namespace
 
-WindowStart StartWindow(const WindowIcon& icon) {
+WindowStart StartWindow(const WindowIcon& icon, const KeyScript* replay) {
   auto window = std::make_unique<Window>();
   auto start = window->Open(icon);
   if (!start.error.empty()) return start;
+  if (replay != nullptr) window->WatchReplay(*replay);
   BuildMachine(std::move(window));
   return {};
 }

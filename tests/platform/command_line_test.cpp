@@ -6,10 +6,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "platform/key_script.h"
+#include "support/game_files.h"
 #include "support/png_reader.h"
 
 namespace {
@@ -62,7 +65,8 @@ class CommandLine : public ::testing::Test {
 TEST_F(CommandLine, HelpNamesEveryOption) {
   const Outcome run = Start("--help");
   EXPECT_EQ(run.status, 0);
-  for (const char* option : {"--dir", "--desktop", "--headless", "--script", "--help", "--version"})
+  for (const char* option : {"--dir", "--desktop", "--headless", "--script", "--record", "--replay", "--shots-every",
+                             "--help", "--version"})
     EXPECT_NE(run.out.find(option), std::string::npos) << option;
   EXPECT_EQ(Start("--version").status, 0);
 }
@@ -71,7 +75,9 @@ TEST_F(CommandLine, BadArgumentsExitWithOneLineReason) {
   Script("bad.txt", "wait 10\nkey NoSuchKey\n");
   for (const char* arguments : {"--bogus", "extra", "--dir", "--script", "--headless --script missing.txt",
                                 "--headless --script .", "--script bad.txt", "--dir no-such-dir --headless",
-                                "--help=yes"}) {
+                                "--help=yes", "--record", "--replay", "--replay missing.txt", "--shots-every 100 out",
+                                "--headless --replay bad.txt --shots-every 0 out", "--headless --replay bad.txt --shots-every 100",
+                                "--replay bad.txt --script bad.txt", "--replay bad.txt --record r.txt"}) {
     SCOPED_TRACE(arguments);
     const Outcome run = Start(arguments);
     EXPECT_EQ(run.status, 2);
@@ -147,3 +153,64 @@ TEST_F(CommandLine, AScriptThatEndsExitsThreeWithItsShots) {
 }
 
 }  // namespace
+
+// A short run recorded headless: the intro cut short and the main menu.
+class RecordedRun : public CommandLine {
+ protected:
+  void SetUp() override {
+    CommandLine::SetUp();
+    std::ofstream(root_ / "game" / "setup.cfg", std::ios::binary) << SetupCfg(1, 20, 1);
+    Script("s.txt", "key Space\nwait 3000\nshot at3000.png\nwait 4000\n");
+    ASSERT_EQ(Start("--dir ../game --script s.txt --record r.txt").status, 3);
+    replay_ = Slurp(root_ / "start" / "r.txt");
+  }
+  std::string replay_;
+};
+
+TEST_F(RecordedRun, DamagedReplaysExitTwoWithOneLine) {
+  const auto replaced = [&](const std::string& from, const std::string& to) {
+    std::string text = replay_;
+    const auto at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    return at == std::string::npos ? text : text.replace(at, from.size(), to);
+  };
+  struct Case {
+    const char* what;
+    std::string text;
+    const char* reason;
+  };
+  const std::vector<Case> cases{
+      {"cut in an embedded file", replay_.substr(0, replay_.find("data") + 40), "cut short"},
+      {"its end line gone", replay_.substr(0, replay_.rfind("end")), "cut short"},
+      {"a byte of setup.cfg changed", replaced("data 20\\r", "data 21\\r"), "garbled"},
+      {"a broken escape", replaced("data 20\\r", "data 20\\q"), "garbled"},
+      {"a line lost", replaced("data 20\\r\n", ""), "cut short or garbled"},
+      {"a command after the end", replay_ + "key a\n", "after the end"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Script("damaged.txt", c.text);
+    for (const char* arguments : {"--headless --replay damaged.txt", "--replay damaged.txt"}) {
+      const Outcome run = Start(arguments);
+      EXPECT_EQ(run.status, 2);
+      EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+      EXPECT_NE(run.err.find("the replay damaged.txt is"), std::string::npos) << run.err;
+      EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
+    }
+  }
+}
+
+TEST_F(RecordedRun, ShotsEveryGiveTheScreenAtEachStepOfGameTime) {
+  ASSERT_EQ(Start("--headless --replay r.txt --shots-every 500 strip").status, 3);
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(root_ / "start" / "strip")) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  // The run ends where the game's wait that passed the script's end ends.
+  const std::uint32_t end = ParseKeyScript(replay_).endTime;
+  ASSERT_GE(end, 7000u);
+  ASSERT_EQ(names.size(), end / 500);
+  EXPECT_EQ(names.front(), "shot-000001.png");
+  const std::string at3000 = Slurp(root_ / "start" / "strip" / "shot-000006.png");
+  EXPECT_TRUE(at3000 == Slurp(root_ / "start" / "at3000.png")) << "the screen at 3000 ms";
+  EXPECT_FALSE(at3000 == Slurp(root_ / "start" / "strip" / names.back())) << "the menu after the intro";
+}

@@ -114,6 +114,34 @@ TEST_F(RealWindow, StepsKeepTheirPeriod) {
   EXPECT_GE(Milliseconds(SteadyClock::now() - begin), 7.0);
 }
 
+// The game's clock is the sum of its waits, whatever the real time: a
+// Delay adds its length (Delay(0) one millisecond), a key wait the time it
+// waited. A key typed while the game only looks (KeyPressed) comes to it
+// when a wait next moves the clock, so all looks at one time agree.
+TEST_F(RealWindow, TheClockIsTheSumOfTheGamesWaits) {
+  const std::uint32_t start = ClockMilliseconds();
+  for (int i = 0; i < 3; ++i) Delay(40);
+  Delay(0);
+  std::this_thread::sleep_for(milliseconds(60));  // the game drawing: no time of its own
+  EXPECT_EQ(ClockMilliseconds() - start, 121u);
+
+  PushKey(SDLK_a, "a");
+  EXPECT_FALSE(KeyPressed()) << "typed during a look: not yet";
+  EXPECT_FALSE(KeyPressed());
+  EXPECT_EQ(ClockMilliseconds() - start, 121u);
+  Delay(10);
+  EXPECT_TRUE(KeyPressed());
+  EXPECT_EQ(ReadKey(), 'a');
+  EXPECT_EQ(ClockMilliseconds() - start, 131u) << "a key waiting is taken without time";
+
+  Meanwhile([] {
+    std::this_thread::sleep_for(milliseconds(300));
+    PushKey(SDLK_b, "b");
+  });
+  EXPECT_EQ(ReadKey(), 'b');
+  EXPECT_NEAR(static_cast<double>(ClockMilliseconds() - start), 131.0 + 300.0, 60.0);
+}
+
 // A menu waiting for a key sleeps until the key comes: no wake-ups between.
 TEST_F(RealWindow, AnIdleReadKeySleepsWithoutWakeUps) {
   Delay(50);  // the first picture is shown

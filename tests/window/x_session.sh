@@ -2,7 +2,7 @@
 # The game in a real window on a virtual X display, driven through X as a
 # player would drive it.
 #   x_session.sh GAME CHECK
-# CHECK: picture | esc-quit | x-killed | destroyed | close | sigterm | sigint
+# CHECK: picture | replay | esc-quit | x-killed | destroyed | close | sigterm | sigint
 # Run under xvfb-run (the CTest entries do).
 set -u
 game=$1 check=$2
@@ -119,6 +119,37 @@ case $check in
       fail "$differ pixels differ between the window and the headless screen scaled 2 x"
     fi
     echo "the window shows the headless screen at 2 x, pixel for pixel"
+    ;;
+  replay)
+    # A game played in the window and recorded; its replay, run headless with
+    # a shot added at its end, ends on the screen the window showed, and so
+    # does the replay watched in the window at sixteen times its pace.
+    prepare_game
+    start --record "$work/replay.txt"
+    play_keys
+    import -window "$wid" "PNG24:$work/window.png" || fail "no screenshot"
+    "$KIEMURA_SEND_CLOSE" "$wid" || fail "cannot send the close request"
+    expect_quit "closing the recorded window"
+    before=$(cd "$work/game" && find . -type f -exec md5sum {} + | sort)
+    mkdir -p "$work/replayed"
+    sed '$i shot replayed.png' "$work/replay.txt" >"$work/replayed/replay.txt"
+    (cd "$work/replayed" && "$game" --headless --replay replay.txt >/dev/null 2>"$work/stderr")
+    status=$?
+    [ "$status" = 3 ] || fail "the headless replay ended with status $status, not 3"
+    convert "$work/replayed/replayed.png" -filter point -resize 200% "PNG24:$work/expected.png"
+    differ=$(compare -metric AE "$work/window.png" "$work/expected.png" "$work/diff.png" 2>&1)
+    [ "$differ" = 0 ] || fail "$differ pixels differ between the window and its replay, run headless"
+    start --replay "$work/replay.txt"
+    xdotool key --window "$wid" plus plus plus plus
+    sleep 2.5
+    import -window "$wid" "PNG24:$work/watched.png" || fail "no screenshot of the replay"
+    differ=$(compare -metric AE "$work/window.png" "$work/watched.png" "$work/diff.png" 2>&1)
+    [ "$differ" = 0 ] || fail "$differ pixels differ between the window and its replay, watched"
+    xdotool key --window "$wid" Escape
+    expect_quit "Esc in the replay"
+    after=$(cd "$work/game" && find . -type f -exec md5sum {} + | sort)
+    [ "$before" = "$after" ] || fail "the replays changed the game directory"
+    echo "the replay, headless and watched, ends on the window's screen; the game directory is untouched"
     ;;
   esc-quit)
     # Esc in the main menu, once the intro is over, quits.
