@@ -1,6 +1,7 @@
 // The command line: where the files are, and which backend runs the game.
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -116,6 +117,8 @@ void PrintTextScreen() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A write past the file size limit then fails like one to a full disk.
+  std::signal(SIGXFSZ, SIG_IGN);
   Options options;
   if (const auto error = Parse(argc, argv, options)) return Fail(*error);
   if (options.help) {
