@@ -221,6 +221,7 @@ def main():
     runs = steps = 0
     counter = StepCounter(binary)
     guess = counter.event is None
+    reported = started
     try:
         with ThreadPoolExecutor(max_workers=args.jobs) as pool:
             while steps < args.steps and not failures:
@@ -237,6 +238,9 @@ def main():
                     failures.append(d)
                     print("soak: %s (mode %d) ended with %s, left %s\n%s" % (d, mode, status, left, err[-4000:]),
                           file=sys.stderr)
+                if time.monotonic() - reported > 300:
+                    reported = time.monotonic()
+                    print("soak: %d runs, %d steps so far" % (runs, steps), flush=True)
     finally:
         counter.close()
     seconds = time.monotonic() - started
