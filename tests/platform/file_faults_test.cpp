@@ -22,9 +22,11 @@
 #include <string>
 #include <vector>
 
+#include "core/game_state.h"
 #include "platform/graphics.h"
 #include "platform/png_shot.h"
 #include "platform/text_file.h"
+#include "playfield/level_files.h"
 
 namespace {
 
@@ -284,6 +286,19 @@ TEST_F(FileFaults, OddThingsUnderGameFileNamesNeitherHangNorCrash) {
       // link points, once the directory there exists.
       if (settingsOdd && odd == Odd::DanglingLink) {
         EXPECT_FALSE(fs::exists(GameDir() / "gone"));
+      }
+      // The own set has no level then.
+      if (!settingsOdd) {
+        const Ending found = InChild([&] {
+          Game = GameState{};
+          SetGameDirectory(GameDir());
+          SetBundledLevelDirectory(root_ / "no-bundled-levels");
+          Game.LevelSet = 6;
+          Game.LevelNumber = 1;
+          FindAndLoadLevel();
+          return Game.LevelsMissing ? 0 : 1;
+        }, 20);
+        EXPECT_EQ(found.code, 0) << "signal " << found.signal;
       }
     }
   }
