@@ -16,6 +16,7 @@
 #include "playfield/field_geometry.h"
 #include "playfield/field_screen.h"
 #include "playfield/level_files.h"
+#include "support/game_files.h"
 
 namespace {
 
@@ -39,33 +40,17 @@ StartValues StartsNow() {
   return s;
 }
 
-// The loaded level as a plain file: runs for the empty cells, the others one
-// a line, then the start records.
+// The loaded level as a plain file.
 std::string LevelAsFile() {
-  std::string text;
-  int empty = 0;
-  const auto endRun = [&] {
-    if (empty > 0) text += std::to_string(300 + empty) + "\r\n";
-    empty = 0;
-  };
+  std::array<int, 5520> values{};
+  std::size_t k = 0;
   for (int z = 0; z < FieldLayers; ++z)
     for (int r = 1; r <= FieldRows; ++r)
-      for (int c = 1; c <= FieldColumns; ++c) {
-        const int v = Game.Field[c][r][static_cast<std::size_t>(z)];
-        if (v == 0) {
-          ++empty;
-          continue;
-        }
-        endRun();
-        text += std::to_string(v) + "\r\n";
-      }
-  endRun();
-  for (int p = 1; p <= PlayerSlots; ++p) {
-    for (const int v : {int{Game.Column[p][3]}, int{Game.Row[p][3]}, int{Game.Layer[p][3]}, int{Game.DirX[p]},
-                        int{Game.DirY[p]}})
-      text += std::to_string(v) + "\r\n";
-  }
-  return text;
+      for (int c = 1; c <= FieldColumns; ++c) values[k++] = Game.Field[c][r][static_cast<std::size_t>(z)];
+  std::array<WormStart, 3> worms{};
+  for (int p = 1; p <= PlayerSlots; ++p)
+    worms[static_cast<std::size_t>(p - 1)] = {Game.Column[p][3], Game.Row[p][3], Game.Layer[p][3], Game.DirX[p], Game.DirY[p]};
+  return LevelFileOf(values, worms);
 }
 
 void CheckStartValues() {

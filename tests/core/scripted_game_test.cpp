@@ -16,19 +16,7 @@
 
 namespace {
 
-// setup.cfg with the default colours and keys.
-std::string Settings(int gameMode, int speed, int levelSet) {
-  std::string text;
-  const auto line = [&](const std::string& s) { text += s + "\r\n"; };
-  line(std::to_string(gameMode));
-  line("20");
-  line(std::to_string(speed));
-  for (const char* v : {"15", "15", "40", "5", "20", "25", "63", "0", "63", "0", "63", "0", "63", "0", "0"}) line(v);
-  for (const char* k : {"4", "6", "8", "5", "\x86", "\x84", "d", "g", "r", "f", "q", "a", "k", "\x94", "o", "l", "u", "j"})
-    line(k);
-  line(std::to_string(levelSet));
-  return text;
-}
+std::string Settings(int gameMode, int speed, int levelSet) { return SettingsFile(gameMode, speed, levelSet); }
 
 // Cuts the intro with a key, waits out its hold and starts a game with Enter
 // at 6100 ms. At Speed 10 a step takes 150 ms, so a shot at StepTime(k) shows

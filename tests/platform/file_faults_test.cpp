@@ -26,6 +26,7 @@
 #include "platform/graphics.h"
 #include "platform/png_shot.h"
 #include "platform/text_file.h"
+#include "support/game_files.h"
 #include "playfield/level_files.h"
 
 namespace {
@@ -116,20 +117,6 @@ void FillUp(const fs::path& dir) {
   ::close(fd);
 }
 
-// setup.cfg with the default colours and keys.
-std::string Settings(int gameMode, int speed, int levelSet) {
-  std::string text;
-  const auto line = [&](const std::string& s) { text += s + "\r\n"; };
-  line(std::to_string(gameMode));
-  line("20");
-  line(std::to_string(speed));
-  for (const char* v : {"15", "15", "40", "5", "20", "25", "63", "0", "63", "0", "63", "0", "63", "0", "0"}) line(v);
-  for (const char* k : {"4", "6", "8", "5", "\x86", "\x84", "d", "g", "r", "f", "q", "a", "k", "\x94", "o", "l", "u", "j"})
-    line(k);
-  line(std::to_string(levelSet));
-  return text;
-}
-
 // Past the intro, into a game, a few seconds of play and a shot.
 constexpr const char* PlayScript = "key Space\nwait 6100\nkey Enter\nwait 3000\nshot play.png\nwait 500\n";
 
@@ -185,7 +172,7 @@ TEST_F(FileFaults, AReadOnlyGameDirectoryIsLeftAsItWas) {
   if (asRoot && !CanMount(root_ / "probe")) GTEST_SKIP() << "root, and no mounts allowed";
   for (const bool withSettings : {false, true}) {
     SCOPED_TRACE(withSettings ? "with setup.cfg" : "without setup.cfg");
-    const std::string settings = Settings(1, 10, 1);
+    const std::string settings = SettingsFile(1, 10, 1);
     const Ending end = InChild([&] {
       if (asRoot && !PrivateTmpfs(GameDir(), 1 << 20)) return 90;
       if (withSettings) Put(GameDir() / "setup.cfg", settings);
@@ -268,7 +255,7 @@ TEST_F(FileFaults, OddThingsUnderGameFileNamesNeitherHangNorCrash) {
       fs::remove_all(GameDir());
       fs::create_directory(GameDir());
       const bool settingsOdd = std::string_view(name) == "setup.cfg";
-      if (!settingsOdd) Put(GameDir() / "setup.cfg", Settings(1, 10, 6));
+      if (!settingsOdd) Put(GameDir() / "setup.cfg", SettingsFile(1, 10, 6));
       MakeOdd(GameDir() / name, odd);
       const Ending end = InChild([&] { return RunGame("ulimit -t 60; "); }, 90);
       EXPECT_TRUE(end.exited) << "signal " << end.signal;
@@ -309,7 +296,7 @@ TEST_F(FileFaults, ADanglingLinkIsWrittenThroughNotReplaced) {
   fs::create_symlink("kept/setup.cfg", GameDir() / "setup.cfg");
   EXPECT_EQ(RunGame(), 3) << Stderr();
   EXPECT_TRUE(fs::is_symlink(fs::symlink_status(GameDir() / "setup.cfg")));
-  EXPECT_EQ(Slurp(GameDir() / "kept" / "setup.cfg"), Settings(1, 50, 1));
+  EXPECT_EQ(Slurp(GameDir() / "kept" / "setup.cfg"), SettingsFile(1, 50, 1));
   EXPECT_EQ(Entries(GameDir() / "kept"), std::vector<std::string>{"setup.cfg"});
   // And a link to a file is written through as well.
   SetGameDirectory(GameDir());
@@ -354,7 +341,7 @@ TEST_F(FileFaults, AHugeSparseLevelFileIsPlayedFromItsStart) {
     out << "5\r\n";
   }
   fs::resize_file(GameDir() / "taso1a.dat", std::uintmax_t{6} << 30);
-  Put(GameDir() / "setup.cfg", Settings(1, 10, 1));
+  Put(GameDir() / "setup.cfg", SettingsFile(1, 10, 1));
   const std::string limit = Sanitized() ? "" : "ulimit -v 4194304; ";
   const Ending end = InChild([&] { return RunGame(limit); }, 120);
   EXPECT_TRUE(end.exited) << "signal " << end.signal;

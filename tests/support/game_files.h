@@ -65,10 +65,9 @@ struct LevelCell {
 struct WormStart {
   int column, row, layer, stepX, stepY;
 };
-inline std::string LevelFile(std::initializer_list<LevelCell> cells, const std::array<WormStart, 3>& worms) {
-  std::array<int, 5520> values{};
-  for (const auto& c : cells)
-    values[static_cast<std::size_t>(c.layer * 1104 + (c.row - 1) * 69 + (c.column - 1))] = c.value;
+// A level file of the given cell values (layer by layer, row by row, column
+// by column): runs for the empty cells, the others one a line.
+inline std::string LevelFileOf(const std::array<int, 5520>& values, const std::array<WormStart, 3>& worms) {
   std::string text;
   int empty = 0;
   const auto endRun = [&] {
@@ -87,5 +86,26 @@ inline std::string LevelFile(std::initializer_list<LevelCell> cells, const std::
   for (const auto& w : worms) {
     for (const int v : {w.column, w.row, w.layer, w.stepX, w.stepY}) text += std::to_string(v) + "\r\n";
   }
+  return text;
+}
+
+inline std::string LevelFile(std::initializer_list<LevelCell> cells, const std::array<WormStart, 3>& worms) {
+  std::array<int, 5520> values{};
+  for (const auto& c : cells)
+    values[static_cast<std::size_t>(c.layer * 1104 + (c.row - 1) * 69 + (c.column - 1))] = c.value;
+  return LevelFileOf(values, worms);
+}
+
+// setup.cfg with the default colours and keys and the given mode, speed and set.
+inline std::string SettingsFile(int gameMode, int speed, int levelSet) {
+  std::string text;
+  const auto line = [&](const std::string& s) { text += s + "\r\n"; };
+  line(std::to_string(gameMode));
+  line("20");
+  line(std::to_string(speed));
+  for (const char* v : {"15", "15", "40", "5", "20", "25", "63", "0", "63", "0", "63", "0", "63", "0", "0"}) line(v);
+  for (const char* k : {"4", "6", "8", "5", "\x86", "\x84", "d", "g", "r", "f", "q", "a", "k", "\x94", "o", "l", "u", "j"})
+    line(k);
+  line(std::to_string(levelSet));
   return text;
 }
