@@ -1,5 +1,5 @@
-// Text files of the game: read whole into memory, written whole on Close
-// through a temporary file renamed over the target.
+// Text files of the game: read into memory (a megabyte at most), written
+// whole on Close through a temporary file renamed over the target.
 #include "platform/text_file.h"
 
 #include <fcntl.h>
