@@ -23,6 +23,7 @@ import argparse
 import os
 import random
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -219,6 +220,8 @@ def main():
     started = time.monotonic()
     failures = []
     runs = steps = 0
+    # Ended from outside, the soak still removes its probe.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
     counter = StepCounter(binary)
     guess = counter.event is None
     reported = started
