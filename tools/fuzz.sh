@@ -48,10 +48,10 @@ mode="${1:-short}"
 case "$mode" in
   build) build ;;
   short | long)
-    build >/dev/null
-    seconds="${2:-28800}"
     logs="build-fuzz/logs"
     mkdir -p "$logs"
+    build >"$logs/build.log" 2>&1 || { tail -40 "$logs/build.log" >&2; exit 2; }
+    seconds="${2:-28800}"
     declare -A pids
     for h in "${harnesses[@]}"; do
       if [[ "$mode" == short ]]; then
