@@ -104,7 +104,9 @@ std::string SteeringScript(std::uint32_t seed, int steps, int stepMs) {
 void CheckPlayState() {
   const int layers = LayersInPlay();
   Require(Game.HeadIndex >= 0 && Game.HeadIndex < RingLength, "HeadIndex in the ring");
-  Require(Game.FoodNumber >= 1 && Game.FoodNumber <= 10, "FoodNumber 1..10");
+  // Past 10 only in the step that cleared the level: a second worm may eat
+  // the food placed after the ninth, or a food cell of the level file.
+  Require(Game.FoodNumber >= 1 && (Game.FoodNumber <= 10 || Game.LevelCleared), "FoodNumber 1..10");
   for (int p = 1; p <= PlayersInPlay(); ++p) {
     Require(Game.DirX[p] >= -1 && Game.DirX[p] <= 1 && Game.DirY[p] >= -1 && Game.DirY[p] <= 1, "steps -1..1");
     Require(Game.CurrentLayer[p] >= 0 && Game.CurrentLayer[p] < layers, "CurrentLayer in play");
