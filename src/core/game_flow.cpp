@@ -12,6 +12,7 @@
 #include "platform/cp437.h"
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
+#include "platform/program.h"
 #include "platform/timer.h"
 #include "playfield/field_screen.h"
 #include "playfield/graphics_start.h"
@@ -217,6 +218,8 @@ void RunGame() {
   // Ctrl-Break has no effect to switch off here: the platform never stops the game on it.
   StartGraphics();
   InitSettings();
+  // From here on closing the window ends the program as the main menu's quit does.
+  SetQuitHandler(QuitGame);
   PlayIntro();
   for (;;) PlayOneGame();
 }

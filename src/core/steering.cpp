@@ -1,6 +1,7 @@
 #include "core/steering.h"
 
 #include "core/game_state.h"
+#include "core/worm_moves.h"
 #include "playfield/field_geometry.h"
 
 namespace {
@@ -50,7 +51,5 @@ void Steer(std::uint8_t key, int player) {
   if (bound(KeyLayerDown)) layer += 1;
 
   // Past either end of the layers in play: wrap round or stop there.
-  const int layers = LayersInPlay();
-  if (layer < 0) layer = static_cast<std::int16_t>(Game.LayerJump ? layers - 1 : 0);
-  if (layer >= layers) layer = static_cast<std::int16_t>(Game.LayerJump ? 0 : layers - 1);
+  layer = static_cast<std::int16_t>(HeldLayer(layer, LayersInPlay(), Game.LayerJump));
 }

@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "core/game_state.h"
+#include "core/worm_moves.h"
 #include "core/worm_ring.h"
 #include "platform/timer.h"
 #include "playfield/field_geometry.h"
@@ -25,32 +26,6 @@ int RingWrap(int index) {
 void Kill(int player) {
   Game.SomeoneDied = true;
   Game.PlayerDied[player] = 1;
-}
-
-// Brings the new head back onto the field: round to the opposite edge, or,
-// without wrapping, a death on the edge cell. Edges in the order column 70,
-// row 17, column 0, row 0.
-void ApplyEdges(int p, Cell& head) {
-  const bool wrap = Game.WrapAtEdges;
-  if (head.column > FieldColumns) {
-    head.column = wrap ? 1 : FieldColumns;
-    if (!wrap) Kill(p);
-  }
-  if (head.row > FieldRows) {
-    head.row = wrap ? 1 : FieldRows;
-    if (!wrap) Kill(p);
-  }
-  if (head.column < 1) {
-    head.column = wrap ? FieldColumns : 1;
-    if (!wrap) Kill(p);
-  }
-  if (head.row < 1) {
-    head.row = wrap ? FieldRows : 1;
-    if (!wrap) Kill(p);
-  }
-  // The layer is held in range by steering; a damaged value is clamped all the same.
-  if (head.layer < 0) head.layer = 0;
-  if (head.layer >= LayersInPlay()) head.layer = LayersInPlay() - 1;
 }
 
 // Both worms die when another worm's entry h already holds this head: two
@@ -86,9 +61,10 @@ void AdvanceWorm(int p, int h0, int h) {
   if (Game.PendingGrowth[p] > 0) Game.PendingGrowth[p] -= 1;
   Game.TailIndex[p] = static_cast<std::int16_t>(RingWrap(h - Game.WormLength[p]));
 
-  const Cell old = RingEntry(p, h0);
-  Cell head{old.column + Game.DirX[p], old.row + Game.DirY[p], Game.CurrentLayer[p]};
-  ApplyEdges(p, head);
+  const NextHead next =
+      NextHeadCell(RingEntry(p, h0), Game.DirX[p], Game.DirY[p], Game.CurrentLayer[p], Game.WrapAtEdges, LayersInPlay());
+  if (next.hitEdge) Kill(p);
+  const Cell head = next.cell;
   SetRingEntry(p, h, head);
 
   std::uint8_t& cell = FieldAt(head);

@@ -3,6 +3,7 @@
 #include "menus/bevel_box.h"
 #include "platform/cp437.h"
 #include "platform/graphics.h"
+#include "platform/keyboard.h"
 
 namespace {
 
@@ -33,4 +34,34 @@ void HelpLine(int colour) {
   SetColor(colour);
   SetTextStyle(DefaultFont, HorizDir, 1);
   OutTextXY(150, 565, HelpLineText());
+}
+
+void DrawMenuTitle(std::string_view text, int x, int size) {
+  SetColor(15);
+  SetTextStyle(TriplexFont, HorizDir, size);
+  OutTextXY(x, 1, text);
+  SetTextStyle(DefaultFont, HorizDir, 1);
+}
+
+void DrawButtonText(int button, const ButtonText& text) {
+  SetColor(text.colour);
+  OutTextXY(text.x, ButtonTop(button) + 17, text.text);
+}
+
+std::uint8_t ReadMenuKey(bool dropSpace) {
+  for (;;) {
+    const std::uint8_t key = ReadKey();
+    if (!(dropSpace && key == Key::Space)) return key;
+  }
+}
+
+bool ActsOnButton(std::uint8_t key) {
+  return key == Key::Enter || key == Key::Esc || key == Key::Left || key == Key::Right;
+}
+
+void MoveSelection(std::uint8_t key, int& selection, int count) {
+  if (key == Key::Down) ++selection;
+  if (key == Key::Up) --selection;
+  if (selection < 1) selection = count;
+  if (selection > count) selection = 1;
 }

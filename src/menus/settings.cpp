@@ -13,6 +13,8 @@ namespace {
 
 constexpr std::string_view SettingsFile = "setup.cfg";
 
+constexpr std::uint8_t EndOfText = 26;  // what a key past the file's end reads as
+
 constexpr std::int16_t DefaultGameMode = 1;
 constexpr std::int16_t DefaultGrowth = 20;
 constexpr std::int16_t DefaultSpeed = 50;
@@ -35,12 +37,14 @@ constexpr std::array<std::array<std::uint8_t, 6>, 3> DefaultKeyTable{{
 }};
 
 // Five codes of five lowercase letters; typed during play (see game_keys.cpp).
+// None of their letters is a default steering key of any player, so typing a
+// code does not steer a worm.
 constexpr std::array<std::string_view, CheatCodeCount> CheatCodeTable{
-    "ikuis",  // deaths cost no lives
+    "ihmee",  // deaths cost no lives
     "hyppy",  // the level counts as cleared
-    "alusa",  // everyone back in, the level afresh
-    "haamu",  // deaths are undone
-    "laiha",  // eating adds no length
+    "pysty",  // everyone back in, the level afresh
+    "mysti",  // deaths are undone
+    "pieni",  // eating adds no length
 };
 
 // A number from the file, or the fallback when it lies outside first..last:
@@ -104,7 +108,12 @@ void SaveSettings() {
   }
   for (int player = 1; player <= 3; ++player) {
     for (std::size_t slot = 0; slot < 6; ++slot) {
-      const char key = static_cast<char>(Game.KeyBindings[slot][player]);
+      // A Ctrl-Z would end the file on the next start and lose every line
+      // after it; only a file that ended early gives one, and the default
+      // key is stored in its place.
+      std::uint8_t binding = Game.KeyBindings[slot][player];
+      if (binding == EndOfText) binding = DefaultKeyTable[static_cast<std::size_t>(player - 1)][slot];
+      const char key = static_cast<char>(binding);
       file.Write(std::string_view(&key, 1));
       file.WriteLineEnd();
     }

@@ -11,7 +11,9 @@
 #include <cerrno>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <system_error>
+#include <vector>
 
 namespace {
 
@@ -206,6 +208,20 @@ std::optional<std::int32_t> ParseNumber(std::string_view run) {
   return static_cast<std::int32_t>(negative ? -static_cast<std::int64_t>(value) : static_cast<std::int64_t>(value));
 }
 
+std::vector<std::string> RegularFileNames(const fs::path& dir) {
+  std::vector<std::string> names;
+  if (dir.empty()) return names;
+  std::error_code ec;
+  fs::directory_iterator it(dir, ec);
+  if (ec) return names;
+  for (const fs::directory_iterator end; it != end; it.increment(ec)) {
+    if (ec) break;
+    if (IsRegularFile(it->path())) names.push_back(it->path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 }  // namespace
 
 void SetGameDirectory(const std::filesystem::path& dir) { gameDir = dir.empty() ? fs::path(".") : dir; }
@@ -327,3 +343,6 @@ bool CanOpenForReading(std::string_view name) {
   std::ifstream in(*path, std::ios::binary);
   return static_cast<bool>(in);
 }
+
+std::vector<std::string> GameFileNames() { return RegularFileNames(gameDir); }
+std::vector<std::string> BundledLevelFileNames() { return RegularFileNames(bundledDir); }

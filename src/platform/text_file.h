@@ -9,12 +9,14 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Where every file is read and written (default: the current directory).
 void SetGameDirectory(const std::filesystem::path& dir);
 const std::filesystem::path& GameDirectory();
-// Level files (taso<N><letter>.dat) missing from the game directory are read
-// from here.
+// The bundled level files (taso<N><letter>.dat): a level file not in the game
+// directory is read from here. Which sets are played from here is the level
+// reader's choice.
 void SetBundledLevelDirectory(const std::filesystem::path& dir);
 
 class TextFile {
@@ -72,3 +74,8 @@ bool CanOpenForReading(std::string_view name);
 // there, in the bundled level directory), matched without regard to case.
 // Nothing when the name would leave the directory or no such file exists.
 std::optional<std::filesystem::path> FindGameFile(std::string_view name);
+
+// The names of the regular files in the game directory and in the bundled
+// level directory, in name order; none when the directory cannot be read.
+std::vector<std::string> GameFileNames();
+std::vector<std::string> BundledLevelFileNames();

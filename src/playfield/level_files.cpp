@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bitset>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "core/game_state.h"
 #include "platform/text_file.h"
@@ -15,13 +18,6 @@ constexpr int HighestLevel = 999;
 // A value of at least this many is a run of (value - RunBase) empty cells.
 constexpr int RunBase = 300;
 
-std::string_view SetLetter(int levelSet) {
-  static constexpr std::array<std::string_view, 6> letters{"a", "b", "c", "d", "e", "o"};
-  // A set number from a damaged file falls back to the first set.
-  if (levelSet < 1 || levelSet > 6) return letters[0];
-  return letters[static_cast<std::size_t>(levelSet - 1)];
-}
-
 // Every number of a level file is 16-bit.
 std::int16_t ReadValue(TextFile& file, bool open) {
   return open ? static_cast<std::int16_t>(file.ReadNumber()) : std::int16_t{0};
@@ -29,28 +25,92 @@ std::int16_t ReadValue(TextFile& file, bool open) {
 
 std::uint8_t LowByte(int value) { return static_cast<std::uint8_t>(value & 0xFF); }
 
+char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// The set letter of a level file name, or 0 for any other name.
+char SetLetterOfFile(std::string_view name) {
+  if (name.size() < 10) return 0;  // "taso" + digit + letter + ".dat"
+  const char letter = LowerAscii(name[name.size() - 5]);
+  return LevelNumberOfFile(name, letter) != 0 ? letter : 0;
+}
+
+bool SetHasFileIn(const std::vector<std::string>& names, char setLetter) {
+  return std::any_of(names.begin(), names.end(),
+                     [&](const std::string& name) { return LevelNumberOfFile(name, setLetter) != 0; });
+}
+
+using LevelNumbers = std::bitset<HighestLevel + 1>;
+
+// The level numbers a set has where it is played from.
+LevelNumbers LevelsOfSet(char setLetter) {
+  LevelNumbers numbers;
+  const bool own = LevelSetInGameDirectory(setLetter);
+  if (!own && setLetter == 'o') return numbers;
+  for (const std::string& name : own ? GameFileNames() : BundledLevelFileNames())
+    if (const int n = LevelNumberOfFile(name, setLetter); n != 0) numbers.set(static_cast<std::size_t>(n));
+  return numbers;
+}
+
 }  // namespace
 
-bool FileExists(std::string_view name) { return !name.empty() && CanOpenForReading(name); }
+std::string_view SetLetter(int levelSet) {
+  static constexpr std::array<std::string_view, 6> letters{"a", "b", "c", "d", "e", "o"};
+  // A set number from a damaged file falls back to the first set.
+  if (levelSet < 1 || levelSet > 6) return letters[0];
+  return letters[static_cast<std::size_t>(levelSet - 1)];
+}
 
-std::string LevelFileName(std::string_view levelText) {
+int LevelNumberOfFile(std::string_view name, char setLetter) {
+  std::string lower(name);
+  std::transform(lower.begin(), lower.end(), lower.begin(), LowerAscii);
+  std::string_view rest(lower);
+  if (!rest.starts_with("taso") || !rest.ends_with(".dat")) return 0;
+  rest = rest.substr(4, rest.size() - 8);
+  if (rest.size() < 2 || rest.back() != LowerAscii(setLetter)) return 0;
+  rest.remove_suffix(1);
+  if (rest.size() > 3 || rest.front() == '0') return 0;
+  int number = 0;
+  for (const char c : rest) {
+    if (c < '0' || c > '9') return 0;
+    number = number * 10 + (c - '0');
+  }
+  return number;
+}
+
+bool LevelSetInGameDirectory(char setLetter) { return SetHasFileIn(GameFileNames(), setLetter); }
+
+bool FileExists(std::string_view name) {
+  if (name.empty()) return false;
+  // A level file counts only where its set is played from: a player's own
+  // taso1a.dat is never followed by a bundled taso2a.dat.
+  if (const char letter = SetLetterOfFile(name); letter != 0)
+    return LevelsOfSet(letter).test(static_cast<std::size_t>(LevelNumberOfFile(name, letter))) && CanOpenForReading(name);
+  return CanOpenForReading(name);
+}
+
+std::string LevelFileName(std::string_view levelText, std::string_view setLetter) {
   std::string name = "taso";
   name += levelText;
-  name += Game.LevelSetLetter.View();
+  name += setLetter;
   name += ".dat";
   return name;
 }
 
-void LoadLevel(std::string_view levelText) {
+std::string LevelFileName(std::string_view levelText) { return LevelFileName(levelText, Game.LevelSetLetter.View()); }
+
+LevelReadReport LoadLevelFile(std::string_view fileName) {
+  LevelReadReport report;
   TextFile file;
   // A file that cannot be opened reads like an empty one.
-  const bool open = file.OpenRead(LevelFileName(levelText));
+  const bool open = !fileName.empty() && file.OpenRead(fileName);
+  report.opened = open;
 
   // Section 1: the 5520 cells, layer by layer, row by row, column by column.
   std::array<std::uint8_t, FieldCells> cells{};
   int k = 0;
   while (k < FieldCells) {
     const int v = ReadValue(file, open);
+    report.cellValues += 1;
     if (v < RunBase) {
       cells[static_cast<std::size_t>(k)] = LowByte(v);
       ++k;
@@ -63,6 +123,8 @@ void LoadLevel(std::string_view levelText) {
     }
   }
 
+  report.malformed = file.Failed();
+
   // Section 2: column, row, layer, column step and row step of each worm.
   const int lastLayer = LayersInPlay() - 1;
   for (int p = 1; p <= PlayerSlots; ++p) {
@@ -71,6 +133,9 @@ void LoadLevel(std::string_view levelText) {
     const int layer = ReadValue(file, open);
     const int stepX = ReadValue(file, open);
     const int stepY = ReadValue(file, open);
+    report.startValues[static_cast<std::size_t>(p - 1)] = {static_cast<std::int16_t>(column), static_cast<std::int16_t>(row),
+                                                           static_cast<std::int16_t>(layer), static_cast<std::int16_t>(stepX),
+                                                           static_cast<std::int16_t>(stepY)};
     // The file's numbers may be anything: each start value takes its low byte
     // and is then held inside the field, so a short file (all 0) starts the
     // worm at column 1, row 1. A layer byte above the last layer in play
@@ -91,15 +156,25 @@ void LoadLevel(std::string_view levelText) {
   for (int z = 0; z < FieldLayers; ++z)
     for (int r = 1; r <= FieldRows; ++r)
       for (int c = 1; c <= FieldColumns; ++c) Game.Field[c][r][static_cast<std::size_t>(z)] = cells[static_cast<std::size_t>(k++)];
+  report.malformed = report.malformed || file.Failed();
+  return report;
+}
+
+void LoadLevel(std::string_view levelText) {
+  // A level its set does not have (say a bundled one when the set is the
+  // player's own) reads like a missing file.
+  const std::string name = LevelFileName(levelText);
+  LoadLevelFile(FileExists(name) ? std::string_view(name) : std::string_view());
 }
 
 void FindAndLoadLevel() {
   Game.LevelSetLetter = SetLetter(Game.LevelSet);
   // Level numbers start at 1; a lower number (from a damaged save) scans from 1.
   const int start = std::max<int>(Game.LevelNumber, 1);
+  const LevelNumbers numbers = LevelsOfSet(Game.LevelSetLetter.View().front());
   int found = 0;
   for (int n = start; n <= HighestLevel && found == 0; ++n)
-    if (FileExists(LevelFileName(std::to_string(n)))) found = n;
+    if (numbers.test(static_cast<std::size_t>(n)) && CanOpenForReading(LevelFileName(std::to_string(n)))) found = n;
   // Past the last level of the set the level just cleared is played again.
   Game.LevelNumber = static_cast<std::int16_t>(found != 0 ? found : start - 1);
   Game.LevelsMissing = Game.LevelNumber == 0;

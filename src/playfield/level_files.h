@@ -1,14 +1,41 @@
 // Level files taso<N><letter>.dat and how the next level is found.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
-// True when the named file can be opened for reading (level files are also
-// looked for in the bundled level directory). An empty name is never a file.
+// True when the named file can be opened for reading. A level file of a set
+// counts only where that set's levels come from (see LevelSetInGameDirectory).
+// An empty name is never a file.
 bool FileExists(std::string_view name);
 // "taso" + level text + LevelSetLetter + ".dat".
 std::string LevelFileName(std::string_view levelText);
+// The same name for the set of the given letter.
+std::string LevelFileName(std::string_view levelText, std::string_view setLetter);
+// The letter of level set 1..6 in file names ("a".."e", "o"); "a" for any other number.
+std::string_view SetLetter(int levelSet);
+// The number N of a level file name taso<N><letter>.dat of the given set, in
+// any case, N 1..999 written without leading zeros; 0 for any other name.
+int LevelNumberOfFile(std::string_view name, char setLetter);
+// A set's levels come from the game directory alone when it holds any level
+// file of the set, otherwise from the bundled levels alone. The own levels
+// ("o") are only ever the game directory's.
+bool LevelSetInGameDirectory(char setLetter);
+
+// What reading a level file met, for the level tool; the game uses a file
+// exactly as read and ignores this.
+struct LevelReadReport {
+  bool opened = false;
+  bool malformed = false;  // a value that is not a number: it and every later one read as 0
+  int cellValues = 0;      // values read for the cells, up to the one that filled the last cell
+  // The start records as the file gives them, before they are held inside the field.
+  std::array<std::array<std::int16_t, 5>, 3> startValues{};
+};
+// Reads the named file of the game directory into Field and the worms' start
+// cells, directions and layers, as LoadLevel does.
+LevelReadReport LoadLevelFile(std::string_view fileName);
 // Reads the level file of the current set into Field and the worms' start
 // cells, directions and layers. Draws nothing; a missing or damaged file gives
 // empty cells and start values made sound.

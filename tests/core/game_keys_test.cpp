@@ -109,7 +109,7 @@ TEST_F(GameKeys, F3SwitchesTheViewAndRedrawsTheWorms) {
 }
 
 TEST_F(GameKeys, F2RedrawsTheFieldAfterTheKeyEditor) {
-  Start();
+  Start("key Esc\n");  // closes the key editor
   DrawFieldScreen();
   const ScreenBuffer picture = ScreenPixels();
   PutPixel(700, 400, 99);

@@ -16,7 +16,7 @@
 
 namespace {
 
-std::string Settings(int gameMode, int speed, int levelSet) { return SettingsFile(gameMode, speed, levelSet); }
+std::string Settings(int gameMode, int speed, int levelSet) { return SetupCfg(gameMode, speed, levelSet); }
 
 // Cuts the intro with a key, waits out its hold and starts a game with Enter
 // at 6100 ms. At Speed 10 a step takes 150 ms, so a shot at StepTime(k) shows
@@ -228,6 +228,7 @@ TEST_F(ScriptedGame, ViewSwitchAndGridRedrawAndEscEndsTheGame) {
        {StepTime(4) + 10, "key F1"},
        {StepTime(5), "shot grid.png"},
        {StepTime(5) + 10, "key Esc"},
+       {StepTime(6) + 1000, "key Space"},  // closes the high-score table
        {StepTime(6) + 3000, "shot ended.png"}});
 
   // Top view: cell (c, r, z) covers x 6c+26..6c+31, y 110z+6r+5..110z+6r+10.
@@ -243,12 +244,12 @@ TEST_F(ScriptedGame, ViewSwitchAndGridRedrawAndEscEndsTheGame) {
   EXPECT_EQ(grid.At(32 + 6 * 20, 110 * 3 + 50), 7);
   EXPECT_EQ(top.At(32 + 6 * 20, 110 * 3 + 50), 255) << "no grid before F1";
 
-  // After Esc the step ends with no box and the game is over: the menu's
-  // cleared screen.
+  // After Esc the step ends with no box and the game is over: past the
+  // high-score table, the main menu is back, its first button's bevel and
+  // the cleared field area.
   const PngImage ended = Shot("ended.png");
-  int lit = 0;
-  for (std::uint8_t v : ended.pixels) lit += v != 0;
-  EXPECT_EQ(lit, 0);
+  EXPECT_EQ(ended.At(250, 110), BevelOuterColour);
+  EXPECT_EQ(ended.At(100, 300), 0);
 }
 
 }  // namespace

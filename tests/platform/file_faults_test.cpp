@@ -172,7 +172,7 @@ TEST_F(FileFaults, AReadOnlyGameDirectoryIsLeftAsItWas) {
   if (asRoot && !CanMount(root_ / "probe")) GTEST_SKIP() << "root, and no mounts allowed";
   for (const bool withSettings : {false, true}) {
     SCOPED_TRACE(withSettings ? "with setup.cfg" : "without setup.cfg");
-    const std::string settings = SettingsFile(1, 10, 1);
+    const std::string settings = SetupCfg(1, 10, 1);
     const Ending end = InChild([&] {
       if (asRoot && !PrivateTmpfs(GameDir(), 1 << 20)) return 90;
       if (withSettings) Put(GameDir() / "setup.cfg", settings);
@@ -255,7 +255,7 @@ TEST_F(FileFaults, OddThingsUnderGameFileNamesNeitherHangNorCrash) {
       fs::remove_all(GameDir());
       fs::create_directory(GameDir());
       const bool settingsOdd = std::string_view(name) == "setup.cfg";
-      if (!settingsOdd) Put(GameDir() / "setup.cfg", SettingsFile(1, 10, 6));
+      if (!settingsOdd) Put(GameDir() / "setup.cfg", SetupCfg(1, 10, 6));
       MakeOdd(GameDir() / name, odd);
       const Ending end = InChild([&] { return RunGame("ulimit -t 60; "); }, 90);
       EXPECT_TRUE(end.exited) << "signal " << end.signal;
@@ -296,7 +296,7 @@ TEST_F(FileFaults, ADanglingLinkIsWrittenThroughNotReplaced) {
   fs::create_symlink("kept/setup.cfg", GameDir() / "setup.cfg");
   EXPECT_EQ(RunGame(), 3) << Stderr();
   EXPECT_TRUE(fs::is_symlink(fs::symlink_status(GameDir() / "setup.cfg")));
-  EXPECT_EQ(Slurp(GameDir() / "kept" / "setup.cfg"), SettingsFile(1, 50, 1));
+  EXPECT_EQ(Slurp(GameDir() / "kept" / "setup.cfg"), SetupCfg(1, 50, 1));
   EXPECT_EQ(Entries(GameDir() / "kept"), std::vector<std::string>{"setup.cfg"});
   // And a link to a file is written through as well.
   SetGameDirectory(GameDir());
@@ -341,7 +341,7 @@ TEST_F(FileFaults, AHugeSparseLevelFileIsPlayedFromItsStart) {
     out << "5\r\n";
   }
   fs::resize_file(GameDir() / "taso1a.dat", std::uintmax_t{6} << 30);
-  Put(GameDir() / "setup.cfg", SettingsFile(1, 10, 1));
+  Put(GameDir() / "setup.cfg", SetupCfg(1, 10, 1));
   const std::string limit = Sanitized() ? "" : "ulimit -v 4194304; ";
   const Ending end = InChild([&] { return RunGame(limit); }, 120);
   EXPECT_TRUE(end.exited) << "signal " << end.signal;

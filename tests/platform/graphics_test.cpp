@@ -408,6 +408,27 @@ TEST(Triplex, CalibratedWidths) {
   for (char digit = '0'; digit <= '9'; ++digit) EXPECT_NEAR(TextWidth(std::string(1, digit)), 20, 1) << digit;
 }
 
+// Letters typed side by side in a name never run into each other: every
+// letter's ink stays within its own advance.
+TEST(Triplex, EveryLettersInkStaysWithinItsAdvance) {
+  FreshGame();
+  SetTextStyle(TriplexFont, HorizDir, 4);
+  for (int c = 'A'; c <= 'z'; ++c) {
+    if (c > 'Z' && c < 'a') continue;
+    const std::string letter(1, static_cast<char>(c));
+    ClearDevice();
+    SetColor(15);
+    OutTextXY(200, 200, letter);
+    int left = ScreenWidth, right = -1;
+    for (int y = 150; y < 260; ++y)
+      for (int x = 150; x < 300; ++x)
+        if (GetPixel(x, y) != 0) left = std::min(left, x), right = std::max(right, x);
+    ASSERT_GE(right, left) << letter << " draws something";
+    EXPECT_GE(left, 200 - 2) << letter;
+    EXPECT_LE(right, 200 + TextWidth(letter) + 1) << letter;
+  }
+}
+
 TEST(Triplex, WidthGrowsInProportionToTheSize) {
   FreshGame();
   SetTextStyle(TriplexFont, HorizDir, 4);

@@ -19,7 +19,8 @@
 
 namespace {
 
-const std::filesystem::path BundledLevels = std::filesystem::path(KIEMURA_SOURCE_DIR) / "levels";
+// The levels the build made from the maps.
+const std::filesystem::path BundledLevels = std::filesystem::path(KIEMURA_BINARY_DIR) / "levels";
 
 struct StartRecord {
   int column, row, layer, stepX, stepY;
@@ -84,14 +85,12 @@ class BundledLevels : public ::testing::Test {
   LevelDir dir;  // an empty game directory: the bundled files are read
 };
 
-TEST_F(BundledLevels, EverySetHasItsLevelsAndThereAreNoOwnLevels) {
+TEST_F(BundledLevels, EverySetHasTenLevelsFromOneAndThereAreNoOwnLevels) {
   const auto sets = BundledFiles();
-  ASSERT_TRUE(sets.contains('a'));
-  for (int n = 1; n <= 6; ++n) EXPECT_TRUE(sets.at('a').contains(n)) << "taso" << n << "a.dat";
-  for (const char set : {'b', 'c', 'd', 'e'}) {
+  for (const char set : {'a', 'b', 'c', 'd', 'e'}) {
     SCOPED_TRACE(set);
     ASSERT_TRUE(sets.contains(set));
-    EXPECT_TRUE(sets.at(set).contains(1) && sets.at(set).contains(2));
+    for (int n = 1; n <= 10; ++n) EXPECT_TRUE(sets.at(set).contains(n)) << "taso" << n << set << ".dat";
   }
   EXPECT_FALSE(sets.contains('o')) << "the own levels are the players' to make";
 }

@@ -265,14 +265,77 @@ TEST_F(LevelFiles, LevelFileNamesUsePlainNumbersAndTheSetLetter) {
   }
 }
 
-TEST_F(LevelFiles, BundledLevelsAreFoundWhenTheGameDirectoryHasNone) {
-  dir.WriteBundled("taso3a.dat", {"3", "5819", "20", "8", "0", "1", "0"});
-  Game.LevelNumber = 1;
-  FindAndLoadLevel();
-  EXPECT_FALSE(Game.LevelsMissing);
-  EXPECT_EQ(Game.LevelNumber, 3);
-  EXPECT_EQ(Game.Field[1][1][0], 3);
-  EXPECT_EQ(Game.Column[1][3], 20);
+// A set is played from the game directory alone when it holds any level of
+// the set, otherwise from the bundled levels alone; the own levels only ever
+// from the game directory.
+TEST_F(LevelFiles, ASetsLevelsComeFromOneDirectory) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> own, bundled;
+    int set, start;
+    int found;        // 0: the set is missing
+    bool fromOwn;
+  };
+  const std::vector<Case> cases{
+      {"no own levels: the bundled ones", {}, {"taso1a.dat", "taso2a.dat"}, 1, 2, 2, false},
+      {"an own level 1 is followed by itself, not a bundled 2", {"taso1a.dat"}, {"taso1a.dat", "taso2a.dat"}, 1, 2, 1, true},
+      {"an own level 3 alone starts the set", {"taso3a.dat"}, {"taso1a.dat", "taso2a.dat"}, 1, 1, 3, true},
+      {"another set's own level does not count", {"taso1b.dat"}, {"taso1a.dat"}, 1, 1, 1, false},
+      {"a name in capitals counts", {"TASO1A.DAT"}, {"taso2a.dat"}, 1, 2, 1, true},
+      {"a padded number is no level of the set", {"taso01a.dat"}, {"taso1a.dat"}, 1, 1, 1, false},
+      {"the own levels are never bundled", {}, {"taso1o.dat"}, 6, 1, 0, false},
+      {"own levels of set o", {"taso2o.dat"}, {}, 6, 1, 2, true},
+      {"no file anywhere", {"taso1a.dat"}, {"taso1a.dat"}, 2, 1, 0, false},
+  };
+  for (const auto& tc : cases) {
+    SCOPED_TRACE(tc.name);
+    LevelDir here;
+    // The first cell tells where the file was read from.
+    for (const auto& name : tc.own) here.Write(name, {"100", "5819"});
+    for (const auto& name : tc.bundled) here.WriteBundled(name, {"200", "5819"});
+    Game.LevelSet = static_cast<std::int16_t>(tc.set);
+    Game.LevelNumber = static_cast<std::int16_t>(tc.start);
+    Game.GameLoaded = true;
+    Game.Field[1][1][0] = 7;
+
+    FindAndLoadLevel();
+
+    EXPECT_EQ(Game.LevelsMissing, tc.found == 0);
+    EXPECT_EQ(Game.LevelNumber, tc.found);
+    if (tc.found != 0) {
+      EXPECT_EQ(Game.Field[1][1][0], tc.fromOwn ? 100 : 200);
+    }
+  }
+}
+
+// Every test of a level file by name keeps to the rule, and so does reading one.
+TEST_F(LevelFiles, ALevelOfTheSetsOtherDirectoryIsNoFile) {
+  dir.Write("taso1a.dat", {"100", "5819"});
+  dir.WriteBundled("taso2a.dat", {"200", "5819"});
+  dir.WriteBundled("taso1b.dat", {"201", "5819"});
+  EXPECT_TRUE(FileExists("taso1a.dat"));
+  EXPECT_FALSE(FileExists("taso2a.dat"));
+  EXPECT_TRUE(FileExists("taso1b.dat"));
+  EXPECT_TRUE(LevelSetInGameDirectory('a'));
+  EXPECT_FALSE(LevelSetInGameDirectory('b'));
+  Game.LevelSetLetter = "a";
+  Game.Field[1][1][0] = 7;
+  LoadLevel("2");
+  EXPECT_EQ(Game.Field[1][1][0], 0) << "read like a missing file";
+}
+
+TEST_F(LevelFiles, LevelNumbersOfFileNames) {
+  struct Case {
+    const char* name;
+    char set;
+    int number;
+  };
+  const std::vector<Case> cases{
+      {"taso1a.dat", 'a', 1},   {"taso999e.dat", 'e', 999}, {"TASO12O.DAT", 'o', 12}, {"taso1a.dat", 'b', 0},
+      {"taso0a.dat", 'a', 0},   {"taso01a.dat", 'a', 0},    {"taso1000a.dat", 'a', 0}, {"tasoa.dat", 'a', 0},
+      {"taso1a.dat.bak", 'a', 0}, {"taso-1a.dat", 'a', 0},  {"", 'a', 0},
+  };
+  for (const auto& tc : cases) EXPECT_EQ(LevelNumberOfFile(tc.name, tc.set), tc.number) << tc.name;
 }
 
 TEST_F(LevelFiles, AFoundLevelIsDrawn) {

@@ -57,6 +57,20 @@ inline std::string CrLfLines(std::initializer_list<std::string_view> lines) {
   return text;
 }
 
+// setup.cfg with the default colours and keys.
+inline std::string SetupCfg(int gameMode, int speed, int levelSet) {
+  std::string text;
+  const auto line = [&](const std::string& s) { text += s + "\r\n"; };
+  line(std::to_string(gameMode));
+  line("20");
+  line(std::to_string(speed));
+  for (const char* v : {"15", "15", "40", "5", "20", "25", "63", "0", "63", "0", "63", "0", "63", "0", "0"}) line(v);
+  for (const char* k : {"4", "6", "8", "5", "\x86", "\x84", "d", "g", "r", "f", "q", "a", "k", "\x94", "o", "l", "u", "j"})
+    line(k);
+  line(std::to_string(levelSet));
+  return text;
+}
+
 // A level file: the given cells on an empty field, then the three worms'
 // start records (column, row, layer, column step, row step).
 struct LevelCell {
@@ -94,18 +108,4 @@ inline std::string LevelFile(std::initializer_list<LevelCell> cells, const std::
   for (const auto& c : cells)
     values[static_cast<std::size_t>(c.layer * 1104 + (c.row - 1) * 69 + (c.column - 1))] = c.value;
   return LevelFileOf(values, worms);
-}
-
-// setup.cfg with the default colours and keys and the given mode, speed and set.
-inline std::string SettingsFile(int gameMode, int speed, int levelSet) {
-  std::string text;
-  const auto line = [&](const std::string& s) { text += s + "\r\n"; };
-  line(std::to_string(gameMode));
-  line("20");
-  line(std::to_string(speed));
-  for (const char* v : {"15", "15", "40", "5", "20", "25", "63", "0", "63", "0", "63", "0", "63", "0", "0"}) line(v);
-  for (const char* k : {"4", "6", "8", "5", "\x86", "\x84", "d", "g", "r", "f", "q", "a", "k", "\x94", "o", "l", "u", "j"})
-    line(k);
-  line(std::to_string(levelSet));
-  return text;
 }

@@ -162,6 +162,14 @@ std::vector<Glyph> ReadJhf(const std::string& path) {
       glyph.points.push_back({2 * (record[i] - 'R'), 2 * (record[i + 1] - 'R'), penUp});
       penUp = false;
     }
+    // A glyph whose bounds leave it no advance (the data's J) would overprint
+    // the next letter: it takes its ink's extent and the usual two units aside.
+    if (glyph.right <= glyph.left && !glyph.points.empty()) {
+      const auto [low, high] = std::minmax_element(glyph.points.begin(), glyph.points.end(),
+                                                   [](const Point& a, const Point& b) { return a.x < b.x; });
+      glyph.left = low->x - 4;
+      glyph.right = high->x + 4;
+    }
     glyphs.push_back(std::move(glyph));
     record.clear();
   }

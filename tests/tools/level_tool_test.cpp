@@ -1,0 +1,288 @@
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "core/game_state.h"
+#include "level_check.h"
+#include "level_map.h"
+#include "platform/text_file.h"
+#include "playfield/level_files.h"
+#include "support/game_files.h"
+#include "support/test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path Tool = fs::path(KIEMURA_BINARY_DIR) / "kiemurakilpa-levels";
+const fs::path Maps = fs::path(KIEMURA_SOURCE_DIR) / "levels" / "maps";
+const fs::path BuiltLevels = fs::path(KIEMURA_BINARY_DIR) / "levels";
+
+const std::string EmptyRow(69, '.');
+
+// A map: a legend, three starts and the given rows of layer 0 (the rest of
+// its 16 rows empty).
+std::string MapText(const std::vector<std::string>& rows, const std::string& head = "wall # 52\n",
+                    const std::string& starts = "start 5 2 0 1 0\nstart 60 14 0 -1 0\nstart 5 10 0 1 0\n") {
+  std::string text = "# a test map\n" + head + starts + "layer 0\n";
+  for (int r = 0; r < FieldRows; ++r) text += (r < static_cast<int>(rows.size()) ? rows[static_cast<std::size_t>(r)] : EmptyRow) + "\n";
+  return text;
+}
+
+std::string Row(int column, char c, const std::string& base = EmptyRow) {
+  std::string row = base;
+  row[static_cast<std::size_t>(column - 1)] = c;
+  return row;
+}
+
+std::string Slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class LevelTool : public ::testing::Test {
+ protected:
+  void SetUp() override { FreshGame(); }
+  void Put(const std::string& name, const std::string& bytes) const { dir.Write(name, bytes); }
+  fs::path In(const std::string& name) const { return dir.Path() / name; }
+
+  struct Run {
+    int status = -1;
+    std::string out, err;
+  };
+  Run Start(const std::string& arguments) const {
+    const fs::path out = dir.Path() / "stdout", err = dir.Path() / "stderr";
+    const std::string command = "cd '" + dir.Path().string() + "' && '" + Tool.string() + "' " + arguments + " >'" +
+                                out.string() + "' 2>'" + err.string() + "' </dev/null";
+    const int raw = std::system(command.c_str());
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(out), Slurp(err)};
+  }
+
+  TempGameDir dir;
+};
+
+TEST_F(LevelTool, MapErrorsNameTheirLineAndColumn) {
+  struct Case {
+    const char* name;
+    std::string text;
+    int line, column;
+    const char* what;
+  };
+  std::vector<std::string> unknown{EmptyRow, Row(30, 'x')};
+  std::vector<std::string> narrow{EmptyRow, EmptyRow, EmptyRow.substr(0, 68)};
+  std::vector<std::string> notText{Row(7, '\x01')};
+  std::vector<std::string> badUtf8{Row(9, '\xC3')};
+  const std::vector<Case> cases{
+      {"a character without a wall line", MapText(unknown), 8, 30, "has no wall line"},
+      {"a row too short", MapText(narrow), 9, 0, "68 characters, not 69"},
+      {"a control byte in a row", MapText(notText), 7, 7, "not text"},
+      {"a broken UTF-8 sequence", MapText(badUtf8), 7, 9, "not text"},
+      {"an unknown line", "wal # 4\n", 1, 1, "unknown line"},
+      {"a wall colour out of range", "wall # 256\n", 1, 0, "palette index"},
+      {"the empty cell as a wall", "wall . 40\n", 1, 0, "empty cell"},
+      {"a copy of a layer not given", "layer 2 as 1\n", 1, 0, "not given before"},
+      {"a layer given twice", "layer 1 fill 40\nlayer 1 fill 41\n", 2, 0, "given twice"},
+      {"a layer cut short", "layer 0\n" + EmptyRow + "\n", 3, 0, "ends after 1 of the layer's 16 rows"},
+      {"a start that is not a number", "start 1 2 x 1 0\n", 1, 0, "not a number"},
+      {"two start lines", "start 1 1 0 1 0\nstart 1 5 0 1 0\n", 0, 0, "three start lines needed, 2 given"},
+      {"a binary file", std::string("wall # 4\n\0\1\2", 12), 0, 0, "binary"},
+  };
+  for (const auto& tc : cases) {
+    SCOPED_TRACE(tc.name);
+    const ParsedMap map = ParseMap(tc.text);
+    ASSERT_FALSE(map.level);
+    EXPECT_EQ(map.error.line, tc.line);
+    EXPECT_EQ(map.error.column, tc.column);
+    EXPECT_NE(map.error.what.find(tc.what), std::string::npos) << map.error.what;
+  }
+}
+
+TEST_F(LevelTool, AMapBuildsTheLevelFileTheGameReads) {
+  // Layer 0: cells 1 and 3 of row 1 and the last cell are walls; layer 3 is
+  // a copy of it and layer 4 a fill.
+  std::string full = "# comment\nwall # 52\nwall = 200\nstart 5 2 0 1 0\nstart 60 14 1 -1 0\nstart 5 14 4 0 -1\nlayer 0\n";
+  full += Row(1, '#', Row(3, '=')) + "\n";
+  for (int r = 2; r <= FieldRows; ++r) full += (r == 16 ? Row(69, '#') : EmptyRow) + "\n";
+  full += "layer 3 as 0\nlayer 4 fill 44\n";
+  const ParsedMap map = ParseMap(full);
+  ASSERT_TRUE(map.level) << map.error.what;
+  const std::string bytes = EncodeLevel(*map.level);
+
+  // One value a line with CR LF; runs of empty cells as 300 + their length.
+  EXPECT_TRUE(bytes.starts_with("52\r\n0\r\n200\r\n1400\r\n52\r\n"));
+  EXPECT_EQ(std::regex_replace(bytes, std::regex("-?[0-9]+\r\n"), ""), "") << "nothing but values and CR LF";
+  EXPECT_TRUE(bytes.ends_with("5\r\n14\r\n4\r\n0\r\n-1\r\n"));
+
+  Put("taso1a.dat", bytes);
+  Game.LayerCount = 5;
+  Game.LevelSetLetter = "a";
+  LoadLevel("1");
+  EXPECT_EQ(Game.Field[1][1][0], 52);
+  EXPECT_EQ(Game.Field[2][1][0], 0);
+  EXPECT_EQ(Game.Field[3][1][0], 200);
+  EXPECT_EQ(Game.Field[69][16][0], 52);
+  EXPECT_EQ(Game.Field[68][16][0], 0);
+  EXPECT_EQ(Game.Field[3][1][3], 200) << "layer 3 as layer 0";
+  EXPECT_EQ(Game.Field[3][1][2], 0) << "a layer not given is empty";
+  EXPECT_EQ(Game.Field[40][9][4], 44) << "layer 4 filled";
+  EXPECT_EQ(Game.Column[2][3], 60);
+  EXPECT_EQ(Game.Layer[3][3], 4);
+  EXPECT_EQ(Game.DirY[3], -1);
+}
+
+// Any level file, hand-made ones too, shows as a map that builds the same
+// cells and starts.
+TEST_F(LevelTool, ShowingAndBuildingAgainKeepsCellsAndStarts) {
+  std::string handMade;
+  for (int k = 0; k < FieldCells; ++k) handMade += std::to_string((k * 7) % 3 == 0 ? (k % 256) : 0) + "\n";
+  for (const char* v : {"70", "0", "9", "2", "-3", "1", "1", "0", "1", "0", "69", "16", "4", "0", "1"}) handMade += std::string(v) + "\n";
+  Put("handmade.dat", handMade);
+  std::vector<fs::path> files{In("handmade.dat")};
+  for (const char* built : {"taso1a.dat", "taso10c.dat", "taso9e.dat"}) files.push_back(BuiltLevels / built);
+
+  for (const auto& file : files) {
+    SCOPED_TRACE(file.string());
+    const ReadResult read = ReadLevelInput(file);
+    ASSERT_TRUE(read.level);
+    const std::string shown = ShowLevel(*read.level, file.filename().string());
+    const ParsedMap again = ParseMap(shown);
+    ASSERT_TRUE(again.level) << again.error.what << " at line " << again.error.line;
+    EXPECT_TRUE(again.level->cells == read.level->cells);
+    EXPECT_TRUE(again.level->starts == read.level->starts);
+  }
+}
+
+// Each fault of a level is told with its place; a sound level has none.
+TEST_F(LevelTool, ChecksFindWhatMakesALevelUnplayable) {
+  struct Case {
+    const char* name;
+    std::string map;
+    std::string problem;  // a pattern of "place: what"
+  };
+  std::vector<std::string> wallAhead{EmptyRow, Row(8, '#')};
+  std::vector<std::string> wormColour{EmptyRow, EmptyRow, Row(30, '1')};
+  std::vector<std::string> splitLayer;
+  for (int r = 0; r < FieldRows; ++r) splitLayer.push_back(Row(20, '#'));
+  std::vector<std::string> fullLayer(FieldRows, std::string(69, '#'));
+  const std::string starts = "start 5 2 0 1 0\nstart 60 14 0 -1 0\nstart 5 10 0 1 0\n";
+  const std::vector<Case> cases{
+      {"a sound level", MapText({}), ""},
+      {"a wall ahead of a start", MapText(wallAhead), "worm 1: runs into a wall at layer 0, row 2, column 8"},
+      {"a start facing the edge", MapText({}, "wall # 52\n", "start 66 2 0 1 0\nstart 60 14 0 -1 0\nstart 5 10 0 1 0\n"),
+       "worm 1: meets the edge within 6 cells"},
+      {"a start outside the field", MapText({}, "wall # 52\n", "start 70 2 0 1 0\nstart 60 14 0 -1 0\nstart 5 10 0 1 0\n"),
+       "worm 1: starts outside the field \\(column 70, row 2, layer 0\\)"},
+      {"a start without a direction", MapText({}, "wall # 52\n", "start 5 2 0 0 0\nstart 60 14 0 -1 0\nstart 5 10 0 1 0\n"),
+       "worm 1: steps 0 0"},
+      {"two worms in one cell", MapText({}, "wall # 52\n", "start 5 2 0 1 0\nstart 5 2 0 1 0\nstart 5 10 0 1 0\n"),
+       "worm 2: starts in the cell of worm 1"},
+      {"worms heading at each other", MapText({}, "wall # 52\n", "start 5 2 0 1 0\nstart 60 14 0 -1 0\nstart 5 14 0 1 0\n"),
+       "worm 3: faces worm 2 with nothing between them \\(1 layer\\)"},
+      {"runways that cross", MapText({}, "wall # 52\n", "start 5 2 0 1 0\nstart 8 4 0 0 -1\nstart 5 10 0 1 0\n"),
+       "worm 2: starts in the way of worm 1 at layer 0, row 2, column 8"},
+      {"a start layer lowered into a wall",
+       MapText({}, "wall # 52\n", "start 5 2 0 1 0\nstart 60 14 4 -1 0\nstart 5 10 0 1 0\n") + "layer 1\n" +
+           Row(58, '#') + "\n" + [] {
+             std::string rest;
+             for (int r = 2; r <= FieldRows; ++r) rest += (r == 14 ? Row(58, '#') : EmptyRow) + "\n";
+             return rest;
+           }(),
+       "worm 2: runs into a wall at layer 1, row 14, column 58 within 6 cells of its start \\(2 layers\\)"},
+      {"walls in a worm's colour", MapText(wormColour, "wall # 52\nwall 1 2\n"),
+       "layer 0, row 3, column 30: 1 cell in colour 2, which is worm 2's"},
+      {"a layer without room for food", MapText({}) + "layer 3\n" + [&] {
+         std::string rows;
+         for (const auto& r : fullLayer) rows += r + "\n";
+         return rows;
+       }(),
+       "layer 3: 0 empty cells: food needs room"},
+      {"a part of the field out of reach", MapText(splitLayer, "wall # 52\n", starts + ""),
+       "worm 1 reaches only .* \\(1 layer\\), less than 95 %"},
+  };
+  for (const auto& tc : cases) {
+    SCOPED_TRACE(tc.name);
+    const ParsedMap map = ParseMap(tc.map);
+    ASSERT_TRUE(map.level) << map.error.what << " at line " << map.error.line;
+    const auto problems = CheckLevel(*map.level);
+    if (tc.problem.empty()) {
+      for (const auto& p : problems) ADD_FAILURE() << p.place << ": " << p.what;
+      continue;
+    }
+    bool found = false;
+    for (const auto& p : problems) found = found || std::regex_search(p.place + ": " + p.what, std::regex(tc.problem));
+    EXPECT_TRUE(found) << "wanted " << tc.problem;
+    if (!found)
+      for (const auto& p : problems) ADD_FAILURE() << "got " << p.place << ": " << p.what;
+  }
+}
+
+TEST_F(LevelTool, DamagedLevelFilesAreToldWithTheirLine) {
+  const std::string whole = "5820\r\n";  // every cell empty
+  const std::string starts = "5\r\n2\r\n0\r\n1\r\n0\r\n60\r\n14\r\n0\r\n-1\r\n0\r\n5\r\n14\r\n0\r\n1\r\n0\r\n";
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string problem;
+  };
+  const std::vector<Case> cases{
+      {"a value that is not a number", "40\r\n\r\n12x\r\n5817\r\n" + starts, "line 3: \"12x\" is not a number"},
+      {"a file cut short in the cells", "40\r\n41\r\n", "line 2: the file ends within the cells"},
+      {"a file cut short in the starts", whole + "5\r\n2\r\n", "line 3: the file ends within the start records: 2 of their 15"},
+      {"values after the starts", whole + starts + "7\r\n8\r\n", "line 17: 2 values after the start records are never read"},
+      {"an empty file", "", "an empty file"},
+      {"a binary file", std::string("\x7f" "ELF\0\0\1", 7), "a binary file"},
+  };
+  for (const auto& tc : cases) {
+    SCOPED_TRACE(tc.name);
+    Put("damaged.dat", tc.bytes);
+    const ReadResult read = ReadLevelInput(In("damaged.dat"));
+    bool found = false;
+    for (const auto& p : read.problems) found = found || (p.place.empty() ? p.what : p.place + ": " + p.what).find(tc.problem) == 0;
+    EXPECT_TRUE(found) << "wanted " << tc.problem;
+    if (!found)
+      for (const auto& p : read.problems) ADD_FAILURE() << "got " << p.place << ": " << p.what;
+  }
+  EXPECT_TRUE(ReadLevelInput(In("no-such.dat")).problems.size() == 1);
+}
+
+TEST_F(LevelTool, TheCommandsAndTheirExitStatus) {
+  Put("taso1o.map", MapText({}));
+  Put("bad.map", MapText({EmptyRow, Row(30, 'x')}));
+  Put("huge.dat", std::string(MaxInputBytes + 1, '1'));
+
+  const Run help = Start("--help");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("build MAP"), std::string::npos);
+
+  fs::create_directory(In("out"));
+  EXPECT_EQ(Start("build taso1o.map -o out").status, 0);
+  EXPECT_TRUE(fs::exists(In("out") / "taso1o.dat"));
+  EXPECT_EQ(Start("check out/taso1o.dat taso1o.map").status, 0);
+  const Run shown = Start("show out/taso1o.dat");
+  EXPECT_EQ(shown.status, 0);
+  EXPECT_NE(shown.out.find("start 60 14 0 -1 0"), std::string::npos);
+
+  const Run bad = Start("check taso1o.map bad.map huge.dat");
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_NE(bad.out.find("bad.map: line 8, column 30: the character \"x\" has no wall line"), std::string::npos) << bad.out;
+  EXPECT_NE(bad.out.find("huge.dat: too large"), std::string::npos) << bad.out;
+  EXPECT_EQ(bad.out.find("taso1o.map"), std::string::npos) << "a sound map prints nothing";
+
+  const Run refused = Start("build bad.map -o out");
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_FALSE(fs::exists(In("out") / "bad.dat"));
+
+  for (const char* arguments : {"", "frobnicate x", "build", "show", "show a b", "check --fast x", "build x -o"})
+    EXPECT_EQ(Start(arguments).status, 2) << arguments;
+}
+
+}  // namespace

@@ -1,0 +1,248 @@
+#include "level_map.h"
+
+#include <algorithm>
+#include <charconv>
+#include <map>
+#include <sstream>
+
+namespace {
+
+constexpr int LayerCells = FieldColumns * FieldRows;
+constexpr int RunBase = 300;
+constexpr char32_t Empty = U'.';
+
+std::vector<std::string_view> Words(std::string_view line) {
+  std::vector<std::string_view> words;
+  std::size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+    const std::size_t start = i;
+    while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
+    if (i > start) words.push_back(line.substr(start, i - start));
+  }
+  return words;
+}
+
+std::optional<int> Integer(std::string_view word) {
+  int value = 0;
+  if (!word.empty() && word.front() == '+') word.remove_prefix(1);
+  const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), value);
+  if (ec != std::errc() || end != word.data() + word.size()) return std::nullopt;
+  return value;
+}
+
+// The characters of a row, one UTF-8 sequence each; nothing when the row is
+// not UTF-8, with the column of the first bad byte.
+std::optional<std::vector<char32_t>> Characters(std::string_view row, int& badColumn) {
+  static constexpr std::array<unsigned char, 4> leadBits{0x7F, 0x1F, 0x0F, 0x07};
+  std::vector<char32_t> chars;
+  std::size_t i = 0;
+  while (i < row.size()) {
+    badColumn = static_cast<int>(chars.size()) + 1;
+    const auto lead = static_cast<unsigned char>(row[i]);
+    const int extra = lead < 0x80 ? 0 : (lead & 0xE0) == 0xC0 ? 1 : (lead & 0xF0) == 0xE0 ? 2 : (lead & 0xF8) == 0xF0 ? 3 : -1;
+    if (extra < 0 || row.size() - i <= static_cast<std::size_t>(extra)) return std::nullopt;
+    char32_t c = lead & leadBits[static_cast<std::size_t>(extra)];
+    for (int k = 1; k <= extra; ++k) {
+      const auto next = static_cast<unsigned char>(row[i + static_cast<std::size_t>(k)]);
+      if ((next & 0xC0) != 0x80) return std::nullopt;
+      c = (c << 6) | (next & 0x3F);
+    }
+    if (c < 32 && c != U'\t') return std::nullopt;
+    chars.push_back(c);
+    i += static_cast<std::size_t>(extra) + 1;
+  }
+  return chars;
+}
+
+void AppendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+std::vector<std::string_view> Lines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    lines.push_back(line);
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + 1);
+  }
+  return lines;
+}
+
+std::string_view TrimRight(std::string_view s) {
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
+}  // namespace
+
+ParsedMap ParseMap(std::string_view text) {
+  ParsedMap result;
+  const auto fail = [&](int line, int column, std::string what) {
+    result.error = {line, column, std::move(what)};
+    return result;
+  };
+  if (text.size() > MaxInputBytes) return fail(0, 0, "the map is too large (" + std::to_string(text.size()) + " bytes)");
+  if (text.find('\0') != std::string_view::npos) return fail(0, 0, "a binary file, not a map");
+
+  std::map<char32_t, std::uint8_t> legend{{Empty, EmptyCell}};
+  std::array<std::optional<std::array<std::uint8_t, LayerCells>>, FieldLayers> layers;
+  Level level;
+  int starts = 0;
+  const auto lines = Lines(text);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const int lineNo = static_cast<int>(i) + 1;
+    const auto words = Words(lines[i]);
+    if (words.empty() || words[0].front() == '#') continue;
+    const std::string_view keyword = words[0];
+    if (keyword == "wall") {
+      int bad = 0;
+      const auto chars = words.size() == 3 ? Characters(words[1], bad) : std::nullopt;
+      if (!chars || chars->size() != 1) return fail(lineNo, 0, "a wall line is: wall CHARACTER COLOUR");
+      const auto colour = Integer(words[2]);
+      if (!colour || *colour < 1 || *colour > 255) return fail(lineNo, 0, "a wall colour is a palette index 1..255");
+      if ((*chars)[0] == Empty) return fail(lineNo, 0, "\".\" is the empty cell");
+      if (legend.contains((*chars)[0])) return fail(lineNo, 0, "the character " + std::string(words[1]) + " has a wall line already");
+      legend[(*chars)[0]] = static_cast<std::uint8_t>(*colour);
+    } else if (keyword == "start") {
+      if (words.size() != 6) return fail(lineNo, 0, "a start line is: start COLUMN ROW LAYER STEPX STEPY");
+      if (starts == PlayerSlots) return fail(lineNo, 0, "more than three start lines");
+      std::array<int, 5> v{};
+      for (std::size_t k = 0; k < 5; ++k) {
+        const auto n = Integer(words[k + 1]);
+        if (!n || *n < -32768 || *n > 32767) return fail(lineNo, 0, "\"" + std::string(words[k + 1]) + "\" is not a number");
+        v[k] = *n;
+      }
+      level.starts[static_cast<std::size_t>(starts++)] = {v[0], v[1], v[2], v[3], v[4]};
+    } else if (keyword == "layer") {
+      const auto z = words.size() >= 2 ? Integer(words[1]) : std::nullopt;
+      if (!z || *z < 0 || *z >= FieldLayers) return fail(lineNo, 0, "a layer is numbered 0..4");
+      auto& layer = layers[static_cast<std::size_t>(*z)];
+      if (layer) return fail(lineNo, 0, "layer " + std::to_string(*z) + " is given twice");
+      if (words.size() == 4 && words[2] == "as") {
+        const auto from = Integer(words[3]);
+        if (!from || *from < 0 || *from >= FieldLayers || !layers[static_cast<std::size_t>(*from)])
+          return fail(lineNo, 0, "layer " + std::string(words[3]) + " is not given before this line");
+        layer = layers[static_cast<std::size_t>(*from)];
+      } else if (words.size() == 4 && words[2] == "fill") {
+        const auto colour = Integer(words[3]);
+        if (!colour || *colour < 0 || *colour > 255) return fail(lineNo, 0, "a fill colour is a palette index 0..255");
+        layer.emplace();
+        layer->fill(static_cast<std::uint8_t>(*colour));
+      } else if (words.size() == 2) {
+        layer.emplace();
+        for (int r = 0; r < FieldRows; ++r) {
+          const std::size_t rowLine = i + 1 + static_cast<std::size_t>(r);
+          if (rowLine >= lines.size())
+            return fail(static_cast<int>(rowLine) + 1, 0, "the map ends after " + std::to_string(r) + " of the layer's 16 rows");
+          int bad = 0;
+          const auto chars = Characters(TrimRight(lines[rowLine]), bad);
+          if (!chars) return fail(static_cast<int>(rowLine) + 1, bad, "a byte that is not text");
+          if (chars->size() != FieldColumns)
+            return fail(static_cast<int>(rowLine) + 1, 0,
+                        "the row has " + std::to_string(chars->size()) + " characters, not 69");
+          for (int c = 0; c < FieldColumns; ++c) {
+            const auto found = legend.find((*chars)[static_cast<std::size_t>(c)]);
+            if (found == legend.end()) {
+              std::string ch;
+              AppendUtf8(ch, (*chars)[static_cast<std::size_t>(c)]);
+              return fail(static_cast<int>(rowLine) + 1, c + 1, "the character \"" + ch + "\" has no wall line");
+            }
+            (*layer)[static_cast<std::size_t>(r * FieldColumns + c)] = found->second;
+          }
+        }
+        i += FieldRows;
+      } else {
+        return fail(lineNo, 0, "a layer line is: layer N, layer N as M or layer N fill COLOUR");
+      }
+    } else {
+      return fail(lineNo, 1, "unknown line \"" + std::string(keyword) + "\"");
+    }
+  }
+  if (starts != PlayerSlots) return fail(0, 0, "three start lines needed, " + std::to_string(starts) + " given");
+  for (std::size_t z = 0; z < layers.size(); ++z)
+    if (layers[z]) std::copy(layers[z]->begin(), layers[z]->end(), level.cells.begin() + static_cast<std::ptrdiff_t>(z * LayerCells));
+  result.level = level;
+  return result;
+}
+
+std::string EncodeLevel(const Level& level) {
+  std::string out;
+  const auto line = [&](int v) {
+    out += std::to_string(v);
+    out += "\r\n";
+  };
+  for (int k = 0; k < FieldCells;) {
+    const auto value = level.cells[static_cast<std::size_t>(k)];
+    if (value != EmptyCell) {
+      line(value);
+      ++k;
+      continue;
+    }
+    int run = 1;
+    while (k + run < FieldCells && level.cells[static_cast<std::size_t>(k + run)] == EmptyCell) ++run;
+    line(run > 1 ? RunBase + run : 0);
+    k += run;
+  }
+  for (const auto& s : level.starts)
+    for (const int v : {s.column, s.row, s.layer, s.stepX, s.stepY}) line(v);
+  return out;
+}
+
+std::string ShowLevel(const Level& level, std::string_view title) {
+  // The characters walls are shown in, in order of their colour's first use.
+  static constexpr std::u32string_view Marks =
+      U"#=%+*@&$oxXO0123456789ABCDEFGHIJKLMNPQRSTUVWYZabcdefghijklmnpqrstuvwyz!?<>^~:;|/-_()[]{}'\",`\\";
+  std::map<std::uint8_t, char32_t> mark;
+  std::vector<std::uint8_t> order;
+  for (const auto v : level.cells)
+    if (v != EmptyCell && !mark.contains(v)) {
+      const std::size_t n = mark.size();
+      mark[v] = n < Marks.size() ? Marks[n] : static_cast<char32_t>(0xC0 + (n - Marks.size()));
+      order.push_back(v);
+    }
+  std::string out = "# " + std::string(title) + "\n";
+  for (const auto v : order) {
+    out += "wall ";
+    AppendUtf8(out, mark[v]);
+    out += " " + std::to_string(v) + "\n";
+  }
+  for (const auto& s : level.starts)
+    out += "start " + std::to_string(s.column) + " " + std::to_string(s.row) + " " + std::to_string(s.layer) + " " +
+           std::to_string(s.stepX) + " " + std::to_string(s.stepY) + "\n";
+  const auto layerBegin = [&](int z) { return level.cells.begin() + z * LayerCells; };
+  for (int z = 0; z < FieldLayers; ++z) {
+    const auto begin = layerBegin(z), end = begin + LayerCells;
+    if (std::all_of(begin, end, [](std::uint8_t v) { return v == EmptyCell; })) continue;
+    int same = -1;
+    for (int earlier = 0; earlier < z && same < 0; ++earlier)
+      if (std::equal(begin, end, layerBegin(earlier))) same = earlier;
+    if (same >= 0) {
+      out += "layer " + std::to_string(z) + " as " + std::to_string(same) + "\n";
+    } else if (std::all_of(begin, end, [&](std::uint8_t v) { return v == *begin; })) {
+      out += "layer " + std::to_string(z) + " fill " + std::to_string(*begin) + "\n";
+    } else {
+      out += "layer " + std::to_string(z) + "\n";
+      for (int r = 1; r <= FieldRows; ++r) {
+        for (int c = 1; c <= FieldColumns; ++c) {
+          const auto v = level.At(c, r, z);
+          AppendUtf8(out, v == EmptyCell ? Empty : mark[v]);
+        }
+        out += "\n";
+      }
+    }
+  }
+  return out;
+}
