@@ -20,6 +20,8 @@
 
 namespace {
 
+constexpr std::uint8_t EndOfFileKey = 26;
+
 struct SettingsNow {
   std::int16_t gameMode, growth, speed, levelSet;
   std::uint16_t tickDelay;
@@ -86,11 +88,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CheckPalette();
   const SettingsNow read = Snapshot();
 
+  // A key read past the file's end (the byte 26) is written as its default,
+  // since a 26 in the file would end it there.
+  SettingsNow expected = read;
+  DefaultKeyBindings();
+  for (std::size_t slot = 0; slot < 6; ++slot)
+    for (int p = 1; p <= PlayerSlots; ++p)
+      if (expected.keys[slot][p] == EndOfFileKey) expected.keys[slot][p] = Game.KeyBindings[slot][p];
+  Game.KeyBindings = read.keys;
+
   SaveSettings();
   const std::string written = ReadScratchFile("setup.cfg");
   StartFresh();
   InitSettings();
-  Require(Snapshot() == read, "the settings written read back the same");
+  Require(Snapshot() == expected, "the settings written read back the same");
   SaveSettings();
   Require(ReadScratchFile("setup.cfg") == written, "the same settings are written the same");
 

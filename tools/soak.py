@@ -36,7 +36,7 @@ CELLS = 5520
 DEFAULT_KEYS = [b"4", b"6", b"8", b"5", b"\x86", b"\x84",
                 b"d", b"g", b"r", b"f", b"q", b"a",
                 b"k", b"\x94", b"o", b"l", b"u", b"j"]
-CHEAT_CODES = ["ikuis", "hyppy", "alusa", "haamu", "laiha"]
+CHEAT_CODES = ["ihmee", "hyppy", "pysty", "mysti", "pieni"]
 INTRO = "key Space\nwait 6100\nkey Enter\n"
 
 
