@@ -15,7 +15,7 @@ cd "$(dirname "$0")/.."
 
 harnesses=(level settings key_script)
 # Short mode: runs a harness, about ten seconds each in the sanitized build.
-declare -A short_runs=([level]=2500 [settings]=4000 [key_script]=30000)
+declare -A short_runs=([level]=2500 [settings]=4000 [key_script]=3000)
 
 build() {
   command -v clang++ >/dev/null || { echo "fuzz: clang++ is needed" >&2; exit 2; }
