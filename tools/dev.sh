@@ -11,6 +11,7 @@ cd "$(dirname "$0")/.."
 
 packages=(build-essential cmake pkg-config libsdl2-dev libpng-dev zlib1g-dev
           libgtest-dev libgmock-dev googletest console-setup-linux hershey-fonts-data
+          xvfb xauth xdotool imagemagick x11-utils x11-xkb-utils libx11-dev
           clang libclang-rt-14-dev python3)
 
 install_missing() {
@@ -40,10 +41,9 @@ case "${1:-}" in
     shift
     install_missing
     build build
-    # The player's settings, saves and scores live outside the source tree.
-    data="${XDG_DATA_HOME:-$HOME/.local/share}/kiemurakilpa"
-    mkdir -p "$data"
-    exec ./build/kiemurakilpa --dir "$data" "$@"
+    # The player's settings, saves and scores live outside the source tree,
+    # in the player's data directory, as when started from the desktop menu.
+    exec ./build/kiemurakilpa --desktop "$@"
     ;;
   test)
     install_missing

@@ -1,4 +1,4 @@
-// What keyboard.cpp and timer.cpp hand over to the running backend: the SDL
+// What the keyboard and the timer hand over to the running backend: the SDL
 // window or the headless one. Only the platform layer includes this.
 #pragma once
 
@@ -23,6 +23,7 @@ class KeyBuffer {
   std::deque<std::uint8_t> bytes_;
 };
 
+// The running machine's key buffer.
 KeyBuffer& Keys();
 
 class Backend {
@@ -35,16 +36,12 @@ class Backend {
   virtual std::uint32_t Clock() const = 0;
   // What Randomize seeds the generator from.
   virtual std::uint64_t Seed() const = 0;
+  // A headless run started with StartHeadless.
+  virtual bool HeadlessRun() const { return false; }
+  // The window closed at the program's end, the rest of the machine kept.
+  virtual void Stop() {}
 };
 
-// The headless backend until a window is opened.
-void SetActiveBackend(Backend& backend);
-Backend& ActiveBackend();
-Backend& HeadlessBackend();
-// Back to the generator's state of a fresh start.
-void ResetRandom();
-// Back to a blank text screen, cursor home, light grey on black.
-void ResetTextScreen();
 // The text screen mirrors itself to the terminal as ANSI sequences.
 void SetTextScreenToTerminal(bool on);
 // The game has switched to the text screen since the run began.

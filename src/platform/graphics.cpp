@@ -4,23 +4,14 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <utility>
 
 #include "platform/font_tables.h"
+#include "platform/machine.h"
 
 namespace {
 
-struct GraphicsState {
-  ScreenBuffer pixels{};
-  Palette palette{};
-  int colour = 15;
-  int background = 0;
-  int font = DefaultFont;
-  int size = 1;
-  int result = 0;
-  bool changed = true;
-};
-
-GraphicsState g;
+GraphicsState& G() { return TheMachine().graphics; }
 
 // The standard 256-colour VGA palette: sixteen classic colours, a grey ramp,
 // nine rings of 24 hues (three intensities, three saturations), then black.
@@ -58,7 +49,9 @@ Palette StandardVgaPalette() {
 
 void Plot(int x, int y, int colour) {
   if (x < 0 || y < 0 || x >= ScreenWidth || y >= ScreenHeight) return;
+  GraphicsState& g = G();
   g.pixels[static_cast<std::size_t>(y * ScreenWidth + x)] = static_cast<std::uint8_t>(colour);
+  g.changes.rows.set(static_cast<std::size_t>(y));
 }
 
 void HorizontalLine(int x1, int x2, int y, int colour) {
@@ -67,8 +60,10 @@ void HorizontalLine(int x1, int x2, int y, int colour) {
   x1 = std::max(x1, 0);
   x2 = std::min(x2, ScreenWidth - 1);
   if (x1 > x2) return;
+  GraphicsState& g = G();
   auto row = g.pixels.begin() + y * ScreenWidth;
   std::fill(row + x1, row + x2 + 1, static_cast<std::uint8_t>(colour));
+  g.changes.rows.set(static_cast<std::size_t>(y));
 }
 
 // The pixel of a line's minor axis at step t of its major axis (0..run):
@@ -169,6 +164,7 @@ const StrokePoint* GlyphPoints(const StrokeGlyph& glyph) {
 }
 
 void OutTriplex(int x, int y, std::string_view text) {
+  const GraphicsState& g = G();
   const TriplexScale s = TriplexAt(g.size);
   const auto px = [&](double units) { return static_cast<std::int64_t>(std::lround(units * s.x)); };
   const auto py = [&](int units) { return static_cast<std::int64_t>(std::lround(s.top + (units - TriplexCapLine) * s.y)); };
@@ -207,6 +203,7 @@ void OutTriplex(int x, int y, std::string_view text) {
 }
 
 void OutBitmap(int x, int y, std::string_view text) {
+  const GraphicsState& g = G();
   const int cell = 8 * g.size;
   if (y >= ScreenHeight || y <= -cell) return;
   std::int64_t left = x;
@@ -228,43 +225,51 @@ void OutBitmap(int x, int y, std::string_view text) {
 
 }  // namespace
 
+GraphicsState::GraphicsState() : palette(StandardVgaPalette()) {
+  changes.rows.set();
+  changes.palette = true;
+}
+
 int InstallUserDriver(std::string_view) { return 1; }
 
 void InitGraph(int& driver, int& mode, std::string_view) {
   // One surface, always there: the driver and mode numbers only need to be the ones installed.
-  g.result = (driver == 1 && mode == 3) ? 0 : -10;
+  const int result = (driver == 1 && mode == 3) ? 0 : -10;
   ResetGraphics();
+  G().result = result;
 }
 
 int GraphResult() {
-  const int r = g.result;
-  g.result = 0;
+  const int r = G().result;
+  G().result = 0;
   return r;
 }
 
 void ClearDevice() {
+  GraphicsState& g = G();
   g.pixels.fill(static_cast<std::uint8_t>(g.background));
-  g.changed = true;
+  g.changes.rows.set();
 }
 
-void SetBkColor(int colour) { g.background = colour & 0xFF; }
-void SetColor(int colour) { g.colour = colour & 0xFF; }
-int GetColor() { return g.colour; }
+void SetBkColor(int colour) { G().background = colour & 0xFF; }
+void SetColor(int colour) { G().colour = colour & 0xFF; }
+int GetColor() { return G().colour; }
 
 void SetRGBPalette(int index, int red, int green, int blue) {
   if (index < 0 || index > 255) return;
-  g.palette[static_cast<std::size_t>(index)] = {static_cast<std::uint8_t>(red & 63), static_cast<std::uint8_t>(green & 63),
-                                                static_cast<std::uint8_t>(blue & 63)};
-  g.changed = true;
+  const Rgb6 entry{static_cast<std::uint8_t>(red & 63), static_cast<std::uint8_t>(green & 63),
+                   static_cast<std::uint8_t>(blue & 63)};
+  GraphicsState& g = G();
+  Rgb6& slot = g.palette[static_cast<std::size_t>(index)];
+  if (slot == entry) return;
+  slot = entry;
+  g.changes.palette = true;
 }
 
-void PutPixel(int x, int y, int colour) {
-  Plot(x, y, colour & 0xFF);
-  g.changed = true;
-}
+void PutPixel(int x, int y, int colour) { Plot(x, y, colour & 0xFF); }
 
 void Line(int x1, int y1, int x2, int y2) {
-  g.changed = true;
+  const GraphicsState& g = G();
   if (y1 == y2) {
     HorizontalLine(x1, x2, y1, g.colour);
     return;
@@ -287,17 +292,18 @@ void Rectangle(int x1, int y1, int x2, int y2) {
 }
 
 void SetTextStyle(int font, int, int size) {
+  GraphicsState& g = G();
   g.font = font == TriplexFont ? TriplexFont : DefaultFont;
   g.size = std::clamp(size, 1, 10);
 }
 
 void OutTextXY(int x, int y, std::string_view text) {
-  g.changed = true;
-  if (g.font == TriplexFont) OutTriplex(x, y, text);
+  if (G().font == TriplexFont) OutTriplex(x, y, text);
   else OutBitmap(x, y, text);
 }
 
 int TextWidth(std::string_view text) {
+  const GraphicsState& g = G();
   if (g.font == TriplexFont) {
     const auto width = std::llround(static_cast<double>(TriplexAdvance(text)) * TriplexAt(g.size).x);
     return static_cast<int>(std::min<long long>(width, std::numeric_limits<int>::max()));
@@ -308,24 +314,23 @@ int TextWidth(std::string_view text) {
 
 std::uint8_t GetPixel(int x, int y) {
   if (x < 0 || y < 0 || x >= ScreenWidth || y >= ScreenHeight) return 0;
-  return g.pixels[static_cast<std::size_t>(y * ScreenWidth + x)];
+  return G().pixels[static_cast<std::size_t>(y * ScreenWidth + x)];
 }
 
-const ScreenBuffer& ScreenPixels() { return g.pixels; }
-const Palette& ScreenPalette() { return g.palette; }
+const ScreenBuffer& ScreenPixels() { return G().pixels; }
+const Palette& ScreenPalette() { return G().palette; }
 
-bool TakeScreenChanged() {
-  const bool c = g.changed;
-  g.changed = false;
-  return c;
-}
+ScreenChanges TakeScreenChanges() { return std::exchange(G().changes, ScreenChanges{}); }
+bool TakeScreenChanged() { return TakeScreenChanges().Any(); }
 
 void ResetGraphics() {
+  GraphicsState& g = G();
   g.pixels.fill(0);
   g.palette = StandardVgaPalette();
   g.colour = 15;
   g.background = 0;
   g.font = DefaultFont;
   g.size = 1;
-  g.changed = true;
+  g.changes.rows.set();
+  g.changes.palette = true;
 }

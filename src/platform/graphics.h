@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <string_view>
 
@@ -48,6 +49,14 @@ using Palette = std::array<Rgb6, 256>;
 std::uint8_t GetPixel(int x, int y);  // 0 outside the screen
 const ScreenBuffer& ScreenPixels();
 const Palette& ScreenPalette();
+// What was drawn since the backend last looked: the rows any pixel was
+// written in, and whether the palette changed (which changes every row).
+struct ScreenChanges {
+  std::bitset<ScreenHeight> rows;
+  bool palette = false;
+  bool Any() const { return palette || rows.any(); }
+};
+ScreenChanges TakeScreenChanges();
 // True when the screen or the palette changed since the last call.
 bool TakeScreenChanged();
 // Back to the state of a fresh start: screen 0, the standard VGA palette,

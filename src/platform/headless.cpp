@@ -9,6 +9,7 @@
 #include "platform/backend.h"
 #include "platform/graphics.h"
 #include "platform/key_script.h"
+#include "platform/machine.h"
 #include "platform/png_shot.h"
 #include "platform/program.h"
 
@@ -16,12 +17,11 @@ namespace {
 
 class Headless final : public Backend {
  public:
-  void Start(KeyScript script, const std::filesystem::path& shotDir) {
-    events_.assign(script.events.begin(), script.events.end());
-    endTime_ = script.endTime;
-    shotDir_ = shotDir;
-    clock_ = 0;
-  }
+  Headless(KeyScript script, std::filesystem::path shotDir, bool started)
+      : events_(script.events.begin(), script.events.end()),
+        endTime_(script.endTime),
+        shotDir_(std::move(shotDir)),
+        started_(started) {}
 
   bool KeyPressed() override {
     CarryOutDueEvents();
@@ -53,6 +53,7 @@ class Headless final : public Backend {
 
   std::uint32_t Clock() const override { return static_cast<std::uint32_t>(clock_); }
   std::uint64_t Seed() const override { return clock_; }
+  bool HeadlessRun() const override { return started_; }
 
  private:
   void CarryOutDueEvents() {
@@ -81,27 +82,18 @@ class Headless final : public Backend {
   std::uint64_t clock_ = 0;
   std::uint32_t endTime_ = 0;
   std::filesystem::path shotDir_ = ".";
+  bool started_ = false;
 };
-
-Headless headless;
-bool started = false;
 
 }  // namespace
 
-Backend& HeadlessBackend() { return headless; }
+std::unique_ptr<Backend> UnstartedHeadless() { return std::make_unique<Headless>(KeyScript{}, ".", false); }
 
 std::string StartHeadless(std::string_view script, const std::filesystem::path& shotDir) {
   KeyScript parsed = ParseKeyScript(script);
-  const std::string error = parsed.error;
-  ResetGraphics();
-  ResetTextScreen();
-  ResetRandom();
-  Keys().Clear();
-  headless.Start(std::move(parsed), shotDir);
-  SetActiveBackend(headless);
-  SetTextScreenToTerminal(false);
-  started = true;
+  std::string error = parsed.error;
+  BuildMachine(std::make_unique<Headless>(std::move(parsed), shotDir, true));
   return error;
 }
 
-bool IsHeadless() { return started && &ActiveBackend() == &headless; }
+bool IsHeadless() { return TheMachine().backend->HeadlessRun(); }

@@ -3,11 +3,18 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 
-// Starts a fresh headless run from the text of a key script: graphics reset,
-// keyboard buffer emptied, clock at 0. Shots are written relative to shotDir.
+class Backend;
+
+// Starts a fresh headless run from the text of a key script: a new machine
+// (graphics reset, keyboard buffer empty, text screen blank, generator at its
+// first seed) with the clock at 0. Shots are written relative to shotDir.
 // Returns "" when the script was taken, otherwise a one-line reason.
 std::string StartHeadless(std::string_view script, const std::filesystem::path& shotDir = ".");
 bool IsHeadless();
+
+// The backend of a machine used before any run was started: an empty script.
+std::unique_ptr<Backend> UnstartedHeadless();

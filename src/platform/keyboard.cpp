@@ -1,19 +1,7 @@
-// The keyboard buffer and the calls that hand the waits to the backend.
+// The keyboard calls hand the waits to the running machine's backend.
 #include "platform/keyboard.h"
 
-#include "platform/backend.h"
+#include "platform/machine.h"
 
-KeyBuffer& Keys() {
-  static KeyBuffer buffer;
-  return buffer;
-}
-
-namespace {
-Backend* active = nullptr;
-}  // namespace
-
-void SetActiveBackend(Backend& backend) { active = &backend; }
-Backend& ActiveBackend() { return active ? *active : HeadlessBackend(); }
-
-bool KeyPressed() { return ActiveBackend().KeyPressed(); }
-std::uint8_t ReadKey() { return ActiveBackend().ReadKey(); }
+bool KeyPressed() { return TheMachine().backend->KeyPressed(); }
+std::uint8_t ReadKey() { return TheMachine().backend->ReadKey(); }

@@ -3,6 +3,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -18,9 +19,14 @@
 #include "platform/text_file.h"
 #include "platform/text_screen.h"
 #include "platform/window.h"
+#include "platform/window_icon.h"
 
 #ifndef KIEMURA_VERSION
 #define KIEMURA_VERSION "unknown"
+#endif
+// The installed levels, relative to the installed program's directory.
+#ifndef KIEMURA_LEVELS_FROM_BINDIR
+#define KIEMURA_LEVELS_FROM_BINDIR "../share/kiemurakilpa/levels"
 #endif
 
 namespace {
@@ -28,12 +34,15 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::string_view Usage =
-    "Usage: kiemurakilpa [--dir DIR] [--headless [--script FILE]] [--help] [--version]\n"
+    "Usage: kiemurakilpa [--dir DIR | --desktop] [--headless [--script FILE]] [--help] [--version]\n"
     "\n"
     "A worm game for one to three players on one keyboard.\n"
     "\n"
     "  --dir DIR       read and write the game's files (settings, saves, high scores,\n"
     "                  own levels) in DIR instead of the current directory\n"
+    "  --desktop       as started from the desktop menu: the files are in the\n"
+    "                  player's data directory, $XDG_DATA_HOME/kiemurakilpa\n"
+    "                  (~/.local/share/kiemurakilpa), made when missing\n"
     "  --headless      run without a window: the screen stays in memory, the clock is\n"
     "                  virtual and the keys come from the script (no --script: an\n"
     "                  empty one, so the run ends at the game's first wait)\n"
@@ -41,11 +50,17 @@ constexpr std::string_view Usage =
     "  --help          show this help and exit\n"
     "  --version       show the version and exit\n"
     "\n"
-    "Exit status: 0 when the players quit, 2 for a bad command line or script,\n"
-    "3 when a headless run's script has ended.\n";
+    "Keys of the window: Pause pauses, PrintScreen saves the screen as\n"
+    "kiemurakilpa-NNNN.png in the game directory, Alt+Enter or F11 switches full\n"
+    "screen.\n"
+    "\n"
+    "Exit status: 0 when the players quit (closing the window, SIGINT and SIGTERM\n"
+    "quit too), 1 when the window cannot be opened or is lost, 2 for a bad command\n"
+    "line or script or without a display, 3 when a headless run's script has ended.\n";
 
 struct Options {
   std::optional<fs::path> dir;
+  bool desktop = false;
   bool headless = false;
   std::optional<fs::path> script;
   bool help = false;
@@ -80,23 +95,44 @@ std::optional<std::string> Parse(int argc, char** argv, Options& options) {
     }
     if (value) return arg + " takes no argument";
     if (arg == "--headless") options.headless = true;
+    else if (arg == "--desktop") options.desktop = true;
     else if (arg == "--help" || arg == "-h") options.help = true;
     else if (arg == "--version") options.version = true;
     else return "unknown option " + arg;
   }
+  if (options.desktop && options.dir) return "--dir and --desktop name two game directories";
   return std::nullopt;
 }
 
-// The bundled levels: beside the executable in the build tree, under
-// share/ when installed.
+// The bundled levels: beside the executable in the build tree, under the
+// installation's data directory when installed.
 fs::path BundledLevels() {
   std::error_code ec;
   const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
   if (ec) return {};
   const fs::path dir = exe.parent_path();
-  for (const fs::path& candidate : {dir / "levels", dir / ".." / "share" / "kiemurakilpa" / "levels"})
+  for (const fs::path& candidate : {dir / "levels", dir / KIEMURA_LEVELS_FROM_BINDIR})
     if (fs::is_directory(candidate, ec)) return candidate.lexically_normal();
   return {};
+}
+
+// The player's data directory, as the desktop's rules name it:
+// $XDG_DATA_HOME/kiemurakilpa, or ~/.local/share/kiemurakilpa when that is
+// unset or not an absolute path. Made when missing; nothing when it cannot be.
+std::optional<fs::path> PlayerDataDirectory() {
+  fs::path base;
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && fs::path(xdg).is_absolute()) {
+    base = xdg;
+  } else if (const char* home = std::getenv("HOME"); home != nullptr && *home != 0) {
+    base = fs::path(home) / ".local" / "share";
+  } else {
+    return std::nullopt;
+  }
+  const fs::path dir = base / "kiemurakilpa";
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  if (!fs::is_directory(dir, ec)) return std::nullopt;
+  return dir;
 }
 
 std::optional<std::string> ReadScript(const fs::path& file) {
@@ -134,6 +170,10 @@ int main(int argc, char** argv) {
   if (options.dir) {
     if (!fs::is_directory(*options.dir, ec)) return Fail("no such directory: " + options.dir->string());
     SetGameDirectory(*options.dir);
+  } else if (options.desktop) {
+    const auto dir = PlayerDataDirectory();
+    if (!dir) return Fail("cannot make the player's data directory (is HOME set?)");
+    SetGameDirectory(*dir);
   }
   SetBundledLevelDirectory(BundledLevels());
 
@@ -150,9 +190,9 @@ int main(int argc, char** argv) {
     const fs::path startDir = fs::current_path(ec);
     if (const auto error = StartHeadless(script, ec ? fs::path(".") : startDir); !error.empty()) return Fail(error);
   } else {
-    if (const auto error = StartWindow(); !error.empty()) {
-      std::fprintf(stderr, "kiemurakilpa: %s\n", error.c_str());
-      return 1;
+    if (const auto start = StartWindow({WindowIconPixels, WindowIconSize}); !start.error.empty()) {
+      std::fprintf(stderr, "kiemurakilpa: %s\n", start.error.c_str());
+      return start.status;
     }
     textLive = isatty(STDOUT_FILENO) != 0;
     SetTextScreenToTerminal(textLive);
@@ -164,10 +204,10 @@ int main(int argc, char** argv) {
   } catch (const ProgramExit& e) {
     status = e.code;
     StopWindow();
-    // Headless the exit screen is always printed; from the window only when
-    // the game left one and the terminal did not show it already.
+    // Headless the exit screen is always printed; from the window it went
+    // to the terminal as it was drawn, and is left out without one.
     if (textLive) std::fputs("\x1b[0m\n", stdout);
-    else if (options.headless || TextModeEntered()) PrintTextScreen();
+    else if (options.headless) PrintTextScreen();
     return status;
   } catch (const ScriptEnded&) {
     status = 3;

@@ -216,7 +216,10 @@ std::vector<std::string> RegularFileNames(const fs::path& dir) {
   if (ec) return names;
   for (const fs::directory_iterator end; it != end; it.increment(ec)) {
     if (ec) break;
-    if (IsRegularFile(it->path())) names.push_back(it->path().filename().string());
+    // The entry's own type, read with the listing: no second look per file,
+    // so a crowded directory stays quick to list.
+    std::error_code typeError;
+    if (it->is_regular_file(typeError)) names.push_back(it->path().filename().string());
   }
   std::sort(names.begin(), names.end());
   return names;

@@ -9,42 +9,36 @@
 
 #include "platform/backend.h"
 #include "platform/cp437.h"
+#include "platform/machine.h"
 
 namespace {
 
-constexpr int Columns = 80, Rows = 25;
+constexpr int Columns = TextScreenState::Columns, Rows = TextScreenState::Rows;
+using Cell = TextScreenState::Cell;
 
-struct Cell {
-  char byte = ' ';
-  std::uint8_t attribute = 0x07;
-};
-
-struct TextScreen {
-  std::array<std::array<Cell, Columns>, Rows> cells{};
-  int column = 1, row = 1;  // the cursor, from 1
-  int foreground = 7, background = 0;
-  bool terminal = false;
-  bool used = false;  // TextMode has been called
-};
-
-TextScreen screen;
+TextScreenState& Screen() { return TheMachine().text; }
 
 // The PC's colour numbers in the order of the ANSI ones.
 constexpr std::array<int, 8> AnsiColour{0, 4, 2, 6, 1, 5, 3, 7};
 
 void Emit(const std::string& s) {
-  if (screen.terminal) std::fwrite(s.data(), 1, s.size(), stdout);
+  if (Screen().terminal) std::fwrite(s.data(), 1, s.size(), stdout);
 }
 
 void EmitColours() {
+  const TextScreenState& screen = Screen();
   const int fg = screen.foreground;
   const int ansiFg = (fg >= 8 ? 90 : 30) + AnsiColour[static_cast<std::size_t>(fg & 7)];
   Emit("\x1b[0;" + std::to_string(ansiFg) + ";" + std::to_string(40 + AnsiColour[static_cast<std::size_t>(screen.background)]) + "m");
 }
 
-void EmitCursor() { Emit("\x1b[" + std::to_string(screen.row) + ";" + std::to_string(screen.column) + "H"); }
+void EmitCursor() {
+  const TextScreenState& screen = Screen();
+  Emit("\x1b[" + std::to_string(screen.row) + ";" + std::to_string(screen.column) + "H");
+}
 
 void NewLine() {
+  TextScreenState& screen = Screen();
   screen.column = 1;
   if (screen.row < Rows) {
     ++screen.row;
@@ -58,40 +52,39 @@ void NewLine() {
 
 }  // namespace
 
-void ResetTextScreen() {
-  const bool terminal = screen.terminal;
-  screen = TextScreen{};
-  screen.terminal = terminal;
-}
-
-void SetTextScreenToTerminal(bool on) { screen.terminal = on; }
-bool TextModeEntered() { return screen.used; }
+void SetTextScreenToTerminal(bool on) { Screen().terminal = on; }
+bool TextModeEntered() { return Screen().used; }
 
 void TextMode() {
-  ResetTextScreen();
+  TextScreenState& screen = Screen();
+  const bool terminal = screen.terminal;
+  screen = TextScreenState{};
+  screen.terminal = terminal;
   screen.used = true;
   Emit("\x1b[0m\x1b[2J\x1b[H");
 }
 
 void TextColor(int colour) {
-  screen.foreground = colour & 15;  // the blink bit is dropped
+  Screen().foreground = colour & 15;  // the blink bit is dropped
   EmitColours();
 }
 
 void TextBackground(int colour) {
-  screen.background = colour & 7;
+  Screen().background = colour & 7;
   EmitColours();
 }
 
 void GotoXY(int column, int row) {
   // A place off the screen leaves the cursor where it is.
   if (column < 1 || column > Columns || row < 1 || row > Rows) return;
+  TextScreenState& screen = Screen();
   screen.column = column;
   screen.row = row;
   EmitCursor();
 }
 
 void WriteText(std::string_view text) {
+  TextScreenState& screen = Screen();
   for (const char b : text) {
     if (b == '\r') {
       screen.column = 1;
@@ -117,7 +110,7 @@ void WriteText(std::string_view text) {
 
 std::string TextScreenDump() {
   std::string out;
-  for (const auto& line : screen.cells) {
+  for (const auto& line : Screen().cells) {
     std::string bytes;
     for (const auto& cell : line) bytes += cell.byte;
     bytes.erase(bytes.find_last_not_of(' ') + 1);

@@ -1,56 +1,18 @@
 // Delay and the clock go to the backend; the random numbers are our own
-// PCG32 generator, so a seed gives the same sequence on every machine.
+// PCG32 generator in the machine, so a seed gives the same sequence on every
+// machine.
 #include "platform/timer.h"
 
-#include "platform/backend.h"
+#include "platform/machine.h"
 
-namespace {
-
-class Pcg32 {
- public:
-  void Seed(std::uint64_t seed) {
-    state_ = 0;
-    Next();
-    state_ += seed;
-    Next();
-  }
-  std::uint32_t Next() {
-    const std::uint64_t old = state_;
-    state_ = old * 6364136223846793005ull + Increment;
-    const auto xorshifted = static_cast<std::uint32_t>(((old >> 18u) ^ old) >> 27u);
-    const auto rot = static_cast<std::uint32_t>(old >> 59u);
-    return (xorshifted >> rot) | (xorshifted << ((32u - rot) & 31u));
-  }
-  // 0..bound-1 without bias (Lemire's multiply and reject).
-  std::uint32_t Below(std::uint32_t bound) {
-    std::uint64_t m = static_cast<std::uint64_t>(Next()) * bound;
-    auto low = static_cast<std::uint32_t>(m);
-    if (low < bound) {
-      const std::uint32_t threshold = (0u - bound) % bound;
-      while (low < threshold) {
-        m = static_cast<std::uint64_t>(Next()) * bound;
-        low = static_cast<std::uint32_t>(m);
-      }
-    }
-    return static_cast<std::uint32_t>(m >> 32);
-  }
-
- private:
-  static constexpr std::uint64_t Increment = 1442695040888963407ull;
-  std::uint64_t state_ = 0;
-};
-
-Pcg32 generator;
-
-}  // namespace
-
-void ResetRandom() { generator.Seed(0); }
-
-void Delay(unsigned milliseconds) { ActiveBackend().Delay(milliseconds); }
-std::uint32_t ClockMilliseconds() { return ActiveBackend().Clock(); }
-void Randomize() { generator.Seed(ActiveBackend().Seed()); }
+void Delay(unsigned milliseconds) { TheMachine().backend->Delay(milliseconds); }
+std::uint32_t ClockMilliseconds() { return TheMachine().backend->Clock(); }
+void Randomize() {
+  Machine& m = TheMachine();
+  m.random.Seed(m.backend->Seed());
+}
 
 int Random(int n) {
   if (n <= 0) return 0;
-  return static_cast<int>(generator.Below(static_cast<std::uint32_t>(n)));
+  return static_cast<int>(TheMachine().random.Below(static_cast<std::uint32_t>(n)));
 }

@@ -1,262 +1,532 @@
 #include "platform/window.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
+#include <glob.h>
+#include <poll.h>
+#include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <string_view>
+#include <thread>
 
 #include "platform/backend.h"
-#include "platform/cp437.h"
 #include "platform/graphics.h"
-#include "platform/keyboard.h"
+#include "platform/key_events.h"
+#include "platform/machine.h"
 #include "platform/png_shot.h"
 #include "platform/program.h"
+#include "platform/screen_presenter.h"
+#include "platform/text_file.h"
+#include "platform/x11_display.h"
 
 namespace {
 
-// The picture is shown at most this often; a wait in between only sleeps.
-constexpr std::uint64_t FrameMilliseconds = 16;
+using SteadyClock = std::chrono::steady_clock;
+using Nanoseconds = std::chrono::nanoseconds;
+
+// The picture is shown at most this often, on a fixed grid of frames.
+constexpr Nanoseconds FramePeriod{16'666'667};
 // Like the PC's buffer, a key typed while the buffer is full is lost.
 constexpr std::size_t KeyBufferLimit = 64;
+
+constexpr std::string_view NoDisplay =
+    "there is no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY works); "
+    "run with --headless to play without one";
+
+// When the program began (its static initialisation, after the libraries
+// were loaded): KIEMURA_FIRST_FRAME=1 reports the first picture's delay.
+const SteadyClock::time_point programStart = SteadyClock::now();
+
+// ---------------------------------------------------------------- losing X
+
+[[noreturn]] void WriteLineAndEnd(std::string_view line) {
+  [[maybe_unused]] const auto written = ::write(STDERR_FILENO, line.data(), line.size());
+  ::_exit(1);
+}
+
+// The connection to the X server is gone: nothing of the window can be shut
+// down any more, and trying to spins in Xlib. One line, and out at once.
+int DisplayLost(void*) { WriteLineAndEnd("kiemurakilpa: the connection to the display was lost\n"); }
+
+// An X protocol error ends the program in Xlib anyway (a window destroyed
+// from outside gives one); here with one line and without the teardown.
+int WindowLost(void*, void*) { WriteLineAndEnd("kiemurakilpa: the window was lost (X error)\n"); }
+
+// What the window needs of Xlib, which SDL loads itself: the error handlers
+// are replaced in the copy SDL loaded, and the connection is watched
+// directly for the timed waits. Without Xlib (Wayland) none of it is there.
+struct Xlib {
+  int (*connectionNumber)(void*) = nullptr;
+  int (*eventsQueued)(void*, int) = nullptr;
+};
+
+Xlib HookXlib() {
+  Xlib x;
+  void* xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+  if (xlib == nullptr) return x;
+  using IoHandler = int (*)(void*);
+  using SetIoHandler = IoHandler (*)(IoHandler);
+  using ErrorHandler = int (*)(void*, void*);
+  using SetErrorHandler = ErrorHandler (*)(ErrorHandler);
+  if (auto* set = reinterpret_cast<SetIoHandler>(dlsym(xlib, "XSetIOErrorHandler"))) set(DisplayLost);
+  if (auto* set = reinterpret_cast<SetErrorHandler>(dlsym(xlib, "XSetErrorHandler"))) set(WindowLost);
+  x.connectionNumber = reinterpret_cast<int (*)(void*)>(dlsym(xlib, "XConnectionNumber"));
+  x.eventsQueued = reinterpret_cast<int (*)(void*, int)>(dlsym(xlib, "XEventsQueued"));
+  dlclose(xlib);  // only drops the reference dlopen took; SDL keeps it loaded
+  return x;
+}
+
+// Set by exit(): the window is then left to the system, whatever ends the
+// process, since tearing SDL down from a static destructor can hang.
+bool exiting = false;
+void MarkExiting() { exiting = true; }
+
+// ---------------------------------------------------------------- renderer
+
+bool HasRenderNode() {
+  glob_t found{};
+  const bool any = glob("/dev/dri/renderD*", 0, nullptr, &found) == 0 && found.gl_pathc > 0;
+  globfree(&found);
+  return any;
+}
+
+// Without a GPU, SDL's default renderer is OpenGL on a software rasterizer:
+// some 90 MB of libraries and a dozen threads to show a picture we convert
+// ourselves anyway. Then SDL's plain software path is used; with a GPU (a
+// render node) the accelerated renderer, which scales a large full screen
+// for nothing. A renderer named in SDL_RENDER_DRIVER is always taken.
+void ChooseRenderer() {
+  if (SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr) return;
+  if (HasRenderNode()) return;
+  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+}
+
+bool EnvironmentSet(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != 0;
+}
 
 struct SdlDeleter {
   void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
   void operator()(SDL_Renderer* r) const { SDL_DestroyRenderer(r); }
-  void operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
+  void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
 };
 
-// The byte an SDL key gives by itself, without text input: the keys that
-// type no character. Ctrl+letter is handled apart.
-std::optional<std::string> SpecialKey(const SDL_Keysym& key) {
-  const auto extended = [](std::uint8_t scan) { return std::string{'\0', static_cast<char>(scan)}; };
-  const bool numLock = (key.mod & KMOD_NUM) != 0;
-  switch (key.sym) {
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER: return std::string("\r");
-    case SDLK_ESCAPE: return std::string("\x1b");
-    case SDLK_BACKSPACE: return std::string("\b");
-    case SDLK_TAB: return std::string("\t");
-    case SDLK_UP: return extended(Key::Up);
-    case SDLK_DOWN: return extended(Key::Down);
-    case SDLK_LEFT: return extended(Key::Left);
-    case SDLK_RIGHT: return extended(Key::Right);
-    case SDLK_HOME: return extended(Key::Home);
-    case SDLK_END: return extended(Key::End);
-    case SDLK_PAGEUP: return extended(Key::PgUp);
-    case SDLK_PAGEDOWN: return extended(Key::PgDn);
-    case SDLK_INSERT: return extended(Key::Ins);
-    case SDLK_DELETE: return extended(Key::Del);
-    default: break;
-  }
-  if (key.sym >= SDLK_F1 && key.sym <= SDLK_F10)
-    return extended(static_cast<std::uint8_t>(Key::F1 + (key.sym - SDLK_F1)));
-  // Without Num Lock the keypad is the cursor block, as on the PC.
-  if (!numLock) {
-    switch (key.sym) {
-      case SDLK_KP_8: return extended(Key::Up);
-      case SDLK_KP_2: return extended(Key::Down);
-      case SDLK_KP_4: return extended(Key::Left);
-      case SDLK_KP_6: return extended(Key::Right);
-      case SDLK_KP_7: return extended(Key::Home);
-      case SDLK_KP_1: return extended(Key::End);
-      case SDLK_KP_9: return extended(Key::PgUp);
-      case SDLK_KP_3: return extended(Key::PgDn);
-      case SDLK_KP_0: return extended(Key::Ins);
-      case SDLK_KP_PERIOD: return extended(Key::Del);
-      default: break;
-    }
-  }
-  return std::nullopt;
+// The largest whole multiple of the picture that fits the desktop's usable
+// area, at least 1.
+int OpeningMultiple() {
+  SDL_Rect usable{};
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
+  // Room for a title bar and borders of the usual size.
+  return std::max(1, std::min(usable.w / ScreenWidth, (usable.h - 40) / ScreenHeight));
 }
+
+// ---------------------------------------------------------------- the window
 
 class Window final : public Backend {
  public:
-  std::string Open() {
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");  // nearest neighbour
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
-      return std::string("cannot start SDL video: ") + SDL_GetError();
+  WindowStart Open(const WindowIcon& icon) {
+    static const bool marked = std::atexit(MarkExiting) == 0;
+    (void)marked;
+    // Asked for nothing and given nothing to show on: no driver is tried, so
+    // none prints its own complaint.
+    if (!EnvironmentSet("DISPLAY") && !EnvironmentSet("WAYLAND_DISPLAY") && !EnvironmentSet("SDL_VIDEODRIVER"))
+      return {std::string(NoDisplay), 2};
+    ChooseRenderer();
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return {std::string(NoDisplay), 2};
     open_ = true;
-    window_.reset(SDL_CreateWindow("Kiemurakilpa", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, ScreenWidth,
-                                   ScreenHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
+    // SDL falls back to drivers that show nothing; a window nobody sees
+    // would run for ever.
+    const std::string_view driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if (driver.empty() || driver == "offscreen" || driver == "dummy") {
+      Close();
+      return {std::string(NoDisplay), 2};
+    }
+    const int multiple = OpeningMultiple();
+    window_.reset(SDL_CreateWindow("Kiemurakilpa", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                   ScreenWidth * multiple, ScreenHeight * multiple,
+                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
     if (!window_) return Fail("cannot open the window: ");
+    if (!icon.rgba.empty()) SetIcon(icon);
     // Never SDL_RENDERER_PRESENTVSYNC: a present must not block the game.
     renderer_.reset(SDL_CreateRenderer(window_.get(), -1, 0));
     if (!renderer_) return Fail("cannot create a renderer: ");
-    SDL_RenderSetLogicalSize(renderer_.get(), ScreenWidth, ScreenHeight);  // letterboxed, aspect kept
-    texture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                     ScreenWidth, ScreenHeight));
-    if (!texture_) return Fail("cannot create the screen texture: ");
+    if (const std::string error = presenter_.Start(renderer_.get()); !error.empty()) {
+      Close();
+      return {error, 1};
+    }
     SDL_SetWindowMinimumSize(window_.get(), ScreenWidth / 4, ScreenHeight / 4);
+    if (driver == "x11") WatchX();
     SDL_StartTextInput();
-    start_ = SDL_GetTicks64();
-    dirty_ = true;
-    Present();
-    return "";
+    start_ = SteadyClock::now();
+    // Black until the game's first wait shows its picture.
+    SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
+    SDL_RenderClear(renderer_.get());
+    SDL_RenderPresent(renderer_.get());
+    return {};
   }
+
+  ~Window() override { Close(); }
 
   void Close() {
     if (!open_) return;
     open_ = false;
+    if (exiting) {
+      presenter_.Abandon();
+      (void)renderer_.release();
+      (void)window_.release();
+      return;
+    }
     SDL_StopTextInput();
-    texture_.reset();
+    presenter_ = ScreenPresenter{};
     renderer_.reset();
     window_.reset();
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    // Nothing else of SDL in use: its D-Bus connection goes too.
+    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
   }
 
+  void Stop() override { Close(); }
+
   bool KeyPressed() override {
-    HandleEvents(0);
+    Wait(SteadyClock::now(), Until::Deadline, true);
     return !Keys().Empty();
   }
 
   std::uint8_t ReadKey() override {
-    HandleEvents(0);
-    // Sleeps in SDL's event wait; wakes for a key, or to show a changed
-    // picture once its frame time has come.
-    while (Keys().Empty()) HandleEvents(UntilNextFrame(250));
+    Wait(SteadyClock::time_point::max(), Until::Key, false);
+    // Waiting for a key leaves the pace of the waits before it.
+    paced_ = false;
     return Keys().Pop();
   }
 
   void Delay(unsigned milliseconds) override {
-    const std::uint64_t deadline = SDL_GetTicks64() + std::max(milliseconds, 1u);
-    HandleEvents(0);
-    for (std::uint64_t now = SDL_GetTicks64(); now < deadline; now = SDL_GetTicks64())
-      HandleEvents(UntilNextFrame(deadline - now));
+    const auto now = SteadyClock::now();
+    if (milliseconds == 0) {
+      // No wait at all: the events are taken and a due frame shown.
+      Wait(now, Until::Deadline, true);
+      return;
+    }
+    // Waits follow one another on a fixed grid: a wait that the game calls
+    // within its period of the last one ends a period after that one ended,
+    // so the time spent drawing between waits is not added to each step.
+    const Nanoseconds period = std::chrono::milliseconds(milliseconds);
+    const bool onGrid = paced_ && now >= lastDeadline_ && now - lastDeadline_ < period;
+    const auto deadline = (onGrid ? lastDeadline_ : now) + period;
+    lastDeadline_ = deadline;
+    paced_ = true;
+    Wait(deadline, Until::Deadline, true);
   }
 
-  std::uint32_t Clock() const override { return static_cast<std::uint32_t>(SDL_GetTicks64() - start_); }
+  std::uint32_t Clock() const override {
+    return static_cast<std::uint32_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - start_).count());
+  }
 
   std::uint64_t Seed() const override {
     return static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
   }
 
  private:
-  std::string Fail(const char* what) {
+  enum class Until { Deadline, Key };
+
+  WindowStart Fail(const char* what) {
     std::string reason = what;
     reason += SDL_GetError();
     Close();
-    return reason;
+    return {reason, 1};
   }
 
-  // How long a wait may sleep: at most limit, less when a changed picture is
-  // due to be shown.
-  std::uint64_t UntilNextFrame(std::uint64_t limit) {
-    dirty_ = TakeScreenChanged() || dirty_;
-    if (!dirty_) return limit;
-    const std::uint64_t due = lastPresent_ + FrameMilliseconds;
-    const std::uint64_t now = SDL_GetTicks64();
-    return std::min(limit, due > now ? due - now : 0);
+  void SetIcon(const WindowIcon& icon) {
+    std::unique_ptr<SDL_Surface, SdlDeleter> surface(SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<std::uint8_t*>(icon.rgba.data()), icon.size, icon.size, 32, icon.size * 4,
+        SDL_PIXELFORMAT_RGBA32));
+    if (surface) SDL_SetWindowIcon(window_.get(), surface.get());
   }
 
-  // Takes every waiting event, sleeping up to timeout for the first one, and
-  // shows the picture when it changed and its frame time has come.
-  void HandleEvents(std::uint64_t timeout) {
-    SDL_Event event;
-    bool got = timeout > 0 ? SDL_WaitEventTimeout(&event, static_cast<int>(std::min<std::uint64_t>(timeout, 1000))) != 0
-                           : SDL_PollEvent(&event) != 0;
-    while (got) {
-      Handle(event);
-      got = SDL_PollEvent(&event) != 0;
+  // The one wait of the window: takes the events, pauses when asked, shows a
+  // changed picture when its frame is due, and sleeps until the deadline, a
+  // key (when waiting for one), or the next due frame. Nothing changed and
+  // nothing due: the sleep has no end but an event. A signal that comes while
+  // the game runs rather than waits is seen at the latest when its next wait
+  // ends.
+  // A lost focus pauses only the waits of play (Delay, KeyPressed); the
+  // Pause key pauses any wait.
+  void Wait(SteadyClock::time_point deadline, Until until, bool inPlay) {
+    for (bool look = true;; ) {
+      if (look) TakeEvents();
+      if (pauseRequested_ || (inPlay && focusPause_)) Pause();
+      if (until == Until::Key && !Keys().Empty()) {
+        ShowIfDue(SteadyClock::now());
+        return;
+      }
+      const auto now = SteadyClock::now();
+      ShowIfDue(now);
+      if (until == Until::Deadline && now >= deadline) return;
+      // A changed picture wakes the wait at its frame, unless the wait ends
+      // within a frame of that anyway: then it is shown as the wait ends,
+      // and a step of play costs one wake-up, not two.
+      auto wake = deadline;
+      if ((changes_.Any() || exposed_) && (deadline == SteadyClock::time_point::max() || deadline - nextFrame_ > FramePeriod))
+        wake = std::min(wake, nextFrame_);
+      look = Sleep(wake, now);
     }
-    dirty_ = TakeScreenChanged() || dirty_;
-    if (dirty_ && SDL_GetTicks64() >= lastPresent_ + FrameMilliseconds) Present();
+  }
+
+  // The X connection's descriptor, watched by the timed waits.
+  void WatchX() {
+    const Xlib xlib = HookXlib();
+    void* display = X11DisplayOf(window_.get());
+    if (display == nullptr || xlib.connectionNumber == nullptr || xlib.eventsQueued == nullptr) return;
+    display_ = display;
+    eventsQueued_ = xlib.eventsQueued;
+    xFd_ = xlib.connectionNumber(display_);
+  }
+
+  // Sleeps until wake or an event; false when the time ran out and nothing
+  // came, so there is nothing new to take.
+  bool Sleep(SteadyClock::time_point wake, SteadyClock::time_point now) {
+    if (wake == SteadyClock::time_point::max()) {
+      SDL_Event event;
+      if (SDL_WaitEvent(&event) != 0) Handle(event);
+      return true;
+    }
+    if (wake <= now) return true;
+    const auto left = std::chrono::duration_cast<Nanoseconds>(wake - now).count();
+    if (xFd_ >= 0) {
+      // The connection itself, to the nanosecond: SDL's own timed wait
+      // looks at the connection many times over and counts whole
+      // milliseconds. Events Xlib has read already are taken first.
+      constexpr int QueuedAlready = 0;
+      if (eventsQueued_(display_, QueuedAlready) > 0) return true;
+      const timespec timeout{static_cast<time_t>(left / 1'000'000'000), static_cast<long>(left % 1'000'000'000)};
+      pollfd connection{xFd_, POLLIN, 0};
+      return ppoll(&connection, 1, &timeout, nullptr) != 0;  // data, or a signal (SDL's quit)
+    }
+    const auto wholeMilliseconds = left / 1'000'000;
+    if (wholeMilliseconds >= 1) {
+      SDL_Event event;
+      if (SDL_WaitEventTimeout(&event, static_cast<int>(std::min<long long>(wholeMilliseconds, 1'000'000))) != 0)
+        Handle(event);
+      return true;
+    }
+    // Less than a millisecond to go: the rest in one short sleep, no spinning.
+    std::this_thread::sleep_until(wake);
+    return true;
+  }
+
+  // One look at the display's connection, then every event it brought;
+  // each further look would cost a system call for nothing.
+  void TakeEvents() {
+    if (!SomethingToTake()) return;
+    lastPump_ = SteadyClock::now();
+    SDL_PumpEvents();
+    SDL_Event event;
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) Handle(event);
+  }
+
+  // On X, SDL's look at the connection costs a dozen system calls; a step of
+  // play needs one when nothing came: the connection has no data, Xlib and
+  // SDL hold no events. A signal is seen by SDL's look only, so one is taken
+  // at least ten times a second.
+  bool SomethingToTake() const {
+    if (xFd_ < 0) return true;
+    if (SteadyClock::now() - lastPump_ > std::chrono::milliseconds(100)) return true;
+    if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) != 0) return true;
+    constexpr int QueuedAlready = 0;
+    if (eventsQueued_(display_, QueuedAlready) > 0) return true;
+    pollfd connection{xFd_, POLLIN, 0};
+    return poll(&connection, 1, 0) != 0;
+  }
+
+  // The picture is shown when the game has drawn or the window needs it,
+  // at most once a frame of the grid.
+  void ShowIfDue(SteadyClock::time_point now) {
+    const ScreenChanges drawn = TakeScreenChanges();
+    changes_.rows |= drawn.rows;
+    changes_.palette = changes_.palette || drawn.palette;
+    if (!changes_.Any() && !exposed_) return;
+    if (now < nextFrame_) return;
+    Show(false);
+    // The next frame on the grid after this one.
+    const auto sinceStart = now - start_;
+    nextFrame_ = start_ + (sinceStart / FramePeriod + 1) * FramePeriod;
+  }
+
+  void Show(bool pauseOverlay) {
+    const ScreenChanges drawn = TakeScreenChanges();
+    changes_.rows |= drawn.rows;
+    changes_.palette = changes_.palette || drawn.palette;
+    presenter_.Present(changes_, pauseOverlay, exposed_);
+    if (!shownOnce_) {
+      shownOnce_ = true;
+      if (EnvironmentSet("KIEMURA_FIRST_FRAME"))
+        std::fprintf(stderr, "kiemurakilpa: first frame %.1f ms after the start\n",
+                     std::chrono::duration<double, std::milli>(SteadyClock::now() - programStart).count());
+    }
+    changes_ = ScreenChanges{};
+    exposed_ = false;
   }
 
   void Push(std::string_view bytes) {
-    if (Keys().Size() + bytes.size() > KeyBufferLimit) return;
+    if (bytes.empty() || Keys().Size() + bytes.size() > KeyBufferLimit) return;
     for (const char b : bytes) Keys().Push(static_cast<std::uint8_t>(b));
+  }
+
+  // The game waits here, its screen untouched, until the Pause key again or,
+  // after the window lost its focus, a key once it is back. The key that
+  // ends the pause is not given to the game.
+  void Pause() {
+    pauseRequested_ = false;
+    paused_ = true;
+    Show(true);
+    while (paused_) {
+      SDL_Event event;
+      if (SDL_WaitEvent(&event) == 0) continue;
+      Handle(event);
+      if (exposed_ && paused_) Show(true);
+    }
+    focusPause_ = false;
+    Show(false);
+    nextFrame_ = SteadyClock::now() + FramePeriod;
+    paced_ = false;  // the steps go on from now, not from before the pause
+  }
+
+  void TogglePause() {
+    if (paused_) paused_ = false;
+    else pauseRequested_ = true;
+  }
+
+  void ToggleFullScreen() {
+    const bool full = (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    SDL_SetWindowFullscreen(window_.get(), full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    exposed_ = true;
+  }
+
+  // The screen as it is, kiemurakilpa-0001.png and on, in the game directory.
+  void SaveScreen() const {
+    for (int n = 1; n <= 9999; ++n) {
+      char name[32];
+      std::snprintf(name, sizeof name, "kiemurakilpa-%04d.png", n);
+      const std::filesystem::path file = GameDirectory() / name;
+      std::error_code ec;
+      if (std::filesystem::exists(file, ec) || ec) continue;
+      if (!WritePngShot(file, ScreenPixels(), ScreenPalette()))
+        std::fprintf(stderr, "kiemurakilpa: cannot write the screen to %s\n", file.c_str());
+      return;
+    }
   }
 
   void Handle(const SDL_Event& event) {
     switch (event.type) {
       case SDL_QUIT:
-        QuitRequested();
-        break;
+        RequestQuit();
+        return;
       case SDL_WINDOWEVENT:
-        if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
-          dirty_ = true;
-        break;
-      case SDL_KEYDOWN: {
-        // Repeats of a held key come as further KEYDOWN and TEXTINPUT events.
-        dropText_ = 0;
-        const SDL_Keysym& key = event.key.keysym;
-        const bool ctrl = (key.mod & KMOD_CTRL) != 0 && (key.mod & KMOD_ALT) == 0;
-        if (ctrl && key.sym >= SDLK_a && key.sym <= SDLK_z) {
-          Push(std::string(1, static_cast<char>(key.sym - SDLK_a + 1)));
-          dropText_ = static_cast<char32_t>(key.sym);  // its text, if any follows, is not typed too
-        } else if (const auto bytes = SpecialKey(key)) {
-          Push(*bytes);
+        switch (event.window.event) {
+          case SDL_WINDOWEVENT_EXPOSED:
+          case SDL_WINDOWEVENT_SIZE_CHANGED:
+          case SDL_WINDOWEVENT_RESTORED:
+            exposed_ = true;
+            break;
+          case SDL_WINDOWEVENT_FOCUS_LOST:
+            if (!paused_) focusPause_ = true;
+            focusLost_ = true;
+            break;
+          case SDL_WINDOWEVENT_FOCUS_GAINED:
+            focusLost_ = false;
+            if (!paused_) focusPause_ = false;  // lost and back while no play waited
+            break;
+          default:
+            break;
         }
-        break;
-      }
+        return;
+      case SDL_RENDER_TARGETS_RESET:
+      case SDL_RENDER_DEVICE_RESET:
+        presenter_.Invalidate();
+        exposed_ = true;
+        return;
+      case SDL_KEYDOWN:
       case SDL_TEXTINPUT: {
-        const auto chars = DecodeUtf8(event.text.text);
-        if (!chars) break;
-        for (char32_t c : *chars) {
-          if (dropText_ != 0 && (c == dropText_ || c == dropText_ - 32)) {
-            dropText_ = 0;
-            continue;
-          }
-          if (c < 32 || c == 0x7F) continue;  // control keys come from KEYDOWN
-          if (const auto byte = UnicodeToCp437(c)) Push(std::string(1, static_cast<char>(*byte)));
+        const KeyEventResult key = keys_.Take(event);
+        if (key.window == WindowKey::Pause) {
+          if (event.key.repeat == 0) TogglePause();
+          return;
         }
-        break;
+        if (key.window == WindowKey::PrintScreen) {
+          if (event.key.repeat == 0) SaveScreen();
+          return;
+        }
+        if (key.window == WindowKey::ToggleFullScreen) {
+          ToggleFullScreen();
+          return;
+        }
+        if (paused_) {
+          // A pause for lost focus ends with any key once the focus is back.
+          if (event.type == SDL_KEYDOWN && focusPause_ && !focusLost_) {
+            paused_ = false;
+            keys_.DropTextOfLastKey();
+          }
+          return;
+        }
+        Push(key.bytes);
+        return;
       }
       default:
-        break;
+        return;
     }
   }
 
-  void Present() {
-    const Palette& palette = ScreenPalette();
-    std::array<std::uint32_t, 256> colours{};
-    for (std::size_t i = 0; i < colours.size(); ++i)
-      colours[i] = 0xFF000000u | std::uint32_t{Component8(palette[i].red)} << 16 |
-                   std::uint32_t{Component8(palette[i].green)} << 8 | Component8(palette[i].blue);
-    void* memory = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(texture_.get(), nullptr, &memory, &pitch) == 0) {
-      const ScreenBuffer& pixels = ScreenPixels();
-      for (int y = 0; y < ScreenHeight; ++y) {
-        auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(memory) + y * pitch);
-        const std::uint8_t* source = pixels.data() + static_cast<std::size_t>(y) * ScreenWidth;
-        for (int x = 0; x < ScreenWidth; ++x) row[x] = colours[source[x]];
-      }
-      SDL_UnlockTexture(texture_.get());
-    }
-    SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
-    SDL_RenderClear(renderer_.get());
-    SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, nullptr);
-    SDL_RenderPresent(renderer_.get());
-    lastPresent_ = SDL_GetTicks64();
-    dirty_ = false;
+  // Closing the window, SIGINT and SIGTERM (SDL turns both into a quit
+  // event) end the program as the main menu's quit does. A second request
+  // while the first is being carried out is not taken.
+  void RequestQuit() {
+    if (quitting_) return;
+    quitting_ = true;
+    paused_ = false;
+    struct Reset {
+      bool& flag;
+      ~Reset() { flag = false; }
+    } reset{quitting_};
+    QuitRequested();
   }
 
   std::unique_ptr<SDL_Window, SdlDeleter> window_;
   std::unique_ptr<SDL_Renderer, SdlDeleter> renderer_;
-  std::unique_ptr<SDL_Texture, SdlDeleter> texture_;
-  std::uint64_t start_ = 0;
-  std::uint64_t lastPresent_ = 0;
+  ScreenPresenter presenter_;
+  KeyTranslator keys_;
+  ScreenChanges changes_;  // drawn and not shown yet
+  SteadyClock::time_point start_{};
+  SteadyClock::time_point nextFrame_{};
+  SteadyClock::time_point lastDeadline_{};
+  SteadyClock::time_point lastPump_{};
+  bool paced_ = false;
   bool open_ = false;
-  bool dirty_ = false;
-  char32_t dropText_ = 0;
+  bool exposed_ = true;
+  bool pauseRequested_ = false, paused_ = false;
+  bool focusPause_ = false, focusLost_ = false;
+  bool quitting_ = false;
+  bool shownOnce_ = false;
+  void* display_ = nullptr;
+  int (*eventsQueued_)(void*, int) = nullptr;
+  int xFd_ = -1;
 };
-
-Window window;
 
 }  // namespace
 
-std::string StartWindow() {
-  auto error = window.Open();
-  if (!error.empty()) return error;
-  SetActiveBackend(window);
-  return "";
+WindowStart StartWindow(const WindowIcon& icon) {
+  auto window = std::make_unique<Window>();
+  auto start = window->Open(icon);
+  if (!start.error.empty()) return start;
+  BuildMachine(std::move(window));
+  return {};
 }
 
-void StopWindow() {
-  if (&ActiveBackend() == &window) SetActiveBackend(HeadlessBackend());
-  window.Close();
-}
+void StopWindow() { TheMachine().backend->Stop(); }

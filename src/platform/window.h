@@ -2,9 +2,23 @@
 // from SDL's events, the real clock.
 #pragma once
 
+#include <cstdint>
+#include <span>
 #include <string>
 
-// Opens the window and makes it the backend; "" or a one-line reason.
-std::string StartWindow();
-// Closes the window (nothing when none is open).
+struct WindowStart {
+  std::string error;  // "" when the window is open, otherwise one line
+  int status = 0;     // the exit status for that failure: 2 when there is no display
+};
+
+// The window's icon: size x size pixels of red, green, blue and alpha bytes.
+struct WindowIcon {
+  std::span<const std::uint8_t> rgba;
+  int size = 0;
+};
+
+// Builds a fresh machine run by a new window and opens it.
+WindowStart StartWindow(const WindowIcon& icon = {});
+// Closes the window at the program's end; the rest of the machine (the text
+// screen the game left) stays.
 void StopWindow();

@@ -180,7 +180,8 @@ void FindAndLoadLevel() {
   Game.LevelsMissing = Game.LevelNumber == 0;
   if (Game.LevelsMissing) Game.GameLoaded = false;
   Game.LevelText = std::to_string(Game.LevelNumber);
-  if (!Game.LevelsMissing) LoadLevel(Game.LevelText);
+  // The level found is one its set has: read it without looking again.
+  if (!Game.LevelsMissing) LoadLevelFile(LevelFileName(Game.LevelText));
   Game.LevelCleared = false;
   if (!Game.LevelsMissing) DrawFieldScreen();
 }

@@ -41,9 +41,9 @@ class CommandLine : public ::testing::Test {
     fs::remove_all(root_, ignored);
   }
 
-  Outcome Start(const std::string& arguments) const {
+  Outcome Start(const std::string& arguments, const std::string& environment = "") const {
     const fs::path out = root_ / "stdout", err = root_ / "stderr";
-    const std::string command = "cd '" + (root_ / "start").string() + "' && '" KIEMURA_BINARY_DIR "/kiemurakilpa' " +
+    const std::string command = "cd '" + (root_ / "start").string() + "' && " + environment + " '" KIEMURA_BINARY_DIR "/kiemurakilpa' " +
                                 arguments + " >'" + out.string() + "' 2>'" + err.string() + "' </dev/null";
     const int raw = std::system(command.c_str());
     Outcome run;
@@ -62,7 +62,7 @@ class CommandLine : public ::testing::Test {
 TEST_F(CommandLine, HelpNamesEveryOption) {
   const Outcome run = Start("--help");
   EXPECT_EQ(run.status, 0);
-  for (const char* option : {"--dir", "--headless", "--script", "--help", "--version"})
+  for (const char* option : {"--dir", "--desktop", "--headless", "--script", "--help", "--version"})
     EXPECT_NE(run.out.find(option), std::string::npos) << option;
   EXPECT_EQ(Start("--version").status, 0);
 }
@@ -79,6 +79,48 @@ TEST_F(CommandLine, BadArgumentsExitWithOneLineReason) {
     EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
   }
   EXPECT_NE(Start("--script bad.txt").err.find("line 2"), std::string::npos);
+}
+
+// Without a display the window is refused rather than run unseen on one of
+// SDL's invisible drivers.
+TEST_F(CommandLine, NoDisplayExitsTwoWithOneLineNamingHeadless) {
+  for (const char* environment : {"env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER",
+                                  "env SDL_VIDEODRIVER=offscreen", "env SDL_VIDEODRIVER=dummy"}) {
+    SCOPED_TRACE(environment);
+    const Outcome run = Start("", environment);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+    EXPECT_NE(run.err.find("no display"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("--headless"), std::string::npos) << run.err;
+  }
+}
+
+// Where the files go: the current directory from a terminal, the player's
+// data directory (made when missing) when started as the desktop entry does.
+TEST_F(CommandLine, TheGameDirectoryFromATerminalAndFromTheDesktop) {
+  const std::string home = "HOME='" + (root_ / "home").string() + "'";
+  struct Case {
+    std::string environment, arguments;
+    fs::path where;
+  };
+  const std::vector<Case> cases{
+      {"env " + home, "--headless", root_ / "start"},
+      {"env " + home + " XDG_DATA_HOME='" + (root_ / "xdg").string() + "'", "--desktop --headless",
+       root_ / "xdg" / "kiemurakilpa"},
+      {"env -u XDG_DATA_HOME " + home, "--desktop --headless", root_ / "home" / ".local" / "share" / "kiemurakilpa"},
+      {"env XDG_DATA_HOME=relative " + home, "--desktop --headless",  // not absolute: not taken
+       root_ / "home" / ".local" / "share" / "kiemurakilpa"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.environment + " " + c.arguments);
+    fs::remove_all(root_ / "home");
+    fs::remove_all(root_ / "xdg");
+    fs::remove(root_ / "start" / "setup.cfg");
+    const Outcome run = Start(c.arguments, c.environment);
+    EXPECT_EQ(run.status, 3) << run.err;
+    EXPECT_TRUE(fs::exists(c.where / "setup.cfg"));
+  }
+  EXPECT_EQ(Start("--desktop --dir game --headless").status, 2);
 }
 
 TEST_F(CommandLine, AScriptThatEndsExitsThreeWithItsShots) {

@@ -583,6 +583,41 @@ TEST(InitGraph, TheInstalledDriversModeThreeOpensAndTheErrorIsReadOnce) {
   EXPECT_EQ(GraphResult(), 0);
 }
 
+// The window converts and uploads only the rows drawn in.
+TEST(TakeScreenChanges, NamesTheRowsDrawnInAndPaletteChanges) {
+  FreshGame();
+  EXPECT_TRUE(TakeScreenChanges().rows.all()) << "a fresh screen is shown whole";
+  EXPECT_FALSE(TakeScreenChanges().Any());
+
+  const auto rowsOf = [](const ScreenChanges& c) {
+    std::vector<int> rows;
+    for (int y = 0; y < ScreenHeight; ++y)
+      if (c.rows.test(static_cast<std::size_t>(y))) rows.push_back(y);
+    return rows;
+  };
+  SetColor(3);
+  Line(10, 20, 30, 22);
+  PutPixel(5, 599, 1);
+  EXPECT_EQ(rowsOf(TakeScreenChanges()), (std::vector<int>{20, 21, 22, 599}));
+  OutTextXY(0, 100, "x");  // only the rows of set glyph pixels
+  const auto textRows = rowsOf(TakeScreenChanges());
+  ASSERT_FALSE(textRows.empty());
+  EXPECT_GE(textRows.front(), 100);
+  EXPECT_LE(textRows.back(), 107);
+  Line(-50, -5, 900, -5);  // wholly off the screen
+  PutPixel(800, 0, 1);
+  EXPECT_FALSE(TakeScreenChanges().Any());
+
+  SetRGBPalette(7, 1, 2, 3);
+  ScreenChanges c = TakeScreenChanges();
+  EXPECT_TRUE(c.palette);
+  EXPECT_FALSE(c.rows.any());
+  SetRGBPalette(7, 1, 2, 3);  // the same colour again changes nothing
+  EXPECT_FALSE(TakeScreenChanges().Any());
+  ClearDevice();
+  EXPECT_TRUE(TakeScreenChanges().rows.all());
+}
+
 TEST(TakeScreenChanged, ReportsDrawingAndPaletteChangesOnce) {
   FreshGame();
   TakeScreenChanged();

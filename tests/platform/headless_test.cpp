@@ -13,6 +13,7 @@
 #include "platform/key_script.h"
 #include "platform/keyboard.h"
 #include "platform/program.h"
+#include "platform/text_screen.h"
 #include "platform/timer.h"
 #include "support/png_reader.h"
 
@@ -166,15 +167,37 @@ TEST(HeadlessClock, KeyPressedAtTheEndEndsTheRun) {
   EXPECT_THROW(KeyPressed(), ScriptEnded);
 }
 
+// Every piece of the platform's state belongs to the run: a new start shares
+// nothing with the last one.
 TEST(HeadlessClock, StartingAgainResetsEverything) {
+  ASSERT_EQ(StartHeadless("wait 10"), "");
+  std::vector<int> firstDraws;
+  for (int i = 0; i < 5; ++i) firstDraws.push_back(Random(1000));
+
   ASSERT_EQ(StartHeadless("text abc\nwait 900"), "");
   Delay(500);
   SetColor(4);
+  SetBkColor(3);
   Line(0, 0, 10, 0);
+  SetRGBPalette(1, 1, 2, 3);
+  SetTextStyle(TriplexFont, HorizDir, 4);
+  TextMode();
+  WriteText("left behind");
+  for (int i = 0; i < 3; ++i) Random(1000);
+
   ASSERT_EQ(StartHeadless("wait 10"), "");
   EXPECT_EQ(ClockMilliseconds(), 0u);
   EXPECT_FALSE(KeyPressed());
   EXPECT_EQ(GetPixel(5, 0), 0);
+  EXPECT_EQ(GetColor(), 15);
+  EXPECT_EQ((ScreenPalette()[1]), (Rgb6{0, 0, 42}));
+  EXPECT_EQ(TextWidth("ab"), 16);  // the default font at size 1
+  ClearDevice();
+  EXPECT_EQ(GetPixel(0, 0), 0);  // background 0
+  EXPECT_EQ(TextScreenDump(), std::string(25, '\n'));
+  std::vector<int> draws;
+  for (int i = 0; i < 5; ++i) draws.push_back(Random(1000));
+  EXPECT_EQ(draws, firstDraws);
   EXPECT_TRUE(IsHeadless());
 }
 

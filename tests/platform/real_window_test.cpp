@@ -1,0 +1,223 @@
+// The window backend itself, on a real display. Run by the Window.* CTest
+// entry under a virtual X display; skipped anywhere else, so a test run on a
+// desktop opens no windows. Events a player would cause are pushed into
+// SDL's queue, some from a second thread while the game waits.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/graphics.h"
+#include "platform/keyboard.h"
+#include "platform/program.h"
+#include "platform/text_file.h"
+#include "platform/timer.h"
+#include "platform/window.h"
+#include "support/game_files.h"
+#include "support/png_reader.h"
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+void PushKey(SDL_Keycode sym, const char* text = nullptr) {
+  SDL_Event e{};
+  e.type = SDL_KEYDOWN;
+  e.key.keysym.sym = sym;
+  SDL_PushEvent(&e);
+  if (text != nullptr) {
+    SDL_Event t{};
+    t.type = SDL_TEXTINPUT;
+    std::snprintf(t.text.text, sizeof t.text.text, "%s", text);
+    SDL_PushEvent(&t);
+  }
+}
+
+void PushWindowEvent(SDL_WindowEventID id) {
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = static_cast<Uint8>(id);
+  SDL_PushEvent(&e);
+}
+
+// Voluntary context switches of the calling thread: each sleep that ended.
+long WakeUps() {
+  std::ifstream status("/proc/thread-self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.starts_with("voluntary_ctxt_switches:")) return std::stol(line.substr(24));
+  return -1;
+}
+
+double Milliseconds(SteadyClock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+class RealWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (std::getenv("KIEMURA_WINDOW_TESTS") == nullptr) GTEST_SKIP() << "only under the virtual X display";
+    const WindowStart start = StartWindow();
+    ASSERT_EQ(start.error, "");
+  }
+  void TearDown() override {
+    if (helper_.joinable()) helper_.join();
+    SetQuitHandler(nullptr);
+    StopWindow();
+  }
+  // Runs the events on a second thread while the test waits in the game's calls.
+  template <typename F>
+  void Meanwhile(F f) {
+    helper_ = std::thread(f);
+  }
+
+  std::thread helper_;
+};
+
+// Speed 0 is "no wait": a Delay(0) takes the events and never sleeps.
+TEST_F(RealWindow, DelayZeroNeverSleeps) {
+  const auto begin = SteadyClock::now();
+  for (int i = 0; i < 2000; ++i) Delay(0);
+  EXPECT_LT(SteadyClock::now() - begin, milliseconds(200));
+}
+
+// The steps of Speed 1 (15 ms) keep their period on a fixed grid although
+// each step draws, and no wait is cut short.
+TEST_F(RealWindow, StepsKeepTheirPeriod) {
+  std::vector<double> periods;
+  auto last = SteadyClock::now();
+  for (int step = 0; step < 120; ++step) {
+    SetColor(step % 16);
+    for (int y = 0; y < 40; ++y) Line(0, y, ScreenWidth - 1, y);  // a step's drawing, and more
+    Delay(15);
+    const auto now = SteadyClock::now();
+    if (step > 0) periods.push_back(Milliseconds(now - last));
+    last = now;
+  }
+  std::nth_element(periods.begin(), periods.begin() + periods.size() / 2, periods.end());
+  const double median = periods[periods.size() / 2];
+  EXPECT_NEAR(median, 15.0, 0.5);
+
+  // Off the grid (after a longer pause) a wait is as long as asked, never less.
+  std::this_thread::sleep_for(milliseconds(40));
+  const auto begin = SteadyClock::now();
+  Delay(7);
+  EXPECT_GE(Milliseconds(SteadyClock::now() - begin), 7.0);
+}
+
+// A menu waiting for a key sleeps until the key comes: no wake-ups between.
+TEST_F(RealWindow, AnIdleReadKeySleepsWithoutWakeUps) {
+  Delay(50);  // the first picture is shown
+  Meanwhile([] {
+    std::this_thread::sleep_for(milliseconds(1500));
+    PushKey(SDLK_RETURN);
+  });
+  const long before = WakeUps();
+  EXPECT_EQ(ReadKey(), Key::Enter);
+  const long wakeUps = WakeUps() - before;
+  EXPECT_LE(wakeUps, 3) << "woke " << wakeUps << " times in 1.5 s";
+}
+
+// Pause holds the game inside its wait until Pause again; the game's screen
+// is not touched and the Pause key is never typed.
+TEST_F(RealWindow, PauseHoldsTheWaitAndLeavesTheScreen) {
+  SetColor(14);
+  Line(0, 300, 799, 300);
+  const ScreenBuffer before = ScreenPixels();
+  Meanwhile([] {
+    PushKey(SDLK_PAUSE);
+    std::this_thread::sleep_for(milliseconds(400));
+    PushKey(SDLK_PAUSE);
+  });
+  const auto begin = SteadyClock::now();
+  Delay(10);
+  EXPECT_GE(SteadyClock::now() - begin, milliseconds(350));
+  EXPECT_TRUE(ScreenPixels() == before);
+  EXPECT_FALSE(KeyPressed());
+}
+
+// Losing the focus during play pauses it; a key after the focus is back
+// goes on, and that key is not given to the game.
+TEST_F(RealWindow, LosingTheFocusPausesPlayUntilAKey) {
+  Delay(20);  // whatever focus events the display sent at the start are taken
+  PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+  Meanwhile([] {
+    std::this_thread::sleep_for(milliseconds(200));
+    PushKey(SDLK_a, "a");  // while away: no effect
+    PushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+    std::this_thread::sleep_for(milliseconds(200));
+    PushKey(SDLK_b, "b");
+  });
+  const auto begin = SteadyClock::now();
+  EXPECT_FALSE(KeyPressed());  // the pause is taken inside this wait
+  EXPECT_GE(SteadyClock::now() - begin, milliseconds(350));
+  helper_.join();
+  PushKey(SDLK_c, "c");
+  EXPECT_EQ(ReadKey(), 'c');  // "b" ended the pause and was not typed
+  EXPECT_FALSE(KeyPressed());
+}
+
+// PrintScreen saves the screen as an indexed PNG in the game directory under
+// the next free number, and is never given to the game.
+TEST_F(RealWindow, PrintScreenSavesNumberedIndexedShots) {
+  TempGameDir dir;
+  dir.Write("kiemurakilpa-0001.png", "taken before");
+  PutPixel(3, 4, 77);
+  SetRGBPalette(77, 63, 0, 0);
+  PushKey(SDLK_PRINTSCREEN);
+  EXPECT_FALSE(KeyPressed());
+  PushKey(SDLK_PRINTSCREEN);
+  Delay(1);
+  EXPECT_EQ(dir.Read("kiemurakilpa-0001.png"), "taken before");
+  for (const char* name : {"kiemurakilpa-0002.png", "kiemurakilpa-0003.png"}) {
+    SCOPED_TRACE(name);
+    const PngImage image = ReadPng(dir.Path() / name);
+    ASSERT_TRUE(image.ok);
+    EXPECT_EQ(image.colourType, PNG_COLOR_TYPE_PALETTE);
+    EXPECT_EQ(image.width, 800u);
+    EXPECT_EQ(image.At(3, 4), 77);
+    EXPECT_EQ(image.palette[77].red, 255);
+  }
+  EXPECT_FALSE(KeyPressed());
+}
+
+struct QuitCalled {};
+int quitCalls = 0;
+void CountQuit() {
+  ++quitCalls;
+  throw QuitCalled{};
+}
+
+// Closing the window and SIGTERM / SIGINT reach the game's quit handler from
+// inside whichever wait the game is in.
+TEST_F(RealWindow, CloseAndSignalsCallTheQuitHandlerInsideTheWait) {
+  SetQuitHandler(CountQuit);
+  quitCalls = 0;
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);
+  EXPECT_THROW(Delay(5), QuitCalled);
+  EXPECT_EQ(quitCalls, 1);
+
+  for (const int signal : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(signal);
+    Meanwhile([signal] {
+      std::this_thread::sleep_for(milliseconds(200));
+      ::kill(::getpid(), signal);
+    });
+    EXPECT_THROW(ReadKey(), QuitCalled);
+    helper_.join();
+  }
+  EXPECT_EQ(quitCalls, 3);
+}
+
+}  // namespace

@@ -1,0 +1,166 @@
+#!/usr/bin/env bash
+# The game in a real window on a virtual X display, driven through X as a
+# player would drive it.
+#   x_session.sh GAME CHECK
+# CHECK: picture | esc-quit | x-killed | destroyed | close | sigterm | sigint
+# Run under xvfb-run (the CTest entries do).
+set -u
+game=$1 check=$2
+work=$(mktemp -d)
+trap 'kill -9 $pid 2>/dev/null; rm -rf "$work"' EXIT
+mkdir -p "$work/game" "$work/start"
+pid=""
+
+fail() { echo "FAIL: $*"; echo "--- stderr:"; cat "$work/stderr" 2>/dev/null; exit 1; }
+
+start() {
+  (cd "$work/start" && exec "$game" --dir "$work/game" "$@" >"$work/stdout" 2>"$work/stderr") &
+  pid=$!
+  wid=""
+  for _ in $(seq 100); do
+    wid=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n1)
+    [ -n "$wid" ] && break
+    kill -0 "$pid" 2>/dev/null || fail "the game ended before its window appeared"
+    sleep 0.1
+  done
+  [ -n "$wid" ] || fail "no window appeared"
+  xdotool windowfocus --sync "$wid" 2>/dev/null
+}
+
+# Waits up to $1 seconds for the game to end; sets status and took (ms).
+await_end() {
+  local limit_ms=$(($1 * 1000)) t0 now
+  t0=$(date +%s%3N)
+  while kill -0 "$pid" 2>/dev/null; do
+    now=$(date +%s%3N)
+    ((now - t0 > limit_ms)) && { took=$((now - t0)); status=running; return; }
+    sleep 0.02
+  done
+  wait "$pid"
+  status=$?
+  took=$(($(date +%s%3N) - t0))
+}
+
+# The game has ended as the main menu's quit ends it.
+expect_quit() {
+  await_end 3
+  [ "$status" = running ] && fail "still running 3 s after $1"
+  [ "$status" = 0 ] || fail "status $status after $1"
+  echo "$1: status 0 after $took ms"
+}
+
+# The window lost: ended within a second, status 1, one line on stderr.
+expect_lost() {
+  await_end 1
+  [ "$status" = running ] && fail "still running 1 s after $1"
+  [ "$status" = 1 ] || fail "status $status, not 1, after $1"
+  lines=$(wc -l <"$work/stderr")
+  [ "$lines" = 1 ] || fail "$lines lines on stderr, not one"
+  echo "ended with status 1 after $took ms: $(cat "$work/stderr")"
+}
+
+# A game directory whose first level is walls all through but for one cell,
+# one layer down and one column right of worm 1's start: the food can only go
+# there, and the worm eats it when "ä" (layer down) is typed before its first
+# step. Speed 100: 1.5 s a step. Nothing on the screen then depends on time.
+prepare_game() {
+  # A Finnish layout, so "ä" is a key of its own and xdotool need not borrow
+  # a spare key code for it (a borrowed one can be given back before the game
+  # has read the key).
+  setxkbmap fi 2>/dev/null || true
+  "$game" --dir "$work/game" --headless >/dev/null 2>&1   # writes the default setup.cfg
+  sed -i '3s/.*/100\r/' "$work/game/setup.cfg"
+  awk 'BEGIN {
+    for (k = 0; k < 5520; k++) printf "%s\r\n", (k == 2 * 1104 + 7 * 69 + 35 ? 0 : 7)
+    printf "35\r\n8\r\n1\r\n1\r\n0\r\n"
+    for (w = 0; w < 2; w++) printf "1\r\n1\r\n0\r\n1\r\n0\r\n"
+  }' >"$work/game/taso1a.dat"
+}
+
+# The keys of a short game: the intro cut short, Enter once its last picture
+# has been held, "ä" at once, and the worm eats, then dies; the end-of-attempt
+# box waits for a key.
+play_keys() {
+  xdotool key --window "$wid" space
+  sleep 7
+  xdotool key --window "$wid" Return
+  sleep 0.3
+  xdotool type --window "$wid" "ä"
+  sleep 5
+}
+
+# The same keys at the same times, headless.
+headless_picture() {
+  printf 'key Space\nwait 7000\nkey Enter\nwait 300\ntext ä\nwait 5000\nshot headless.png\nwait 10\n' >"$work/keys.txt"
+  cp -r "$work/game" "$work/headless-game"
+  (cd "$work" && "$game" --dir "$work/headless-game" --script keys.txt >/dev/null 2>&1)
+  [ -f "$work/headless.png" ] || fail "the headless run left no shot"
+}
+
+case $check in
+  picture)
+    prepare_game
+    headless_picture
+    start
+    geometry=$(xdotool getwindowgeometry "$wid" | awk '/Geometry/ {print $2}')
+    [ "$geometry" = 1600x1200 ] || fail "the window opened at $geometry, not at 2 x (1600x1200)"
+    if command -v xprop >/dev/null; then
+      xprop -id "$wid" WM_NAME | grep -q '"Kiemurakilpa"' || fail "the window's title is not Kiemurakilpa"
+      xprop -id "$wid" _NET_WM_ICON | head -c 200 | grep -q 'Icon (128 x 128)' || fail "the window has no 128 x 128 icon"
+    fi
+    play_keys
+    import -window "$wid" "PNG24:$work/window.png" || fail "no screenshot"
+    convert "$work/headless.png" -filter point -resize 200% "PNG24:$work/expected.png"
+    differ=$(compare -metric AE "$work/window.png" "$work/expected.png" "$work/diff.png" 2>&1)
+    if [ "$differ" != 0 ]; then
+      # The pictures are kept for a look: window.png, expected.png, diff.png.
+      keep=${KIEMURA_KEEP_SHOTS:-$PWD/window-picture-failed}
+      mkdir -p "$keep" && cp "$work"/*.png "$keep"/
+      fail "$differ pixels differ between the window and the headless screen scaled 2 x"
+    fi
+    echo "the window shows the headless screen at 2 x, pixel for pixel"
+    ;;
+  esc-quit)
+    # Esc in the main menu, once the intro is over, quits.
+    prepare_game
+    start
+    xdotool key --window "$wid" space
+    sleep 7
+    rm -f "$work/game/setup.cfg"
+    xdotool key --window "$wid" Escape
+    await_end 3
+    [ "$status" = running ] && fail "still running 3 s after Esc in the main menu"
+    [ "$status" = 0 ] || fail "status $status after Esc"
+    [ -f "$work/game/setup.cfg" ] || fail "setup.cfg was not written"
+    echo "Esc ended the game with status 0 after $took ms; setup.cfg written"
+    ;;
+  x-killed)
+    start
+    sleep 0.5
+    xdotool windowkill "$wid"
+    expect_lost "its X connection was killed"
+    ;;
+  close)
+    start
+    sleep 0.5
+    "$KIEMURA_SEND_CLOSE" "$wid" || fail "cannot send the close request"
+    expect_quit "closing the window"
+    ;;
+  sigterm | sigint)
+    start
+    sleep 0.5
+    kill -"${check#sig}" "$pid"
+    expect_quit "$check"
+    ;;
+  destroyed)
+    start
+    sleep 0.5
+    xdotool windowclose "$wid"   # the window destroyed from outside
+    expect_lost "its window was destroyed"
+    ;;
+  *)
+    echo "unknown check $check"
+    exit 2
+    ;;
+esac
+exit 0
