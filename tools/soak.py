@@ -246,13 +246,15 @@ def main():
                     print("soak: %d runs, %d steps so far" % (runs, steps), flush=True)
     finally:
         counter.close()
+        # Only the directories of failed runs are kept.
+        if not failures:
+            shutil.rmtree(base, ignore_errors=True)
     seconds = time.monotonic() - started
     print("soak: %d runs, %d ms of script time at speed 0, %s%d steps, %d failed, %.0f s"
           % (runs, runs * args.run_ms, "about " if guess else "", steps, len(failures), seconds))
     if failures:
         print("soak: kept %s" % " ".join(failures), file=sys.stderr)
         sys.exit(1)
-    shutil.rmtree(base, ignore_errors=True)
 
 
 if __name__ == "__main__":
