@@ -1,6 +1,7 @@
 # The game in a real window on a virtual X display (xvfb-run, xdotool and
-# ImageMagick, installed by tools/dev.sh). The checks share one lock, so only
-# one virtual display is started at a time.
+# ImageMagick, installed by tools/dev.sh). Each check runs alone, with nothing
+# else beside it: its timing follows the real clock, and a loaded machine
+# would make it late.
 
 find_program(KIEMURA_XVFB_RUN xvfb-run)
 find_program(KIEMURA_XDOTOOL xdotool)
@@ -22,6 +23,7 @@ foreach(check picture replay esc-quit x-killed destroyed close sigterm sigint)
             bash ${KIEMURA_X_SESSION} $<TARGET_FILE:kiemurakilpa> ${check})
   set_tests_properties(Window.${check} PROPERTIES
     RESOURCE_LOCK virtual_x_display
+    RUN_SERIAL TRUE
     TIMEOUT 60
     ENVIRONMENT "KIEMURA_SEND_CLOSE=$<TARGET_FILE:kiemura_send_close>;${KIEMURA_LSAN}")
 endforeach()
@@ -33,6 +35,7 @@ if(TARGET platform_tests)
             $<TARGET_FILE:platform_tests> --gtest_filter=RealWindow.*)
   set_tests_properties(Window.in_platform_tests PROPERTIES
     RESOURCE_LOCK virtual_x_display
+    RUN_SERIAL TRUE
     TIMEOUT 120
     ENVIRONMENT "KIEMURA_WINDOW_TESTS=1;${KIEMURA_LSAN}")
 endif()

@@ -25,9 +25,15 @@ void EraseTails() {
       SetColor(1);
       continue;
     }
-    // Only a cell the step released: none while the worm still grows.
+    // Only a cell the step released: none while the worm still grows, and
+    // none that still holds something (a start cell that was never the
+    // worm's keeps its wall or another worm).
     const RingCell tail = RingEntry(p, Game.TailIndex[p]);
-    if (Game.PendingGrowth[p] == 0 && tail.OnField()) {
+    const auto held = [&] {
+      const std::uint8_t v = Game.Field[tail.column][tail.row][static_cast<std::size_t>(tail.layer)];
+      return v != EmptyCell && v != FoodCell;
+    };
+    if (Game.PendingGrowth[p] == 0 && tail.OnField() && !held()) {
       FillCell(tail.column, tail.row, tail.layer);
       // A worm that ate later in this step may have had the next food put on
       // this very cell: its digit goes back on top, as a full redraw shows it.

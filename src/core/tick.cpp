@@ -85,9 +85,11 @@ void AdvanceWorm(int p, int h0, int h) {
 
   cell = static_cast<std::uint8_t>(p);
   if (Game.PendingGrowth[p] == 0 && !Game.SiegeMode && !Game.EndlessGrowth) {
-    // An entry that holds no cell (or a damaged one) releases nothing.
+    // An entry that holds no cell (or a damaged one) releases nothing, and
+    // nor does a cell that is not this worm's: the start cell is in the ring
+    // but never marked, and may hold a wall, the food or another worm by now.
     const Cell tail = RingEntry(p, Game.TailIndex[p]);
-    if (tail.OnField()) FieldAt(tail) = EmptyCell;
+    if (tail.OnField() && FieldAt(tail) == p) FieldAt(tail) = EmptyCell;
   }
 }
 

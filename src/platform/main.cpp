@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <charconv>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -188,6 +189,8 @@ void PrintTextScreen() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A write past the file size limit then fails like one to a full disk.
+  std::signal(SIGXFSZ, SIG_IGN);
   Options options;
   if (const auto error = Parse(argc, argv, options)) return Fail(*error);
   if (options.help) {

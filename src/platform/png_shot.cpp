@@ -1,10 +1,13 @@
 #include "platform/png_shot.h"
 
 #include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -46,9 +49,26 @@ bool Encode(std::FILE* out, const ScreenBuffer& pixels, const Palette& palette) 
 
 }  // namespace
 
+// Written beside the target and renamed over it, like every file the game
+// writes: a shot that cannot be written whole leaves no file, or the old one.
 bool WritePngShot(const std::filesystem::path& file, const ScreenBuffer& pixels, const Palette& palette) {
-  std::unique_ptr<std::FILE, FileCloser> out(std::fopen(file.c_str(), "wb"));
-  if (!out) return false;
-  const bool encoded = Encode(out.get(), pixels, palette);
-  return std::fclose(out.release()) == 0 && encoded;
+  const std::filesystem::path dir = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
+  std::string tmp = (dir / ("." + file.filename().string() + ".XXXXXX")).string();
+  const int fd = ::mkstemp(tmp.data());
+  if (fd < 0) return false;
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  std::unique_ptr<std::FILE, FileCloser> out(::fdopen(fd, "wb"));
+  if (!out) {
+    ::close(fd);
+    ::unlink(tmp.c_str());
+    return false;
+  }
+  bool ok = ::fchmod(fd, 0666 & ~mask) == 0 && Encode(out.get(), pixels, palette);
+  ok = std::fflush(out.get()) == 0 && ok;
+  ok = ::fsync(fd) == 0 && ok;
+  ok = std::fclose(out.release()) == 0 && ok;
+  if (ok && ::rename(tmp.c_str(), file.c_str()) == 0) return true;
+  ::unlink(tmp.c_str());
+  return false;
 }

@@ -1,5 +1,5 @@
-// Text files of the game: read whole into memory, written whole on Close
-// through a temporary file renamed over the target.
+// Text files of the game: read into memory (a megabyte at most), written
+// whole on Close through a temporary file renamed over the target.
 #include "platform/text_file.h"
 
 #include <fcntl.h>
@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <fstream>
 #include <iterator>
@@ -120,12 +121,45 @@ std::optional<Located> WriteTarget(std::string_view name) {
   return target;
 }
 
-std::optional<std::string> ReadWholeFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (in.bad()) return std::nullopt;
-  return bytes;
+// Far above any real game file (a level is some tens of kilobytes): a larger
+// file reads as its first megabyte, so a huge or endless file costs no more
+// memory or time than that.
+constexpr std::size_t ReadCap = std::size_t{1} << 20;
+
+struct FileStart {
+  std::string bytes;  // at most ReadCap of them
+  bool whole = true;  // false when the file goes on past the cap
+};
+
+// Only a regular file is read. It is opened without waiting, so a FIFO or a
+// device put under a game file's name is refused at once instead of blocking
+// the game or feeding it bytes for ever.
+std::optional<FileStart> ReadFileStart(const fs::path& p) {
+  const int fd = ::open(p.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  FileStart start;
+  std::array<char, 64 * 1024> chunk{};
+  while (start.bytes.size() <= ReadCap) {
+    const std::size_t want = std::min(chunk.size(), ReadCap + 1 - start.bytes.size());
+    const ssize_t n = ::read(fd, chunk.data(), want);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    start.bytes.append(chunk.data(), static_cast<std::size_t>(n));
+  }
+  if (start.bytes.size() > ReadCap) {
+    start.bytes.resize(ReadCap);
+    start.whole = false;
+  }
+  return start;
 }
 
 bool WriteAll(int fd, std::string_view bytes) {
@@ -146,9 +180,23 @@ mode_t NewFileMode() {
   return 0666 & ~mask;
 }
 
+// A symbolic link is written through: a game file kept elsewhere under a
+// link stays linked, and a link whose file is gone gets its file back, where
+// renaming over the link would replace the link itself.
+fs::path ThroughLinks(fs::path p) {
+  std::error_code ec;
+  for (int hops = 0; hops < 40 && fs::is_symlink(p, ec); ++hops) {
+    const fs::path next = fs::read_symlink(p, ec);
+    if (ec) break;
+    p = next.is_absolute() ? next : p.parent_path() / next;
+  }
+  return p;
+}
+
 // Writes the bytes beside the target, flushes them and renames them over it,
 // so the target holds either its old bytes or all the new ones.
-bool CommitFile(const fs::path& target, std::string_view bytes) {
+bool CommitFile(const fs::path& named, std::string_view bytes) {
+  const fs::path target = ThroughLinks(named);
   const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
   std::string tmp = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
   const int fd = ::mkstemp(tmp.data());
@@ -164,16 +212,16 @@ bool CommitFile(const fs::path& target, std::string_view bytes) {
   return true;
 }
 
-std::optional<std::string> ReadBytes(const Located& file) {
-  std::optional<std::string> bytes;
+std::optional<FileStart> ReadBytes(const Located& file) {
+  std::optional<FileStart> start;
   if (memory) {
     const auto& files = MemoryOf(file.place);
-    if (const auto it = files.find(file.name); it != files.end()) bytes = it->second;
+    if (const auto it = files.find(file.name); it != files.end() && it->second) start = FileStart{*it->second, true};
   } else {
-    bytes = ReadWholeFile(file.Path());
+    start = ReadFileStart(file.Path());
   }
-  if (bytes && watcher) watcher->Read(file.place, file.name, *bytes);
-  return bytes;
+  if (start && watcher) watcher->Read(file.place, file.name, start->bytes);
+  return start;
 }
 
 void WriteBytes(const Located& file, std::string_view bytes) {
@@ -254,14 +302,15 @@ TextFile::~TextFile() { Close(); }
 bool TextFile::OpenRead(std::string_view name) {
   Close();
   const auto found = Locate(name);
-  auto bytes = found ? ReadBytes(*found) : std::nullopt;
-  if (!bytes) {
+  auto start = found ? ReadBytes(*found) : std::nullopt;
+  if (!start) {
     failed_ = true;
     return false;
   }
+  std::string& bytes = start->bytes;
   // Nothing after a Ctrl-Z is data.
-  if (const auto eof = bytes->find(EndOfData); eof != std::string::npos) bytes->resize(eof);
-  data_ = std::move(*bytes);
+  if (const auto eof = bytes.find(EndOfData); eof != std::string::npos) bytes.resize(eof);
+  data_ = std::move(bytes);
   mode_ = Mode::Reading;
   return true;
 }
@@ -270,7 +319,11 @@ bool TextFile::StartWriting(std::string_view name, bool keepContents) {
   Close();
   const auto target = WriteTarget(name);
   std::optional<std::string> old = std::string();
-  if (target && keepContents && HasFile(target->place, target->name)) old = ReadBytes(*target);
+  if (target && keepContents && HasFile(target->place, target->name)) {
+    // A file too long to be read whole is left as it is rather than cut.
+    auto start = ReadBytes(*target);
+    old = start && start->whole ? std::optional(std::move(start->bytes)) : std::nullopt;
+  }
   if (!target || !old) {
     failed_ = true;
     return false;

@@ -28,7 +28,9 @@ class TextFile {
   ~TextFile();  // closes
 
   // Names are matched without regard to case. Each returns false (and sets
-  // the error state) when the file cannot be opened.
+  // the error state) when the file cannot be opened. Only plain files are
+  // opened, and read up to their first megabyte: a longer file reads as that
+  // much, and is not appended to.
   bool OpenRead(std::string_view name);
   bool Create(std::string_view name);  // create or empty
   bool Append(std::string_view name);

@@ -145,8 +145,9 @@ LevelReadReport LoadLevelFile(std::string_view fileName) {
     Game.Row[p][3] = std::clamp<std::uint8_t>(LowByte(row), 1, FieldRows);
     Game.Layer[p][3] = std::min<std::uint8_t>(LowByte(layer), static_cast<std::uint8_t>(lastLayer));
     Game.CurrentLayer[p] = Game.Layer[p][3];
-    // Steps beyond one cell are cut to one; 0 and 0 is kept, a worm that
-    // stands still until it is steered.
+    // Steps beyond one cell are cut to one. 0 and 0 is kept: like every worm
+    // it moves by its steps at each step, onto its own cell, so unless it is
+    // steered in its first step it dies at its second.
     Game.DirX[p] = static_cast<std::int16_t>(std::clamp(stepX, -1, 1));
     Game.DirY[p] = static_cast<std::int16_t>(std::clamp(stepY, -1, 1));
   }

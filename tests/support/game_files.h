@@ -79,10 +79,9 @@ struct LevelCell {
 struct WormStart {
   int column, row, layer, stepX, stepY;
 };
-inline std::string LevelFile(std::initializer_list<LevelCell> cells, const std::array<WormStart, 3>& worms) {
-  std::array<int, 5520> values{};
-  for (const auto& c : cells)
-    values[static_cast<std::size_t>(c.layer * 1104 + (c.row - 1) * 69 + (c.column - 1))] = c.value;
+// A level file of the given cell values (layer by layer, row by row, column
+// by column): runs for the empty cells, the others one a line.
+inline std::string LevelFileOf(const std::array<int, 5520>& values, const std::array<WormStart, 3>& worms) {
   std::string text;
   int empty = 0;
   const auto endRun = [&] {
@@ -102,4 +101,11 @@ inline std::string LevelFile(std::initializer_list<LevelCell> cells, const std::
     for (const int v : {w.column, w.row, w.layer, w.stepX, w.stepY}) text += std::to_string(v) + "\r\n";
   }
   return text;
+}
+
+inline std::string LevelFile(std::initializer_list<LevelCell> cells, const std::array<WormStart, 3>& worms) {
+  std::array<int, 5520> values{};
+  for (const auto& c : cells)
+    values[static_cast<std::size_t>(c.layer * 1104 + (c.row - 1) * 69 + (c.column - 1))] = c.value;
+  return LevelFileOf(values, worms);
 }
