@@ -16,7 +16,7 @@ cd "$(dirname "$0")/.."
 
 harnesses=(level settings key_script saves scores replay)
 # Short mode: runs a harness, about ten seconds each in the sanitized build.
-declare -A short_runs=([level]=2500 [settings]=4000 [key_script]=3000 [saves]=2000 [scores]=800 [replay]=3000)
+declare -A short_runs=([level]=2500 [settings]=4000 [key_script]=3000 [saves]=1200 [scores]=700 [replay]=20000)
 
 build() {
   command -v clang++ >/dev/null || { echo "fuzz: clang++ is needed" >&2; exit 2; }
