@@ -17,6 +17,7 @@
 #include "core/worm_ring.h"
 #include "fuzz_support.h"
 #include "menus/main_menu.h"
+#include "menus/settings.h"
 #include "platform/graphics.h"
 #include "platform/program.h"
 #include "playfield/field_geometry.h"
@@ -144,6 +145,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (int i = 0; i < slot; ++i) script += "key Down\n";
   script += "key Enter\n";
   StartFresh(script);
+  InitSettings();  // the defaults, as at start-up without a setup.cfg
   try {
     MainMenu();
   } catch (const ScriptEnded&) {
