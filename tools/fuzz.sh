@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# The libFuzzer harnesses of fuzz/ (level files, setup.cfg, key scripts),
+# The libFuzzer harnesses of fuzz/ (level files, setup.cfg, key scripts,
+# save slots, the high-score table, replays),
 # built with clang++ into build-fuzz/.
 #   tools/fuzz.sh build            build them
 #   tools/fuzz.sh short            a fixed number of runs each from its corpus,
-#                                  all three at once (what the test command runs)
+#                                  all at once (what the test command runs)
 #   tools/fuzz.sh long [SECONDS]   each harness for SECONDS (default 28800, a
-#                                  night), all three at once; what they find is
+#                                  night), all at once; what they find is
 #                                  kept in build-fuzz/corpus/HARNESS and reused
 # Crashes and broken invariants are written to build-fuzz/artifacts/ and make
 # the command fail. FUZZ_WORKERS=N runs N processes a harness in long mode.
@@ -13,9 +14,9 @@ set -euo pipefail
 
 cd "$(dirname "$0")/.."
 
-harnesses=(level settings key_script)
+harnesses=(level settings key_script saves scores replay)
 # Short mode: runs a harness, about ten seconds each in the sanitized build.
-declare -A short_runs=([level]=2500 [settings]=4000 [key_script]=3000)
+declare -A short_runs=([level]=2500 [settings]=4000 [key_script]=3000 [saves]=1200 [scores]=700 [replay]=20000)
 
 build() {
   command -v clang++ >/dev/null || { echo "fuzz: clang++ is needed" >&2; exit 2; }

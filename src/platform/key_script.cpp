@@ -223,10 +223,10 @@ KeyScript ParseKeyScript(std::string_view text) {
     const std::string& bytes = *open->file.bytes;
     std::string why;
     if (bytes.size() != open->size)
-      why = "the embedded file " + open->file.name + " is cut short or garbled: " + std::to_string(bytes.size()) +
+      why = "the embedded file " + EscapedBytes(open->file.name) + " is cut short or garbled: " + std::to_string(bytes.size()) +
             " bytes, not " + std::to_string(open->size);
     else if (FileCheck(bytes) != open->check)
-      why = "the embedded file " + open->file.name + " is garbled: its bytes do not match their check";
+      why = "the embedded file " + EscapedBytes(open->file.name) + " is garbled: its bytes do not match their check";
     else
       script.files.push_back(std::move(open->file));
     open.reset();
@@ -252,7 +252,7 @@ KeyScript ParseKeyScript(std::string_view text) {
     if (command == "data" || command == "last") {
       if (!open || open->lastSeen) return fail(command == "data" ? "a data line outside an embedded file" : "a last line outside an embedded file");
       const auto bytes = UnescapedBytes(rest);
-      if (!bytes) return fail("the embedded file " + open->file.name + " is garbled: a broken escape");
+      if (!bytes) return fail("the embedded file " + EscapedBytes(open->file.name) + " is garbled: a broken escape");
       *open->file.bytes += *bytes;
       if (command == "data") *open->file.bytes += '\n';
       open->lastSeen = command == "last";

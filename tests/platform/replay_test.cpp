@@ -78,6 +78,23 @@ TEST(ReplayFormat, BadFileLinesAreNamed) {
   }
 }
 
+// A file name may hold escaped line ends; a refusal that names the file
+// shows it as the replay writes it, so the refusal stays one line.
+TEST(ReplayFormat, RefusalNamingAFileIsOneLine) {
+  const std::vector<std::string> texts{
+      "file game 3 cbf29ce484222325 a\\x0Ab\\r\nlast xyz\nend\n",
+      "file game 9 cbf29ce484222325 a\\x0Ab\nlast xyz\nend\n",
+      "file game 3 cbf29ce484222325 a\\x0Ab\nlast \\x4\n",
+  };
+  for (const auto& text : texts) {
+    SCOPED_TRACE(text);
+    const ReplayRead read = ParseReplay(text);
+    ASSERT_FALSE(read.error.empty());
+    EXPECT_EQ(read.error.find('\n'), std::string::npos) << read.error;
+    EXPECT_NE(read.error.find(EscapedBytes("a\nb")), std::string::npos) << read.error;
+  }
+}
+
 // A run that stops without its last save (killed, in effect) leaves the
 // replay of its last save: whole, and ending where that save was made.
 TEST(Recording, IsAWholeReplayAfterEachSave) {

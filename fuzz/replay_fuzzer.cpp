@@ -1,0 +1,117 @@
+// A replay from outside. A refusal must be one line. A replay taken, written
+// back out (seed, files, keys and shots, end line), must parse to the same
+// events, seed and files. A short one (at most 12 s) then plays headless in
+// its own files held in memory, and the game directory must be left as it
+// was, file for file and byte for byte.
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <string>
+#include <system_error>
+
+#include "core/game_flow.h"
+#include "core/game_state.h"
+#include "fuzz_support.h"
+#include "platform/headless.h"
+#include "platform/key_script.h"
+#include "platform/program.h"
+#include "platform/replay.h"
+#include "platform/text_file.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::uint32_t LongestRun = 12000;
+constexpr std::string_view ShotsName = "shots";
+
+std::string Written(const KeyScript& script) {
+  std::string text = "seed " + std::to_string(script.seed) + "\n";
+  for (const EmbeddedFile& f : script.files)
+    text += f.bytes ? EmbeddedFileLines(f.place, f.name, *f.bytes) : ListedFileLine(f.place, f.name);
+  std::uint32_t now = 0;
+  const auto waitUntil = [&](std::uint32_t t) {
+    if (t > now) text += "wait " + std::to_string(t - now) + "\n";
+    now = t;
+  };
+  for (const ScriptEvent& e : script.events) {
+    waitUntil(e.time);
+    if (e.kind == ScriptEvent::Kind::Shot) text += "shot " + e.file + "\n";
+    else
+      for (const char b : e.bytes) text += "byte " + std::to_string(static_cast<std::uint8_t>(b)) + "\n";
+  }
+  waitUntil(script.endTime);
+  return text + "end\n";
+}
+
+bool SameFiles(const KeyScript& a, const KeyScript& b) {
+  if (a.files.size() != b.files.size()) return false;
+  for (std::size_t i = 0; i < a.files.size(); ++i)
+    if (a.files[i].place != b.files[i].place || a.files[i].name != b.files[i].name || a.files[i].bytes != b.files[i].bytes)
+      return false;
+  return true;
+}
+
+// Every key byte on its own, so a key written as bytes compares equal.
+std::map<std::uint32_t, std::string> KeysByTime(const KeyScript& script) {
+  std::map<std::uint32_t, std::string> keys;
+  for (const ScriptEvent& e : script.events) keys[e.time] += e.kind == ScriptEvent::Kind::Shot ? "\x01shot:" + e.file + "\x01" : e.bytes;
+  return keys;
+}
+
+// The game directory: every file's name and bytes.
+std::map<std::string, std::string> DirectoryNow() {
+  std::map<std::string, std::string> files;
+  std::error_code ec;
+  for (const auto& entry : fs::recursive_directory_iterator(ScratchDir(), ec)) {
+    if (!entry.is_regular_file(ec) || *fs::relative(entry.path(), ScratchDir(), ec).begin() == ShotsName) continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    files[entry.path().string()] = {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+  return files;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const ReplayRead read = ParseReplay(std::string_view(reinterpret_cast<const char*>(data), size));
+  if (!read.error.empty()) {
+    Require(read.error.find('\n') == std::string::npos, "a refusal is one line");
+    return 0;
+  }
+  const KeyScript& replay = read.script;
+  const ReplayRead again = ParseReplay(Written(replay));
+  Require(again.error.empty(), "a replay written back out is taken");
+  Require(again.script.seed == replay.seed, "a replay written back out has the same seed");
+  Require(SameFiles(again.script, replay), "a replay written back out holds the same files");
+  Require(KeysByTime(again.script) == KeysByTime(replay) && again.script.endTime == replay.endTime,
+          "a replay written back out gives the same keys and shots at the same times");
+
+  if (replay.endTime > LongestRun) return 0;
+  // Shots go under one name into a directory of their own, outside the check.
+  KeyScript played = replay;
+  for (ScriptEvent& e : played.events)
+    if (e.kind == ScriptEvent::Kind::Shot) e.file = "shot.png";
+  WriteScratchFile("setup.cfg", "1\r\n");
+  WriteScratchFile("pisteet.dat", "Oma\r\n7\r\n");
+  const fs::path shots = ScratchDir() / ShotsName;
+  fs::create_directories(shots);
+  const auto before = DirectoryNow();
+  Game = GameState{};
+  UseReplayFiles(played);
+  StartHeadless(played, shots);
+  try {
+    RunGame();
+  } catch (const ScriptEnded&) {
+  } catch (const ProgramExit&) {
+  }
+  KeepGameFilesInMemory(std::nullopt);
+  Require(DirectoryNow() == before, "a replay leaves the game directory as it was");
+  std::error_code ignored;
+  fs::remove_all(shots, ignored);
+  return 0;
+}
