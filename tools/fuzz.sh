@@ -20,7 +20,13 @@ declare -A short_runs=([level]=2500 [settings]=4000 [key_script]=3000 [saves]=12
 
 build() {
   command -v clang++ >/dev/null || { echo "fuzz: clang++ is needed" >&2; exit 2; }
-  cmake -S fuzz -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  # The harnesses play on the bundled levels, which the game's build makes.
+  if ! compgen -G "build/levels/taso*.dat" >/dev/null; then
+    cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake --build build --target kiemura_levels -j "${FUZZ_BUILD_JOBS:-6}" >/dev/null
+  fi
+  cmake -S fuzz -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DKIEMURA_LEVELS_DIR="$PWD/build/levels" >/dev/null
   cmake --build build-fuzz -j "${FUZZ_BUILD_JOBS:-6}"
 }
 
