@@ -6,6 +6,7 @@
 #include <limits>
 #include <utility>
 
+#include "platform/ascii.h"
 #include "platform/cp437.h"
 #include "platform/keyboard.h"
 
@@ -26,14 +27,7 @@ std::string_view WithoutComment(std::string_view arg) {
   return TrimBlanks(arg);
 }
 
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool SameWord(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-  return true;
-}
+bool SameWord(std::string_view a, std::string_view b) { return SameIgnoringCase(a, b); }
 
 template <typename T>
 std::optional<T> Decimal(std::string_view s) {

@@ -15,6 +15,8 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/ascii.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -24,14 +26,6 @@ fs::path bundledDir;
 
 constexpr char EndOfData = 26;  // Ctrl-Z ends a text file like its end
 constexpr char CR = 13, LF = 10;
-
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return LowerAscii(x) == LowerAscii(y);
-         });
-}
 
 // A plain file name: nothing that could reach outside the directory.
 bool SafeName(std::string_view name) {

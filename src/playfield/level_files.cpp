@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/game_state.h"
+#include "platform/ascii.h"
 #include "platform/text_file.h"
 #include "playfield/field_geometry.h"
 #include "playfield/field_screen.h"
@@ -24,8 +25,6 @@ std::int16_t ReadValue(TextFile& file, bool open) {
 }
 
 std::uint8_t LowByte(int value) { return static_cast<std::uint8_t>(value & 0xFF); }
-
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // The set letter of a level file name, or 0 for any other name.
 char SetLetterOfFile(std::string_view name) {
