@@ -319,6 +319,11 @@ KeyScript ParseKeyScript(std::string_view text) {
       script.events.push_back({at, ScriptEvent::Kind::Keys, std::string(1, static_cast<char>(*n)), {}});
     } else if (command == "shot") {
       if (arg.empty()) return fail("shot needs a file name");
+      // A control byte (a stray CR, say) in a file name cannot be written
+      // back into a script line as it stands, nor would it make a file name
+      // anyone means.
+      if (std::any_of(arg.begin(), arg.end(), [](char c) { return static_cast<unsigned char>(c) < 32; }))
+        return fail("a shot's file name holds a control character");
       script.events.push_back({at, ScriptEvent::Kind::Shot, {}, std::string(arg)});
     } else {
       return fail("unknown command \"" + std::string(command) + "\"");

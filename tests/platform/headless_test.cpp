@@ -106,6 +106,7 @@ TEST(KeyScript, MalformedLinesGiveTheirReason) {
       {"text a€b", "script line 1: text holds a character with no code page 437 byte"},
       {"text \xff", "script line 1: text is not UTF-8"},
       {"shot", "script line 1: shot"},
+      {"shot \r\tx.png\nkey a", "script line 1: a shot's file name holds a control character"},
       {"\n\nKEY a", "script line 3: unknown command"},
   };
   for (const auto& tc : cases) {
