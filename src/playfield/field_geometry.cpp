@@ -31,13 +31,21 @@ constexpr std::array<std::array<std::string_view, 6>, 9> DigitGlyphs{{
 
 int LayersInPlay() { return std::clamp<int>(Game.LayerCount, 1, FieldLayers); }
 
-void FillCell(int column, int row, int layer) {
+void FillCell(int column, int row, int layer) { FillCellRun(column, column, row, layer); }
+
+void FillCellRun(int first, int last, int row, int layer, GridOver grid) {
   const int y0 = LayerTop(layer) + 6 * row;
+  const bool underGrid = grid == GridOver::Lines;
   if (Game.TopView) {
-    for (int i = 1; i <= 6; ++i) Line(6 * column + 26, y0 + 4 + i, 6 * column + 31, y0 + 4 + i);
+    // The grid's row line k runs along the top line of row k + 1, x 32..445.
+    for (int i = underGrid ? 2 : 1; i <= 6; ++i) Line(6 * first + 26, y0 + 4 + i, 6 * last + 31, y0 + 4 + i);
   } else {
-    const int x0 = 10 * column - 6 * row;
-    for (int i = 1; i <= 6; ++i) Line(x0 + 97 - i, y0 + 5 + i, x0 + 106 - i, y0 + 5 + i);
+    for (int i = 1; i <= 5; ++i) Line(10 * first - 6 * row + 97 - i, y0 + 5 + i, 10 * last - 6 * row + 106 - i, y0 + 5 + i);
+    // The grid's line along the bottom of row r ends at x = 789 - 6r, one
+    // pixel short of the row's end.
+    const int right = 10 * last - 6 * row + 100;
+    const int left = underGrid ? std::max(10 * first - 6 * row + 91, 790 - 6 * row) : 10 * first - 6 * row + 91;
+    if (left <= right) Line(left, y0 + 11, right, y0 + 11);
   }
 }
 

@@ -11,6 +11,16 @@ int LayersInPlay();
 // Fills cell (column, row, layer) in the current colour, in the current view:
 // six horizontal lines, top line first.
 void FillCell(int column, int row, int layer);
+// What of a row's cells the guide grid drawn after them covers: nothing, or
+// (with the grid on) a whole line of every cell, which need not be filled.
+enum class GridOver { Nothing, Lines };
+// Fills the cells first..last of one row in the current colour. The cells
+// of a row touch without overlapping, so each of their six lines is one line
+// across them all. With GridOver::Lines the lines the guide grid's row lines
+// will cover are left out: the top line of every cell in the top view, the
+// bottom line in the side view (but for the last pixel of column 69, which
+// no grid line covers).
+void FillCellRun(int first, int last, int row, int layer, GridOver grid = GridOver::Nothing);
 // Draws the guide-grid lines that border one cell, in the current colour.
 void DrawCellGridBorder(int column, int row, int layer);
 // Draws the whole guide grid of one layer in the current view, in the current colour.

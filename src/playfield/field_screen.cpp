@@ -46,16 +46,25 @@ void DrawSideViewFrame(int y) {
   SetColor(White);
 }
 
+int CellColour(std::uint8_t value) { return value == EmptyCell ? EmptyCellColour : value; }
+
+// Each row as runs of cells of one colour, then the food digit on top.
 void DrawCells(int layer) {
+  const auto z = static_cast<std::size_t>(layer);
+  const GridOver grid = Game.GridVisible ? GridOver::Lines : GridOver::Nothing;
   for (int r = 1; r <= FieldRows; ++r) {
-    for (int c = 1; c <= FieldColumns; ++c) {
-      const std::uint8_t value = Game.Field[c][r][static_cast<std::size_t>(layer)];
-      SetColor(value == EmptyCell ? EmptyCellColour : value);
-      FillCell(c, r, layer);
-      if (value == FoodCell)
+    for (int first = 1; first <= FieldColumns;) {
+      const int colour = CellColour(Game.Field[first][r][z]);
+      int last = first;
+      while (last < FieldColumns && CellColour(Game.Field[last + 1][r][z]) == colour) ++last;
+      SetColor(colour);
+      FillCellRun(first, last, r, layer, grid);
+      first = last + 1;
+    }
+    for (int c = 1; c <= FieldColumns; ++c)
+      if (Game.Field[c][r][z] == FoodCell)
         DrawCellMark(Game.FoodNumber, static_cast<std::int16_t>(c), static_cast<std::int16_t>(r),
                      static_cast<std::int16_t>(layer));
-    }
   }
 }
 

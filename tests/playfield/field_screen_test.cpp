@@ -124,6 +124,57 @@ TEST(FieldScreen, CellsShowFieldValuesFoodAndWorms) {
   }
 }
 
+// A busy field: walls of several colours in runs and alone, the three worms,
+// the food, something on every layer.
+void BusyField() {
+  for (int z = 0; z < 5; ++z)
+    for (int r = 1; r <= 16; ++r)
+      for (int c = 1; c <= 69; ++c) {
+        const int k = (c / 3 + 2 * r + 5 * z) % 13;
+        std::uint8_t v = 0;
+        if (k == 0) v = static_cast<std::uint8_t>(40 + (c + r) % 4);
+        else if (k == 5) v = static_cast<std::uint8_t>(1 + (c + z) % 3);
+        else if ((c * 7 + r * 3 + z) % 17 == 0) v = 200;
+        Game.Field[c][r][static_cast<std::size_t>(z)] = v;
+      }
+  Game.Field[1][1][0] = 255;
+  Game.Field[69][16][4] = 255;
+  Game.Field[35][8][2] = 255;
+  Game.FoodNumber = 8;
+}
+
+std::uint64_t ScreenFingerprint() {
+  std::uint64_t h = 14695981039346656037ull;  // FNV-1a
+  for (const std::uint8_t b : ScreenPixels()) h = (h ^ b) * 1099511628211ull;
+  return h;
+}
+
+// The whole screen, byte for byte, in each view with and without the grid:
+// the fingerprints of the picture as the cells, one by one, and the grid over
+// them draw it. However the drawing is made faster, these bytes stay.
+TEST(FieldScreen, WholeScreenByteForByte) {
+  struct Case {
+    bool topView, grid;
+    int layers, players;
+    std::uint64_t fingerprint;
+  };
+  const std::vector<Case> cases{
+      {true, false, 5, 1, 17929750578555527509ull}, {true, true, 5, 3, 93351612452771060ull},
+      {false, false, 5, 1, 16193087997758352030ull}, {false, true, 5, 3, 18149631194141983424ull},
+      {false, true, 2, 2, 16162338956831531175ull},  {true, true, 1, 1, 11337184957852586270ull},
+  };
+  for (const auto& tc : cases) {
+    SCOPED_TRACE(std::string(ViewName(tc.topView)) + (tc.grid ? ", grid, " : ", ") + std::to_string(tc.layers) + " layers");
+    NewScreen(tc.topView, tc.layers, tc.players);
+    Game.GridVisible = tc.grid;
+    Game.Score[1] = 1234;
+    Game.Score[2] = 12345678;
+    BusyField();
+    DrawFieldScreen();
+    EXPECT_EQ(ScreenFingerprint(), tc.fingerprint);
+  }
+}
+
 // White pixels around cell (30, 8, 0): top view x 206..211, y 53..58; side
 // view y 54..59, x 343..358 at the widest.
 int WhiteAroundCell30x8(bool topView) {
