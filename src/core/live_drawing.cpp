@@ -1,6 +1,7 @@
 #include "core/live_drawing.h"
 
 #include <cstddef>
+#include <string>
 
 #include "core/game_state.h"
 #include "core/worm_ring.h"
@@ -12,9 +13,6 @@ namespace {
 
 constexpr int EmptyColour = 255;
 constexpr int GridColour = 7;
-constexpr int CounterBoxColour = 26;
-constexpr int CounterTextColour = 0;
-constexpr int CounterStride = 265;  // from one player's counter to the next
 
 }  // namespace
 
@@ -61,12 +59,20 @@ void DrawHeads() {
   }
 }
 
+// The screen shows CounterText as the last full redraw or repaint wrote it,
+// so a counter whose text is the same is not painted again: the box would
+// come out as it is.
 void ShowCounter(std::int32_t value, int player) {
   if (player < 1 || player > PlayerSlots) return;
-  Game.CounterText[player] = CounterDigits(value);
-  const int x = 100 + CounterStride * (player - 1);
-  SetColor(CounterBoxColour);
-  for (int y = 574; y <= 584; ++y) Line(x, y, x + 63, y);
-  SetColor(CounterTextColour);
-  OutTextXY(x, 575, Game.CounterText[player]);
+  const std::string text = CounterDigits(value);
+  if (Game.CounterText[player].View() == text) {
+    SetColor(StatusBarText);
+    return;
+  }
+  Game.CounterText[player] = text;
+  const int x = CounterLeft + PlayerBlockOffset(player);
+  SetColor(StatusBarFace);
+  for (int y = CounterBoxTop; y <= CounterBoxBottom; ++y) Line(x, y, x + CounterBoxWidth - 1, y);
+  SetColor(StatusBarText);
+  OutTextXY(x, StatusBarTextY, Game.CounterText[player]);
 }

@@ -12,10 +12,7 @@
 namespace {
 
 constexpr int White = 15, LightGrey = 7, DarkGrey = 8;
-constexpr int BarFace = BevelFillColour, BarText = 0;
 constexpr int EmptyCellColour = 255;
-constexpr int BarTextY = 575;
-constexpr int PlayerBlockWidth = 265;  // each player's block lies this far right of the one before
 
 void DrawTopViewFrame(int y) {
   SetColor(White);
@@ -103,17 +100,17 @@ void DrawStatusBar() {
   for (int p = 1; p <= players; ++p)
     Game.CounterText[p] = CounterDigits(Game.SiegeMode ? Game.SurvivalTicks[p] : Game.Score[p]);
 
-  SetColor(BarFace);
+  SetColor(StatusBarFace);
   for (int y = 570; y <= 585; ++y) Line(20, y, 780, y);
 
   static constexpr std::array<std::string_view, PlayerSlots> labels{"Player1 :", "PLAYER2 :", "PLAYER3 :"};
-  SetColor(BarText);
+  SetColor(StatusBarText);
   for (int p = 1; p <= players; ++p) {
-    const int x = PlayerBlockWidth * (p - 1);
+    const int x = PlayerBlockOffset(p);
     SetTextStyle(DefaultFont, HorizDir, 1);
-    OutTextXY(25 + x, BarTextY, labels[static_cast<std::size_t>(p - 1)]);
-    OutTextXY(100 + x, BarTextY, Game.CounterText[p]);
-    OutTextXY(170 + x, BarTextY, "LIVES :");
-    OutTextXY(230 + x, BarTextY, std::to_string(Game.Lives[p]));
+    OutTextXY(25 + x, StatusBarTextY, labels[static_cast<std::size_t>(p - 1)]);
+    OutTextXY(CounterLeft + x, StatusBarTextY, Game.CounterText[p]);
+    OutTextXY(170 + x, StatusBarTextY, "LIVES :");
+    OutTextXY(230 + x, StatusBarTextY, std::to_string(Game.Lives[p]));
   }
 }

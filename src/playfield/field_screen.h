@@ -4,6 +4,19 @@
 #include <cstdint>
 #include <string>
 
+#include "menus/bevel_box.h"
+
+// The status bar's layout, for its full redraw and for the counters' repaint.
+inline constexpr int StatusBarTextY = 575;          // the top of every text on the bar
+inline constexpr int StatusBarFace = BevelFillColour;
+inline constexpr int StatusBarText = 0;
+inline constexpr int PlayerBlockWidth = 265;        // each player's block lies this far right of the one before
+inline constexpr int CounterLeft = 100;             // player 1's counter
+inline constexpr int CounterBoxTop = 574, CounterBoxBottom = 584;
+inline constexpr int CounterBoxWidth = 64;          // eight characters of the 8 x 8 font
+// Where player p's blocks begin, counted from player 1's.
+inline constexpr int PlayerBlockOffset(int player) { return PlayerBlockWidth * (player - 1); }
+
 // Clears the screen and draws every layer in play with its frame and cells,
 // the food digit, the status bar and, when it is on, the guide grid.
 void DrawFieldScreen();

@@ -255,4 +255,21 @@ TEST(ShowCounter, OtherPlayersCountersAreLeftAlone) {
   EXPECT_EQ(GetPixel(365, 574), 26);
 }
 
+// What is on the screen is CounterText as last drawn: a repaint of the same
+// text is left out, a changed one clears the box and writes it.
+TEST(ShowCounter, PaintsOnlyAChangedText) {
+  FreshGame();
+  ShowCounter(5, 1);
+  SetColor(9);
+  Line(100, 578, 163, 578);  // over the box, as nothing in play draws
+  SetColor(4);
+  ShowCounter(5, 1);
+  EXPECT_EQ(GetPixel(100, 578), 9) << "the same text: nothing painted";
+  EXPECT_EQ(GetColor(), 0);
+  ShowCounter(6, 1);
+  EXPECT_EQ(Game.CounterText[1].View(), "00000006");
+  EXPECT_NE(GetPixel(100, 578), 9) << "a changed text: the box painted again";
+  EXPECT_EQ(GetPixel(163, 578), 26);
+}
+
 }  // namespace
