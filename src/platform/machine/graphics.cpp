@@ -66,14 +66,6 @@ void HorizontalLine(int x1, int x2, int y, int colour) {
   g.changes.rows.set(static_cast<std::size_t>(y));
 }
 
-// The pixel of a line's minor axis at step t of its major axis (0..run):
-// start + rise * t / run rounded to the nearest, halves away from the start.
-std::int64_t MinorAt(std::int64_t start, std::int64_t rise, std::int64_t run, std::int64_t t) {
-  const std::int64_t twice = 2 * std::abs(rise) * t + run;
-  const std::int64_t steps = twice / (2 * run);
-  return rise < 0 ? start - steps : start + steps;
-}
-
 // Far-off end points are first pulled in along the line to this box, so that
 // the arithmetic below stays within 64 bits; inside it every pixel is exact.
 constexpr double FarLimit = 1 << 24;
@@ -120,11 +112,32 @@ void DrawLine(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2
   const std::int64_t minorSize = xMajor ? ScreenHeight : ScreenWidth;
   const std::int64_t run = x2 - x1, rise = y2 - y1;
   const std::int64_t from = std::max<std::int64_t>(x1, 0), to = std::min<std::int64_t>(x2, majorSize - 1);
+  if (from > to) return;
+  GraphicsState& g = G();
+  const auto put = [&](std::int64_t major, std::int64_t minor) {
+    if (minor < 0 || minor >= minorSize) return;
+    const auto x = static_cast<std::size_t>(xMajor ? major : minor), y = static_cast<std::size_t>(xMajor ? minor : major);
+    g.pixels[y * ScreenWidth + x] = static_cast<std::uint8_t>(colour);
+    g.changes.rows.set(y);
+  };
+  if (run == 0) {
+    put(from, y1);
+    return;
+  }
+  // The minor axis at step t of the major one is start + rise * t / run
+  // rounded to the nearest, halves away from the start: the quotient of
+  // 2|rise|t + run by 2run. It is carried along with its remainder, so no
+  // step divides; the rise is at most the run, so a step carries once at most.
+  const std::int64_t twiceRise = 2 * std::abs(rise), twiceRun = 2 * run, sign = rise < 0 ? -1 : 1;
+  const std::int64_t first = twiceRise * (from - x1) + run;
+  std::int64_t steps = first / twiceRun, rest = first % twiceRun;
   for (std::int64_t major = from; major <= to; ++major) {
-    const std::int64_t minor = run == 0 ? y1 : MinorAt(y1, rise, run, major - x1);
-    if (minor < 0 || minor >= minorSize) continue;
-    if (xMajor) Plot(static_cast<int>(major), static_cast<int>(minor), colour);
-    else Plot(static_cast<int>(minor), static_cast<int>(major), colour);
+    put(major, y1 + sign * steps);
+    rest += twiceRise;
+    if (rest >= twiceRun) {
+      rest -= twiceRun;
+      ++steps;
+    }
   }
 }
 
@@ -202,6 +215,23 @@ void OutTriplex(int x, int y, std::string_view text) {
   }
 }
 
+// One row of a glyph of the 8 x 8 font at the text size, its set pixels
+// only, clipped to the screen.
+void PutGlyphRow(std::uint8_t bits, int left, int y) {
+  if (bits == 0 || y < 0 || y >= ScreenHeight) return;
+  GraphicsState& g = G();
+  const auto row = static_cast<std::size_t>(y) * ScreenWidth;
+  bool drawn = false;
+  for (int col = 0; col < 8; ++col) {
+    if (((bits >> (7 - col)) & 1) == 0) continue;
+    for (int x = std::max(left + col * g.size, 0); x < std::min(left + (col + 1) * g.size, ScreenWidth); ++x) {
+      g.pixels[row + static_cast<std::size_t>(x)] = static_cast<std::uint8_t>(g.colour);
+      drawn = true;
+    }
+  }
+  if (drawn) g.changes.rows.set(static_cast<std::size_t>(y));
+}
+
 void OutBitmap(int x, int y, std::string_view text) {
   const GraphicsState& g = G();
   const int cell = 8 * g.size;
@@ -211,13 +241,8 @@ void OutBitmap(int x, int y, std::string_view text) {
     if (left >= ScreenWidth) break;
     if (left > -cell) {
       const auto& glyph = DefaultFontGlyphs[static_cast<unsigned char>(ch)];
-      for (int row = 0; row < 8; ++row) {
-        for (int col = 0; col < 8; ++col) {
-          if (((glyph[static_cast<std::size_t>(row)] >> (7 - col)) & 1) == 0) continue;
-          const int px = static_cast<int>(left) + col * g.size, py = y + row * g.size;
-          for (int sy = 0; sy < g.size; ++sy) HorizontalLine(px, px + g.size - 1, py + sy, g.colour);
-        }
-      }
+      for (int row = 0; row < 8; ++row)
+        for (int sy = 0; sy < g.size; ++sy) PutGlyphRow(glyph[static_cast<std::size_t>(row)], static_cast<int>(left), y + row * g.size + sy);
     }
     left += cell;
   }
