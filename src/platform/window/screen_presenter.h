@@ -11,24 +11,24 @@
 #include <string>
 
 #include "platform/machine/graphics.h"
+#include "platform/window/presenter.h"
 
 struct SdlTextureDeleter {
   void operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
 };
 using SdlTexture = std::unique_ptr<SDL_Texture, SdlTextureDeleter>;
 
-class ScreenPresenter {
+class ScreenPresenter final : public Presenter {
  public:
   // "" when ready, otherwise what failed.
   std::string Start(SDL_Renderer* renderer);
   // Converts the changed rows, draws the picture (and the pause overlay when
-  // asked) and presents it. whole: the output lost its picture (exposed,
-  // resized) and all of it is drawn again.
-  void Present(const ScreenChanges& changes, bool pauseOverlay = false, bool whole = false);
+  // asked) and presents it.
+  void Present(const ScreenChanges& changes, bool pauseOverlay = false, bool whole = false) override;
   // The scaled copy must be drawn again (its contents were lost).
-  void Invalidate() { scaledStale_ = true; }
+  void Invalidate() override { scaledStale_ = true; }
   // Lets go of the textures without touching SDL (the process is ending).
-  void Abandon();
+  void Abandon() override;
 
  private:
   void Upload(const ScreenChanges& changes);

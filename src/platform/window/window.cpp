@@ -23,6 +23,7 @@
 #include "platform/machine/machine.h"
 #include "platform/replay/png_shot.h"
 #include "platform/machine/program.h"
+#include "platform/window/frame_presenter.h"
 #include "platform/window/screen_presenter.h"
 #include "platform/replay/script_player.h"
 #include "platform/machine/text_file.h"
@@ -105,14 +106,17 @@ bool HasRenderNode() {
 
 // Without a GPU, SDL's default renderer is OpenGL on a software rasterizer:
 // some 90 MB of libraries and a dozen threads to show a picture we convert
-// ourselves anyway. Then SDL's plain software path is used; with a GPU (a
-// render node) the accelerated renderer, which scales a large full screen
-// for nothing. A renderer named in SDL_RENDER_DRIVER is always taken.
-void ChooseRenderer() {
-  if (SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr) return;
-  if (HasRenderNode()) return;
-  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+// ourselves anyway. Then no renderer is made: the picture is scaled here and
+// its changed rows are put into the window, straight through Xlib on X,
+// through SDL's window surface elsewhere. With a GPU (a render node) SDL's
+// accelerated renderer is used, which scales a large full screen for
+// nothing. A renderer named in SDL_RENDER_DRIVER is always taken.
+bool UseRenderer() {
+  if (SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr) return true;
+  if (HasRenderNode()) return true;
+  // SDL's window surface, when it is the output, without a renderer behind it.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  return false;
 }
 
 bool EnvironmentSet(const char* name) {
@@ -146,7 +150,7 @@ class Window final : public Backend {
     // none prints its own complaint.
     if (!EnvironmentSet("DISPLAY") && !EnvironmentSet("WAYLAND_DISPLAY") && !EnvironmentSet("SDL_VIDEODRIVER"))
       return {std::string(NoDisplay), 2};
-    ChooseRenderer();
+    const bool renderer = UseRenderer();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return {std::string(NoDisplay), 2};
     open_ = true;
     // SDL falls back to drivers that show nothing; a window nobody sees
@@ -162,22 +166,28 @@ class Window final : public Backend {
                                    SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
     if (!window_) return Fail("cannot open the window: ");
     if (!icon.rgba.empty()) SetIcon(icon);
-    // Never SDL_RENDERER_PRESENTVSYNC: a present must not block the game.
-    renderer_.reset(SDL_CreateRenderer(window_.get(), -1, 0));
-    if (!renderer_) return Fail("cannot create a renderer: ");
-    if (const std::string error = presenter_.Start(renderer_.get()); !error.empty()) {
-      Close();
-      return {error, 1};
+    if (renderer) {
+      // Never SDL_RENDERER_PRESENTVSYNC: a present must not block the game.
+      renderer_.reset(SDL_CreateRenderer(window_.get(), -1, 0));
+      if (!renderer_) return Fail("cannot create a renderer: ");
+      auto presenter = std::make_unique<ScreenPresenter>();
+      if (const std::string error = presenter->Start(renderer_.get()); !error.empty()) {
+        Close();
+        return {error, 1};
+      }
+      presenter_ = std::move(presenter);
+    } else {
+      std::unique_ptr<FrameOutput> output = driver == "x11" ? X11FrameOutput(window_.get()) : nullptr;
+      if (!output) output = SdlSurfaceOutput(window_.get());
+      presenter_ = std::make_unique<FramePresenter>(std::move(output));
     }
     SDL_SetWindowMinimumSize(window_.get(), ScreenWidth / 4, ScreenHeight / 4);
     if (driver == "x11") WatchX();
     SDL_StartTextInput();
     start_ = SteadyClock::now();
     seedBase_ = static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
-    // Black until the game's first wait shows its picture.
-    SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
-    SDL_RenderClear(renderer_.get());
-    SDL_RenderPresent(renderer_.get());
+    // The screen as it is (black) until the game's first wait shows its picture.
+    presenter_->Present(ScreenChanges{}, false, true);
     return {};
   }
 
@@ -187,13 +197,14 @@ class Window final : public Backend {
     if (!open_) return;
     open_ = false;
     if (exiting) {
-      presenter_.Abandon();
+      if (presenter_) presenter_->Abandon();
+      (void)presenter_.release();
       (void)renderer_.release();
       (void)window_.release();
       return;
     }
     SDL_StopTextInput();
-    presenter_ = ScreenPresenter{};
+    presenter_.reset();
     renderer_.reset();
     window_.reset();
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -405,7 +416,7 @@ class Window final : public Backend {
     const ScreenChanges drawn = TakeScreenChanges();
     changes_.rows |= drawn.rows;
     changes_.palette = changes_.palette || drawn.palette;
-    presenter_.Present(changes_, pauseOverlay, exposed_);
+    presenter_->Present(changes_, pauseOverlay, exposed_);
     if (!shownOnce_) {
       shownOnce_ = true;
       if (EnvironmentSet("KIEMURA_FIRST_FRAME"))
@@ -571,7 +582,7 @@ class Window final : public Backend {
         return;
       case SDL_RENDER_TARGETS_RESET:
       case SDL_RENDER_DEVICE_RESET:
-        presenter_.Invalidate();
+        presenter_->Invalidate();
         exposed_ = true;
         return;
       case SDL_KEYDOWN:
@@ -625,7 +636,7 @@ class Window final : public Backend {
 
   std::unique_ptr<SDL_Window, SdlDeleter> window_;
   std::unique_ptr<SDL_Renderer, SdlDeleter> renderer_;
-  ScreenPresenter presenter_;
+  std::unique_ptr<Presenter> presenter_;
   KeyTranslator keys_;
   ScreenChanges changes_;  // drawn and not shown yet
   SteadyClock::time_point start_{};
