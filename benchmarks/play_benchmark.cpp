@@ -1,6 +1,7 @@
 // The game's own drawing and stepping, as in play: a step of a whole game at
-// the default settings with one and with three worms, and the full redraw of
-// the field screen in both views, with and without the guide grid.
+// the default settings with one and with three worms, the full redraw of the
+// field screen in both views, with and without the guide grid, and a shot of
+// it written as a PNG.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -16,6 +17,7 @@
 #include "menus/settings.h"
 #include "platform/machine/graphics.h"
 #include "platform/replay/headless.h"
+#include "platform/replay/png_shot.h"
 #include "platform/machine/text_file.h"
 #include "playfield/field_geometry.h"
 #include "playfield/field_screen.h"
@@ -131,5 +133,20 @@ BENCHMARK(SideView)->Unit(benchmark::kMicrosecond);
 BENCHMARK(SideViewGrid)->Unit(benchmark::kMicrosecond);
 BENCHMARK(TopView)->Unit(benchmark::kMicrosecond);
 BENCHMARK(TopViewGrid)->Unit(benchmark::kMicrosecond);
+
+// The side view with its grid written as an indexed PNG, through its
+// temporary file and rename, as PrintScreen and --shots-every write it.
+void PngShot(benchmark::State& state) {
+  StartGame(3);
+  StartAttempt();
+  Game.GridVisible = true;
+  DrawFieldScreen();
+  const std::filesystem::path file = std::filesystem::temp_directory_path() / "kiemura-shot-benchmark.png";
+  for (auto _ : state) benchmark::DoNotOptimize(WritePngShot(file, ScreenPixels(), ScreenPalette()));
+  state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(file));
+  std::filesystem::remove(file);
+  KeepGameFilesInMemory(std::nullopt);
+}
+BENCHMARK(PngShot)->Unit(benchmark::kMillisecond);
 
 }  // namespace

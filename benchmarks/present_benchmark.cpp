@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/machine/graphics.h"
+#include "platform/window/frame_presenter.h"
 #include "platform/window/screen_presenter.h"
 
 namespace {
@@ -68,5 +69,46 @@ void Sizes(benchmark::internal::Benchmark* b) {
 }
 BENCHMARK(BM_PresentWholeScreen)->Apply(Sizes);
 BENCHMARK(BM_PresentOneCell)->Apply(Sizes);
+
+// The window without a renderer: the frame scaled and converted here, the
+// rows a change reaches handed to an output that keeps nothing (the X
+// server's part is measured by tools/perf-window.sh).
+class NoOutput final : public FrameOutput {
+ public:
+  NoOutput(int width, int height) : width_(width), height_(height) {}
+  void Size(int& width, int& height) override {
+    width = width_;
+    height = height_;
+  }
+  void Put(const ScaledFrame& frame, const std::vector<RowBand>& bands) override {
+    benchmark::DoNotOptimize(frame.Pixels());
+    benchmark::DoNotOptimize(bands.data());
+  }
+
+ private:
+  int width_, height_;
+};
+
+void RunFrame(benchmark::State& state, bool wholeScreen) {
+  FramePresenter presenter(std::make_unique<NoOutput>(static_cast<int>(state.range(0)), static_cast<int>(state.range(1))));
+  presenter.Present(TakeScreenChanges(), false, true);
+  int colour = 0;
+  for (auto _ : state) {
+    colour = (colour + 1) & 0xFF;
+    if (wholeScreen) {
+      SetBkColor(colour);
+      ClearDevice();
+    } else {
+      SetColor(colour);
+      for (int y = 100; y < 106; ++y) Line(200, y, 209, y);  // one cell of the field
+    }
+    presenter.Present(TakeScreenChanges());
+  }
+}
+
+void BM_FrameWholeScreen(benchmark::State& state) { RunFrame(state, true); }
+void BM_FrameOneCell(benchmark::State& state) { RunFrame(state, false); }
+BENCHMARK(BM_FrameWholeScreen)->Apply(Sizes);
+BENCHMARK(BM_FrameOneCell)->Apply(Sizes);
 
 }  // namespace
