@@ -42,6 +42,8 @@ constexpr std::size_t KeyBufferLimit = 64;
 constexpr int SpeedSteps = 4;
 // A replay this far behind its pace (a slow machine) goes on from where it is.
 constexpr Nanoseconds ReplayLagLimit{std::chrono::milliseconds(250)};
+// A shot's file name stays in the title this long.
+constexpr Nanoseconds ShotNameTime{std::chrono::seconds(2)};
 
 constexpr std::string_view NoDisplay =
     "there is no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY works); "
@@ -181,7 +183,8 @@ class Window final : public Backend {
       if (!output) output = SdlSurfaceOutput(window_.get());
       presenter_ = std::make_unique<FramePresenter>(std::move(output));
     }
-    SDL_SetWindowMinimumSize(window_.get(), ScreenWidth / 4, ScreenHeight / 4);
+    // Smaller, the texts of the 8 x 8 font can no longer be read.
+    SDL_SetWindowMinimumSize(window_.get(), ScreenWidth / 2, ScreenHeight / 2);
     if (driver == "x11") WatchX();
     SDL_StartTextInput();
     start_ = SteadyClock::now();
@@ -212,7 +215,12 @@ class Window final : public Backend {
     if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
   }
 
-  void Stop() override { Close(); }
+  // A watched replay whose game quit from its main menu keeps its last
+  // picture, as one that ran out of keys does, until Esc or the window closes.
+  void Stop() override {
+    if (open_ && replay_ && !watchEnded_ && !exiting) HoldLastPicture();
+    Close();
+  }
 
   // Plays a replay instead of the keyboard: its keys at the game's pace.
   void WatchReplay(const KeyScript& script) {
@@ -235,7 +243,7 @@ class Window final : public Backend {
       replay_->CarryOutDue(gameClock_);
       while (Keys().Empty()) {
         const auto next = replay_->NextTime();
-        if (!next) HoldLastPicture();
+        if (!next) HoldLastPictureThenExit();
         PaceReplayTo(*next);
         replay_->CarryOutDue(gameClock_);
       }
@@ -314,6 +322,7 @@ class Window final : public Backend {
   void Wait(SteadyClock::time_point deadline, Until until, bool inPlay) {
     for (bool look = true;; ) {
       if (look) TakeEvents();
+      if (watchEnded_) return;
       if (pauseRequested_ || (inPlay && focusPause_)) Pause();
       if (until == Until::Key && (!Keys().Empty() || !staged_.empty())) {
         ShowIfDue(SteadyClock::now());
@@ -321,6 +330,7 @@ class Window final : public Backend {
       }
       const auto now = SteadyClock::now();
       ShowIfDue(now);
+      TitleBackIfDue(now);
       if (until == Until::Deadline && now >= deadline) return;
       // A changed picture wakes the wait at its frame, unless the wait ends
       // within a frame of that anyway: then it is shown as the wait ends,
@@ -328,6 +338,7 @@ class Window final : public Backend {
       auto wake = deadline;
       if ((changes_.Any() || exposed_) && (deadline == SteadyClock::time_point::max() || deadline - nextFrame_ > FramePeriod))
         wake = std::min(wake, nextFrame_);
+      if (titleBack_) wake = std::min(wake, *titleBack_);
       look = Sleep(wake, now);
     }
   }
@@ -442,7 +453,7 @@ class Window final : public Backend {
 
   void CarryOutReplay() {
     replay_->CarryOutDue(gameClock_);
-    if (Keys().Empty() && replay_->Done() && gameClock_ >= replay_->EndTime()) HoldLastPicture();
+    if (Keys().Empty() && replay_->Done() && gameClock_ >= replay_->EndTime()) HoldLastPictureThenExit();
   }
 
   double SpeedFactor() const { return std::ldexp(1.0, speedShift_); }
@@ -479,11 +490,26 @@ class Window final : public Backend {
     gameClock_ = std::max(gameClock_, target);
   }
 
-  // The replay has ended: its last picture stays until Esc or the window closes.
-  [[noreturn]] void HoldLastPicture() {
-    // No key of the replay ever comes: this sleeps until an event, and Esc
-    // or closing the window ends the program from inside it.
-    for (;;) Wait(SteadyClock::time_point::max(), Until::Key, false);
+  // The replay has ended: its last picture stays, the title says so, until
+  // Esc or the window closes.
+  void HoldLastPicture() {
+    holding_ = true;
+    title_ = "Kiemurakilpa: replay ended";
+    SDL_SetWindowTitle(window_.get(), "Kiemurakilpa: replay ended");
+    // No key of the replay ever comes: this sleeps until an event.
+    while (!watchEnded_) Wait(SteadyClock::time_point::max(), Until::Key, false);
+  }
+
+  [[noreturn]] void HoldLastPictureThenExit() {
+    HoldLastPicture();
+    ExitProgram(0);
+  }
+
+  // Esc or closing the window while a replay is watched: the watching ends,
+  // at once inside the game's waits, or where the picture is held.
+  void EndWatching() {
+    watchEnded_ = true;
+    if (!holding_) ExitProgram(0);
   }
 
   void ChangeSpeed(int by) {
@@ -494,16 +520,28 @@ class Window final : public Backend {
   }
 
   void ShowSpeed() {
-    std::string title = "Kiemurakilpa: replay";
-    if (speedShift_ > 0) title += " x" + std::to_string(1 << speedShift_);
-    if (speedShift_ < 0) title += " x1/" + std::to_string(1 << -speedShift_);
-    SDL_SetWindowTitle(window_.get(), title.c_str());
+    title_ = "Kiemurakilpa: replay";
+    if (speedShift_ > 0) title_ += " x" + std::to_string(1 << speedShift_);
+    if (speedShift_ < 0) title_ += " x1/" + std::to_string(1 << -speedShift_);
+    if (!titleBack_) SDL_SetWindowTitle(window_.get(), title_.c_str());
+  }
+
+  // A shot's file name in the title for a moment, then the title again.
+  void ShowShotName(const std::string& name) {
+    SDL_SetWindowTitle(window_.get(), ("Kiemurakilpa: " + name).c_str());
+    titleBack_ = SteadyClock::now() + ShotNameTime;
+  }
+
+  void TitleBackIfDue(SteadyClock::time_point now) {
+    if (!titleBack_ || now < *titleBack_) return;
+    titleBack_.reset();
+    SDL_SetWindowTitle(window_.get(), title_.c_str());
   }
 
   // The keys of a replay being watched: Esc stops, Space pauses, + and -
   // double and halve the speed; the rest are not the game's.
   void ReplayKey(std::string_view bytes) {
-    if (bytes == "\x1b") ExitProgram(0);
+    if (bytes == "\x1b") EndWatching();
     if (bytes == " ") TogglePause();
     if (bytes == "+") ChangeSpeed(1);
     if (bytes == "-") ChangeSpeed(-1);
@@ -542,15 +580,19 @@ class Window final : public Backend {
   }
 
   // The screen as it is, kiemurakilpa-0001.png and on, in the game directory.
-  void SaveScreen() const {
+  void SaveScreen() {
     for (int n = 1; n <= 9999; ++n) {
       char name[32];
       std::snprintf(name, sizeof name, "kiemurakilpa-%04d.png", n);
       const std::filesystem::path file = GameDirectory() / name;
       std::error_code ec;
       if (std::filesystem::exists(file, ec) || ec) continue;
-      if (!WritePngShot(file, ScreenPixels(), ScreenPalette()))
+      if (WritePngShot(file, ScreenPixels(), ScreenPalette())) {
+        ShowShotName(name);
+      } else {
         std::fprintf(stderr, "kiemurakilpa: cannot write the screen to %s\n", file.c_str());
+        ShowShotName(std::string("cannot write ") + name);
+      }
       return;
     }
   }
@@ -558,7 +600,10 @@ class Window final : public Backend {
   void Handle(const SDL_Event& event) {
     switch (event.type) {
       case SDL_QUIT:
-        if (replay_) ExitProgram(0);  // a replay is only watched: nothing of the game to end
+        if (replay_) {  // a replay is only watched: nothing of the game to end
+          EndWatching();
+          return;
+        }
         RequestQuit();
         return;
       case SDL_WINDOWEVENT:
@@ -657,6 +702,9 @@ class Window final : public Backend {
   bool pauseRequested_ = false, paused_ = false;
   bool focusPause_ = false, focusLost_ = false;
   bool quitting_ = false;
+  bool holding_ = false, watchEnded_ = false;
+  std::string title_ = "Kiemurakilpa";  // what the title says when no shot's name is shown
+  std::optional<SteadyClock::time_point> titleBack_;  // when a shot's name gives way to it
   bool shownOnce_ = false;
   void* display_ = nullptr;
   int (*eventsQueued_)(void*, int) = nullptr;
