@@ -145,11 +145,14 @@ case $check in
     import -window "$wid" "PNG24:$work/watched.png" || fail "no screenshot of the replay"
     differ=$(compare -metric AE "$work/window.png" "$work/watched.png" "$work/diff.png" 2>&1)
     [ "$differ" = 0 ] || fail "$differ pixels differ between the window and its replay, watched"
+    # Its game quit as the recorded one did; the picture stays and the title says so.
+    title=$(xprop -id "$wid" WM_NAME)
+    [[ $title == *"replay ended"* ]] || fail "the title of the ended replay is $title"
     xdotool key --window "$wid" Escape
     expect_quit "Esc in the replay"
     after=$(cd "$work/game" && find . -type f -exec md5sum {} + | sort)
     [ "$before" = "$after" ] || fail "the replays changed the game directory"
-    echo "the replay, headless and watched, ends on the window's screen; the game directory is untouched"
+    echo "the replay, headless and watched, ends on the window's screen and stays, titled as ended; the game directory is untouched"
     ;;
   esc-quit)
     # Esc in the main menu, once the intro is over, quits.

@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# Play at Speed 1 in a real window on a virtual X display (Xvfb, no GPU): the
+# CPU of the game and of the X server while one worm runs round an empty
+# level, and the game's wake-ups a second.
+#
+#   tools/perf-window.sh [GAME_BINARY] [SECONDS] [WIDTH HEIGHT]
+#
+# Defaults: build/kiemurakilpa, 20 s, the window as it opens (800 x 600 on
+# Xvfb's 1280 x 1024 screen). Needs Xvfb and xdotool.
+set -euo pipefail
+
+game=$(realpath "${1:-build/kiemurakilpa}")
+seconds=${2:-20}
+size=("${@:3:2}")
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# The server picks a free display number itself and tells it on a pipe.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb=$!
+pids+=("$xvfb")
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+[ -s "$work/display" ] || { echo "perf-window: Xvfb did not start" >&2; exit 1; }
+export DISPLAY=":$(head -n1 "$work/display")"
+
+# One player at Speed 1, the player's own levels: one empty level whose worm
+# starts in the middle heading right, so it runs round the wrapping field.
+mkdir "$work/game"
+{
+  printf '1\r\n20\r\n1\r\n'
+  for v in 15 15 40 5 20 25 63 0 63 0 63 0 63 0 0; do printf '%s\r\n' "$v"; done
+  printf '4\r\n6\r\n8\r\n5\r\n\x86\r\n\x84\r\nd\r\ng\r\nr\r\nf\r\nq\r\na\r\nk\r\n\x94\r\no\r\nl\r\nu\r\nj\r\n'
+  printf '6\r\n'
+} >"$work/game/setup.cfg"
+printf '5820\r\n35\r\n8\r\n0\r\n1\r\n0\r\n10\r\n4\r\n0\r\n1\r\n0\r\n10\r\n12\r\n0\r\n1\r\n0\r\n' >"$work/game/taso1o.dat"
+
+"$game" --dir "$work/game" >"$work/game.log" 2>&1 &
+pid=$!
+pids+=("$pid")
+wid=""
+for _ in $(seq 100); do
+  wid=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n1 || true)
+  [ -n "$wid" ] && break
+  sleep 0.05
+done
+[ -n "$wid" ] || { echo "perf-window: no window appeared" >&2; cat "$work/game.log" >&2; exit 1; }
+if [ ${#size[@]} -eq 2 ]; then xdotool windowsize "$wid" "${size[0]}" "${size[1]}"; fi
+# The intro cut short, its hold waited out, a new game.
+xdotool key --window "$wid" space
+sleep 6.5
+xdotool key --window "$wid" Return
+sleep 2
+
+hz=$(getconf CLK_TCK)
+ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+switches() { awk '/^voluntary_ctxt_switches/ {v = $2} /^nonvoluntary_ctxt_switches/ {n = $2} END {print v + n}' "/proc/$1/status"; }
+g0=$(ticks "$pid") x0=$(ticks "$xvfb") w0=$(switches "$pid")
+sleep "$seconds"
+g1=$(ticks "$pid") x1=$(ticks "$xvfb") w1=$(switches "$pid")
+kill -0 "$pid" || { echo "perf-window: the game ended during the measurement" >&2; exit 1; }
+# PERF_SHOT=FILE: the window as the measurement ended, to see the worm still runs.
+if [ -n "${PERF_SHOT:-}" ]; then import -window "$wid" "PNG24:$PERF_SHOT"; fi
+
+awk -v g=$((g1 - g0)) -v x=$((x1 - x0)) -v w=$((w1 - w0)) -v s="$seconds" -v hz="$hz" -v load="$(cut -d' ' -f1-3 /proc/loadavg)" 'BEGIN {
+  printf "over %d s at Speed 1 (load average %s):\n", s, load
+  printf "  the game     %5.2f %% of a core\n", 100 * g / (s * hz)
+  printf "  the X server %5.2f %% of a core\n", 100 * x / (s * hz)
+  printf "  together     %5.2f %% of a core\n", 100 * (g + x) / (s * hz)
+  printf "  wake-ups     %5.1f a second\n", w / s
+}'
