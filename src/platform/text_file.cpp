@@ -301,12 +301,16 @@ bool TextFile::OpenRead(std::string_view name) {
     failed_ = true;
     return false;
   }
-  std::string& bytes = start->bytes;
+  OpenBytes(std::move(start->bytes));
+  return true;
+}
+
+void TextFile::OpenBytes(std::string bytes) {
+  Close();
   // Nothing after a Ctrl-Z is data.
   if (const auto eof = bytes.find(EndOfData); eof != std::string::npos) bytes.resize(eof);
   data_ = std::move(bytes);
   mode_ = Mode::Reading;
-  return true;
 }
 
 bool TextFile::StartWriting(std::string_view name, bool keepContents) {
@@ -397,6 +401,13 @@ bool CanOpenForReading(std::string_view name) {
   // relied on.
   const auto found = Locate(name);
   return found && ReadBytes(*found).has_value();
+}
+
+std::optional<std::string> ReadGameFile(std::string_view name) {
+  const auto found = Locate(name);
+  auto start = found ? ReadBytes(*found) : std::nullopt;
+  if (!start) return std::nullopt;
+  return std::move(start->bytes);
 }
 
 std::vector<std::string> GameFileNames() { return NamesIn(FilePlace::Game); }

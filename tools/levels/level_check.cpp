@@ -1,7 +1,5 @@
 #include "level_check.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
@@ -12,7 +10,6 @@
 
 #include "core/worm_moves.h"
 #include "platform/text_file.h"
-#include "playfield/level_files.h"
 
 namespace {
 
@@ -37,46 +34,6 @@ std::optional<std::string> ReadBytes(const fs::path& file, std::vector<Problem>&
     return std::nullopt;
   }
   return bytes;
-}
-
-// A game directory of its own, removed again, for reading a level the tool
-// made itself with the game's reader.
-class ScratchDirectory {
- public:
-  ScratchDirectory() {
-    std::string pattern = (fs::temp_directory_path() / "kiemurakilpa-levels-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-  }
-  ~ScratchDirectory() {
-    std::error_code ignored;
-    if (!path_.empty()) fs::remove_all(path_, ignored);
-  }
-  ScratchDirectory(const ScratchDirectory&) = delete;
-  ScratchDirectory& operator=(const ScratchDirectory&) = delete;
-  const fs::path& Path() const { return path_; }
-
- private:
-  fs::path path_;
-};
-
-// Reads the named file of dir with the game's reader, with `layers` in play.
-LevelReadReport LoadWithGame(const fs::path& dir, const std::string& name, int layers) {
-  SetGameDirectory(dir);
-  SetBundledLevelDirectory({});
-  Game.LayerCount = static_cast<std::int16_t>(layers);
-  return LoadLevelFile(name);
-}
-
-Level LevelFromGame(const LevelReadReport& report) {
-  Level level;
-  for (int z = 0; z < FieldLayers; ++z)
-    for (int r = 1; r <= FieldRows; ++r)
-      for (int c = 1; c <= FieldColumns; ++c) level.At(c, r, z) = Game.Field[c][r][static_cast<std::size_t>(z)];
-  for (std::size_t p = 0; p < level.starts.size(); ++p) {
-    const auto& v = report.startValues[p];
-    level.starts[p] = {v[0], v[1], v[2], v[3], v[4]};
-  }
-  return level;
 }
 
 // The lines of a level file that hold a value (a byte above 32), up to the
@@ -123,17 +80,15 @@ std::string LineText(std::string_view bytes, int line) {
 }
 
 // The problems of a level file as a file: values that are not numbers, a
-// file that ends early, values that are never read. The file was just read
-// from the game directory under `name`.
-void FileProblems(std::string_view bytes, const std::string& name, const LevelReadReport& report,
-                  std::vector<Problem>& problems) {
+// file that ends early, values that are never read.
+void FileProblems(std::string_view bytes, const DecodedLevel& report, std::vector<Problem>& problems) {
   const auto lines = ValueLines(bytes);
   const int values = static_cast<int>(lines.size());
   const auto lineOf = [&](int value) { return "line " + std::to_string(lines[static_cast<std::size_t>(value)]); };
   if (report.malformed) {
     // The game's own number reader finds the first value that is not one.
     TextFile file;
-    file.OpenRead(name);
+    file.OpenBytes(std::string(bytes));
     for (int i = 0; i < values; ++i) {
       file.ReadNumber();
       if (!file.Failed()) continue;
@@ -214,24 +169,16 @@ ReadResult ReadLevelInput(const fs::path& file) {
       return result;
     }
     // What the game reads from the level file the map makes.
-    ScratchDirectory scratch;
-    std::ofstream(scratch.Path() / "taso1o.dat", std::ios::binary) << EncodeLevel(*map.level);
-    result.level = LevelFromGame(LoadWithGame(scratch.Path(), "taso1o.dat", FieldLayers));
+    result.level = DecodeLevel(EncodeLevel(*map.level)).level;
     return result;
   }
   if (bytes->find('\0') != std::string::npos) {
     result.problems.push_back({"", "a binary file, not a level file"});
     return result;
   }
-  const fs::path dir = file.has_parent_path() ? file.parent_path() : fs::path(".");
-  const std::string name = file.filename().string();
-  const LevelReadReport report = LoadWithGame(dir, name, FieldLayers);
-  if (!report.opened) {
-    result.problems.push_back({"", "cannot be read"});
-    return result;
-  }
-  result.level = LevelFromGame(report);
-  FileProblems(*bytes, name, report, result.problems);
+  const DecodedLevel decoded = DecodeLevel(*bytes);
+  result.level = decoded.level;
+  FileProblems(*bytes, decoded, result.problems);
   return result;
 }
 
@@ -278,26 +225,25 @@ std::vector<Problem> CheckLevel(const Level& level) {
   }
   if (!startsSound) return problems;
 
-  // The game loads the level for each number of layers in play, lowering a
-  // start layer above the last one; it is judged as the game loads it.
-  ScratchDirectory scratch;
-  std::ofstream(scratch.Path() / "taso1o.dat", std::ios::binary) << EncodeLevel(level);
+  // The game lowers a start layer above the last one in play; each number
+  // of layers in play is judged with the starts the game then plays.
   std::set<std::string> said;
   const auto once = [&](Problem problem) {
     if (said.insert(problem.place + problem.what).second) problems.push_back(std::move(problem));
   };
   for (int layers = 1; layers <= FieldLayers; ++layers) {
-    LoadWithGame(scratch.Path(), "taso1o.dat", layers);
+    std::array<StartRecord, PlayerSlots> starts{};
+    for (std::size_t p = 0; p < starts.size(); ++p) starts[p] = StartInPlay(level.starts[p], layers);
+    const auto headOf = [&](std::size_t p) { return RingCell{starts[p].column, starts[p].row, starts[p].layer}; };
     const std::string inPlay = " (" + std::to_string(layers) + (layers == 1 ? " layer)" : " layers)");
     std::map<std::size_t, std::size_t> runwayOf;  // cell: worm
     for (std::size_t p = 0; p < level.starts.size(); ++p) {
-      const int player = static_cast<int>(p) + 1;
-      RingCell cell{Game.Column[player][3], Game.Row[player][3], Game.Layer[player][3]};
+      RingCell cell = headOf(p);
       for (std::size_t q = 0; q < p; ++q)
-        if (RingEntry(static_cast<int>(q) + 1, 3) == cell) once({Worm(p), "starts in the cell of worm " + std::to_string(q + 1) + inPlay});
+        if (headOf(q) == cell) once({Worm(p), "starts in the cell of worm " + std::to_string(q + 1) + inPlay});
       for (int step = 0; step < Runway; ++step) {
         if (step > 0) {
-          const NextHead next = NextHeadCell(cell, Game.DirX[player], Game.DirY[player], cell.layer, false, layers);
+          const NextHead next = NextHeadCell(cell, starts[p].stepX, starts[p].stepY, cell.layer, false, layers);
           if (next.hitEdge) {
             once({Worm(p), "meets the edge within " + std::to_string(Runway) + " cells of its start" + inPlay});
             break;
@@ -321,23 +267,23 @@ std::vector<Problem> CheckLevel(const Level& level) {
 
     // Two worms heading straight at each other along one row or column of
     // a layer, with nothing between them, meet head on.
-    for (int p = 1; p <= PlayerSlots; ++p)
-      for (int q = p + 1; q <= PlayerSlots; ++q) {
-        const RingCell a = RingEntry(p, 3), b = RingEntry(q, 3);
-        if (a.layer != b.layer || Game.DirX[p] != -Game.DirX[q] || Game.DirY[p] != -Game.DirY[q]) continue;
-        const bool sameRow = Game.DirY[p] == 0 && a.row == b.row && (b.column - a.column) * Game.DirX[p] > 0;
-        const bool sameColumn = Game.DirX[p] == 0 && a.column == b.column && (b.row - a.row) * Game.DirY[p] > 0;
+    for (std::size_t p = 0; p < starts.size(); ++p)
+      for (std::size_t q = p + 1; q < starts.size(); ++q) {
+        const RingCell a = headOf(p), b = headOf(q);
+        const StartRecord &sp = starts[p], &sq = starts[q];
+        if (a.layer != b.layer || sp.stepX != -sq.stepX || sp.stepY != -sq.stepY) continue;
+        const bool sameRow = sp.stepY == 0 && a.row == b.row && (b.column - a.column) * sp.stepX > 0;
+        const bool sameColumn = sp.stepX == 0 && a.column == b.column && (b.row - a.row) * sp.stepY > 0;
         if (!sameRow && !sameColumn) continue;
         bool open = true;
         for (RingCell c = a; c != b && open;) {
-          c.column += Game.DirX[p], c.row += Game.DirY[p];
+          c.column += sp.stepX, c.row += sp.stepY;
           open = level.At(c.column, c.row, c.layer) == EmptyCell;
         }
-        if (open)
-          once({"worm " + std::to_string(q), "faces worm " + std::to_string(p) + " with nothing between them" + inPlay});
+        if (open) once({Worm(q), "faces worm " + std::to_string(p + 1) + " with nothing between them" + inPlay});
       }
 
-    const RingCell from{Game.Column[1][3], Game.Row[1][3], Game.Layer[1][3]};
+    const RingCell from = headOf(0);
     if (level.At(from.column, from.row, from.layer) != EmptyCell) continue;
     const auto seen = Reach(level, from, layers);
     int empty = 0, reached = 0;

@@ -8,7 +8,6 @@
 namespace {
 
 constexpr int LayerCells = FieldColumns * FieldRows;
-constexpr int RunBase = 300;
 constexpr char32_t Empty = U'.';
 
 std::vector<std::string_view> Words(std::string_view line) {
@@ -176,29 +175,6 @@ ParsedMap ParseMap(std::string_view text) {
     if (layers[z]) std::copy(layers[z]->begin(), layers[z]->end(), level.cells.begin() + static_cast<std::ptrdiff_t>(z * LayerCells));
   result.level = level;
   return result;
-}
-
-std::string EncodeLevel(const Level& level) {
-  std::string out;
-  const auto line = [&](int v) {
-    out += std::to_string(v);
-    out += "\r\n";
-  };
-  for (int k = 0; k < FieldCells;) {
-    const auto value = level.cells[static_cast<std::size_t>(k)];
-    if (value != EmptyCell) {
-      line(value);
-      ++k;
-      continue;
-    }
-    int run = 1;
-    while (k + run < FieldCells && level.cells[static_cast<std::size_t>(k + run)] == EmptyCell) ++run;
-    line(run > 1 ? RunBase + run : 0);
-    k += run;
-  }
-  for (const auto& s : level.starts)
-    for (const int v : {s.column, s.row, s.layer, s.stepX, s.stepY}) line(v);
-  return out;
 }
 
 std::string ShowLevel(const Level& level, std::string_view title) {
