@@ -21,6 +21,7 @@ struct MapError {
 struct ParsedMap {
   std::optional<Level> level;
   MapError error;
+  std::string name;  // the first line's text after "# ", when it is a comment
 };
 
 // The largest map or level file the tool takes.
