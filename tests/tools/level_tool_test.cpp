@@ -375,4 +375,19 @@ TEST_F(LevelTool, TheCommandsAndTheirExitStatus) {
     EXPECT_EQ(Start(arguments).status, 2) << arguments;
 }
 
+// The example of levels/README.md passes the strict check, as a newcomer's
+// first level would.
+TEST_F(LevelTool, TheReadmesExamplePassesTheStrictCheck) {
+  const std::string readme = Slurp(fs::path(KIEMURA_SOURCE_DIR) / "levels" / "README.md");
+  const std::size_t intro = readme.find("A small example");
+  ASSERT_NE(intro, std::string::npos);
+  const std::size_t begin = readme.find("```\n", intro) + 4;
+  const std::size_t end = readme.find("```\n", begin);
+  ASSERT_NE(end, std::string::npos);
+  Put("taso1o.map", readme.substr(begin, end - begin));
+  const Run run = Start("check --strict taso1o.map");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "");
+}
+
 }  // namespace
