@@ -129,12 +129,16 @@ bool TextFile::OpenRead(std::string_view name) {
     failed_ = true;
     return false;
   }
-  std::string& bytes = read.bytes;
+  OpenBytes(std::move(read.bytes));
+  return true;
+}
+
+void TextFile::OpenBytes(std::string bytes) {
+  Close();
   // Nothing after a Ctrl-Z is data.
   if (const auto eof = bytes.find(EndOfData); eof != std::string::npos) bytes.resize(eof);
   data_ = std::move(bytes);
   mode_ = Mode::Reading;
-  return true;
 }
 
 bool TextFile::StartWriting(std::string_view name, bool keepContents) {
@@ -225,6 +229,13 @@ bool CanOpenForReading(std::string_view name) {
   // relied on.
   const auto found = Locate(name);
   return found && Store().Read(found->place, found->name).Ok();
+}
+
+std::optional<std::string> ReadGameFile(std::string_view name) {
+  const auto found = Locate(name);
+  FileRead read = found ? Store().Read(found->place, found->name) : FileRead{};
+  if (!read.Ok()) return std::nullopt;
+  return std::move(read.bytes);
 }
 
 std::vector<std::string> GameFileNames() { return Store().Names(FilePlace::Game); }
