@@ -92,11 +92,6 @@ Xlib HookXlib() {
   return x;
 }
 
-// Set by exit(): the window is then left to the system, whatever ends the
-// process, since tearing SDL down from a static destructor can hang.
-bool exiting = false;
-void MarkExiting() { exiting = true; }
-
 // ---------------------------------------------------------------- renderer
 
 bool HasRenderNode() {
@@ -146,7 +141,7 @@ int OpeningMultiple() {
 class Window final : public Backend {
  public:
   WindowStart Open(const WindowIcon& icon) {
-    static const bool marked = std::atexit(MarkExiting) == 0;
+    static const bool marked = std::atexit(TellBackendProcessEnding) == 0;
     (void)marked;
     // Asked for nothing and given nothing to show on: no driver is tried, so
     // none prints its own complaint.
@@ -199,7 +194,7 @@ class Window final : public Backend {
   void Close() {
     if (!open_) return;
     open_ = false;
-    if (exiting) {
+    if (exiting_) {
       if (presenter_) presenter_->Abandon();
       (void)presenter_.release();
       (void)renderer_.release();
@@ -218,9 +213,12 @@ class Window final : public Backend {
   // A watched replay whose game quit from its main menu keeps its last
   // picture, as one that ran out of keys does, until Esc or the window closes.
   void Stop() override {
-    if (open_ && replay_ && !watchEnded_ && !exiting) HoldLastPicture();
+    if (open_ && replay_ && !watchEnded_ && !exiting_) HoldLastPicture();
     Close();
   }
+  // Set by exit(): the window is then left to the system, whatever ends the
+  // process, since tearing SDL down from a static destructor can hang.
+  void ProcessEnding() override { exiting_ = true; }
 
   // Plays a replay instead of the keyboard: its keys at the game's pace.
   void WatchReplay(const KeyScript& script) {
@@ -705,6 +703,7 @@ class Window final : public Backend {
   bool holding_ = false, watchEnded_ = false;
   std::string title_ = "Kiemurakilpa";  // what the title says when no shot's name is shown
   std::optional<SteadyClock::time_point> titleBack_;  // when a shot's name gives way to it
+  bool exiting_ = false;
   bool shownOnce_ = false;
   void* display_ = nullptr;
   int (*eventsQueued_)(void*, int) = nullptr;
