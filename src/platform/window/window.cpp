@@ -25,6 +25,7 @@
 #include "platform/machine/program.h"
 #include "platform/window/frame_presenter.h"
 #include "platform/window/screen_presenter.h"
+#include "platform/window/shown_screen.h"
 #include "platform/replay/script_player.h"
 #include "platform/machine/text_file.h"
 #include "platform/window/x11_display.h"
@@ -184,8 +185,8 @@ class Window final : public Backend {
     SDL_StartTextInput();
     start_ = SteadyClock::now();
     seedBase_ = static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
-    // The screen as it is (black) until the game's first wait shows its picture.
-    presenter_->Present(ScreenChanges{}, false, true);
+    // Nothing is drawn into the window before the game's first wait shows
+    // its picture, a few milliseconds from now.
     return {};
   }
 
@@ -410,9 +411,7 @@ class Window final : public Backend {
   // The picture is shown when the game has drawn or the window needs it,
   // at most once a frame of the grid.
   void ShowIfDue(SteadyClock::time_point now) {
-    const ScreenChanges drawn = TakeScreenChanges();
-    changes_.rows |= drawn.rows;
-    changes_.palette = changes_.palette || drawn.palette;
+    TakeDrawn();
     if (!changes_.Any() && !exposed_) return;
     if (now < nextFrame_) return;
     Show(false);
@@ -421,11 +420,18 @@ class Window final : public Backend {
     nextFrame_ = start_ + (sinceStart / FramePeriod + 1) * FramePeriod;
   }
 
-  void Show(bool pauseOverlay) {
+  // What the game drew since the last look, less what it drew as it was shown.
+  void TakeDrawn() {
     const ScreenChanges drawn = TakeScreenChanges();
     changes_.rows |= drawn.rows;
     changes_.palette = changes_.palette || drawn.palette;
+    changes_ = shown_.Differing(changes_);
+  }
+
+  void Show(bool pauseOverlay) {
+    TakeDrawn();
     presenter_->Present(changes_, pauseOverlay, exposed_);
+    shown_.Shown(changes_, exposed_);
     if (!shownOnce_) {
       shownOnce_ = true;
       if (EnvironmentSet("KIEMURA_FIRST_FRAME"))
@@ -625,7 +631,11 @@ class Window final : public Backend {
         return;
       case SDL_RENDER_TARGETS_RESET:
       case SDL_RENDER_DEVICE_RESET:
+        // The renderer's copy of the screen may be gone: all of it again.
         presenter_->Invalidate();
+        shown_.Forget();
+        changes_.rows.set();
+        changes_.palette = true;
         exposed_ = true;
         return;
       case SDL_KEYDOWN:
@@ -682,6 +692,7 @@ class Window final : public Backend {
   std::unique_ptr<Presenter> presenter_;
   KeyTranslator keys_;
   ScreenChanges changes_;  // drawn and not shown yet
+  ShownScreen shown_;
   SteadyClock::time_point start_{};
   SteadyClock::time_point nextFrame_{};
   SteadyClock::time_point lastDeadline_{};
