@@ -175,10 +175,17 @@ case $check in
     expect_lost "its X connection was killed"
     ;;
   close)
-    start
+    # Without a session bus the game starts none: a dbus-launch on the PATH
+    # is never run.
+    mkdir -p "$work/bin"
+    printf '#!/bin/sh\ntouch "%s"\n' "$work/bus-started" >"$work/bin/dbus-launch"
+    chmod +x "$work/bin/dbus-launch"
+    unset DBUS_SESSION_BUS_ADDRESS
+    PATH="$work/bin:$PATH" start
     sleep 0.5
     "$KIEMURA_SEND_CLOSE" "$wid" || fail "cannot send the close request"
     expect_quit "closing the window"
+    [ -e "$work/bus-started" ] && fail "a session bus was started for the game"
     ;;
   sigterm | sigint)
     start

@@ -122,6 +122,15 @@ bool EnvironmentSet(const char* name) {
   return value != nullptr && *value != 0;
 }
 
+// Without a session bus (a bare X server, a display from another machine)
+// libdbus would fork dbus-launch as SDL starts, to start a bus for the
+// desktop services SDL asks of it: milliseconds before the first picture
+// and a bus daemon left behind, for services this game does without (the
+// screen saver is held off through X as well).
+void NoBusStarted() {
+  if (!EnvironmentSet("DBUS_SESSION_BUS_ADDRESS")) setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+}
+
 struct SdlDeleter {
   void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
   void operator()(SDL_Renderer* r) const { SDL_DestroyRenderer(r); }
@@ -149,6 +158,7 @@ class Window final : public Backend {
     if (!EnvironmentSet("DISPLAY") && !EnvironmentSet("WAYLAND_DISPLAY") && !EnvironmentSet("SDL_VIDEODRIVER"))
       return {std::string(NoDisplay), 2};
     const bool renderer = UseRenderer();
+    NoBusStarted();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return {std::string(NoDisplay), 2};
     open_ = true;
     // SDL falls back to drivers that show nothing; a window nobody sees
