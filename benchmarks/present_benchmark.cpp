@@ -9,6 +9,7 @@
 
 #include "platform/machine/graphics.h"
 #include "platform/window/frame_presenter.h"
+#include "platform/window/shown_screen.h"
 #include "platform/window/screen_presenter.h"
 
 namespace {
@@ -89,9 +90,13 @@ class NoOutput final : public FrameOutput {
   int width_, height_;
 };
 
+// As the window does it: what differs from what was shown, then presented.
 void RunFrame(benchmark::State& state, bool wholeScreen) {
   FramePresenter presenter(std::make_unique<NoOutput>(static_cast<int>(state.range(0)), static_cast<int>(state.range(1))));
-  presenter.Present(TakeScreenChanges(), false, true);
+  ShownScreen shown;
+  const ScreenChanges first = TakeScreenChanges();
+  presenter.Present(first, false, true);
+  shown.Shown(first, true);
   int colour = 0;
   for (auto _ : state) {
     colour = (colour + 1) & 0xFF;
@@ -102,7 +107,9 @@ void RunFrame(benchmark::State& state, bool wholeScreen) {
       SetColor(colour);
       for (int y = 100; y < 106; ++y) Line(200, y, 209, y);  // one cell of the field
     }
-    presenter.Present(TakeScreenChanges());
+    const ScreenChanges changes = shown.Differing(TakeScreenChanges());
+    presenter.Present(changes);
+    shown.Shown(changes, false);
   }
 }
 

@@ -43,6 +43,8 @@ printf '5820\r\n35\r\n8\r\n0\r\n1\r\n0\r\n10\r\n4\r\n0\r\n1\r\n0\r\n10\r\n12\r\n
 "$game" --dir "$work/game" >"$work/game.log" 2>&1 &
 pid=$!
 pids+=("$pid")
+# PERF_PID=FILE: the game's process id, for a profiler to attach to.
+if [ -n "${PERF_PID:-}" ]; then echo "$pid" >"$PERF_PID"; fi
 wid=""
 for _ in $(seq 100); do
   wid=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n1 || true)
@@ -57,20 +59,21 @@ sleep 6.5
 xdotool key --window "$wid" Return
 sleep 2
 
-hz=$(getconf CLK_TCK)
-ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
-switches() { awk '/^voluntary_ctxt_switches/ {v = $2} /^nonvoluntary_ctxt_switches/ {n = $2} END {print v + n}' "/proc/$1/status"; }
-g0=$(ticks "$pid") x0=$(ticks "$xvfb") w0=$(switches "$pid")
+# CPU time to the nanosecond (the scheduler's own count, not clock ticks)
+# and context switches, summed over all threads of a process.
+cpu_ns() { cat /proc/"$1"/task/*/schedstat | awk '{t += $1} END {printf "%d", t}'; }
+switches() { cat /proc/"$1"/task/*/status | awk '/^voluntary_ctxt_switches|^nonvoluntary_ctxt_switches/ {n += $2} END {print n}'; }
+g0=$(cpu_ns "$pid") x0=$(cpu_ns "$xvfb") w0=$(switches "$pid")
 sleep "$seconds"
-g1=$(ticks "$pid") x1=$(ticks "$xvfb") w1=$(switches "$pid")
+g1=$(cpu_ns "$pid") x1=$(cpu_ns "$xvfb") w1=$(switches "$pid")
 kill -0 "$pid" || { echo "perf-window: the game ended during the measurement" >&2; exit 1; }
 # PERF_SHOT=FILE: the window as the measurement ended, to see the worm still runs.
 if [ -n "${PERF_SHOT:-}" ]; then import -window "$wid" "PNG24:$PERF_SHOT"; fi
 
-awk -v g=$((g1 - g0)) -v x=$((x1 - x0)) -v w=$((w1 - w0)) -v s="$seconds" -v hz="$hz" -v load="$(cut -d' ' -f1-3 /proc/loadavg)" 'BEGIN {
+awk -v g=$((g1 - g0)) -v x=$((x1 - x0)) -v w=$((w1 - w0)) -v s="$seconds" -v load="$(cut -d' ' -f1-3 /proc/loadavg)" 'BEGIN {
   printf "over %d s at Speed 1 (load average %s):\n", s, load
-  printf "  the game     %5.2f %% of a core\n", 100 * g / (s * hz)
-  printf "  the X server %5.2f %% of a core\n", 100 * x / (s * hz)
-  printf "  together     %5.2f %% of a core\n", 100 * (g + x) / (s * hz)
+  printf "  the game     %5.2f %% of a core\n", 100 * g / (s * 1e9)
+  printf "  the X server %5.2f %% of a core\n", 100 * x / (s * 1e9)
+  printf "  together     %5.2f %% of a core\n", 100 * (g + x) / (s * 1e9)
   printf "  wake-ups     %5.1f a second\n", w / s
 }'

@@ -28,24 +28,27 @@ void BusyScreen() {
   (void)TakeScreenChanges();
 }
 
-// One cell of the field changed, rows 300..305.
+// One cell of the field changed, rows 300..305, columns 400..409, as the
+// window hands it on once it found what differs.
 ScreenChanges ChangeACell() {
   SetColor(4);
   for (int y = 300; y < 306; ++y) Line(400, y, 409, y);
-  return TakeScreenChanges();
+  ScreenChanges changes = TakeScreenChanges();
+  for (int y = 300; y < 306; ++y) changes.columns[static_cast<std::size_t>(y)] = {400, 410};
+  return changes;
 }
 
 TEST(ScaledFrame, WholeMultiplesAreExactWithBars) {
   BusyScreen();
   ScaledFrame frame;
   ASSERT_TRUE(frame.Resize(1700, 1200));  // 2 x, bars of 50 left and right
-  EXPECT_EQ(frame.Draw({}, true), (std::vector<RowBand>{{0, 1200}}));
+  EXPECT_EQ(frame.Draw({}, true), (std::vector<RowBand>{{0, 1200, 0, 1700}}));
   for (const auto& [x, y] : std::vector<std::pair<int, int>>{{0, 0}, {123, 456}, {799, 599}, {400, 17}})
     for (int d = 0; d < 4; ++d)
       ASSERT_EQ(frame.At(50 + 2 * x + d % 2, 2 * y + d / 2), Argb(GetPixel(x, y))) << x << "," << y;
   EXPECT_EQ(frame.At(49, 600), 0xFF000000u);
   EXPECT_EQ(frame.At(1650, 600), 0xFF000000u);
-  EXPECT_EQ(frame.Draw(ChangeACell(), false), (std::vector<RowBand>{{600, 612}}));
+  EXPECT_EQ(frame.Draw(ChangeACell(), false), (std::vector<RowBand>{{600, 612, 850, 870}}));
   EXPECT_EQ(frame.At(50 + 800, 600), Argb(4));
 }
 
@@ -66,6 +69,9 @@ TEST(ScaledFrame, AChangedBandIsSmoothedAloneAndAsTheWhole) {
     const double scale = c.height / 600.0;
     EXPECT_GE(bands[0].top, static_cast<int>(299 * scale) - 2);
     EXPECT_LE(bands[0].bottom, static_cast<int>(307 * scale) + 2);
+    const int x = (c.width - c.height * 4 / 3) / 2;  // the left bar
+    EXPECT_GE(bands[0].left, x + static_cast<int>(399 * scale) - 2);
+    EXPECT_LE(bands[0].right, x + static_cast<int>(411 * scale) + 2);
     ScaledFrame whole;
     whole.Resize(c.width, c.height);
     whole.Draw({}, true);
@@ -98,14 +104,14 @@ TEST(FramePresenter, SendsOnlyWhatChanged) {
   ASSERT_EQ(puts.size(), 1u) << "nothing changed: nothing sent";
   presenter.Present(ChangeACell(), false, false);
   ASSERT_EQ(puts.size(), 2u);
-  EXPECT_EQ(puts[1], (std::vector<RowBand>{{300, 306}}));
+  EXPECT_EQ(puts[1], (std::vector<RowBand>{{300, 306, 400, 410}}));
   presenter.Present({}, true, false);
   ASSERT_EQ(puts.size(), 3u) << "the pause box is sent";
   presenter.Present({}, true, false);
   EXPECT_EQ(puts.size(), 3u) << "and not again while nothing changes";
   presenter.Present({}, false, false);
   ASSERT_EQ(puts.size(), 4u);
-  EXPECT_EQ(puts[3], (std::vector<RowBand>{{0, 600}})) << "the box taken away: all of it again";
+  EXPECT_EQ(puts[3], (std::vector<RowBand>{{0, 600, 0, 800}})) << "the box taken away: all of it again";
 }
 
 }  // namespace

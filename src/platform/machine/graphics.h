@@ -53,6 +53,13 @@ const Palette& ScreenPalette();
 // written in, and whether the palette changed (which changes every row).
 struct ScreenChanges {
   std::bitset<ScreenHeight> rows;
+  // Of a changed row, the columns from .. to - 1 that can differ. Drawing
+  // marks whole rows; the window narrows them to what differs from what it
+  // shows.
+  struct Columns {
+    std::uint16_t from = 0, to = ScreenWidth;
+  };
+  std::array<Columns, ScreenHeight> columns{};
   bool palette = false;
   bool Any() const { return palette || rows.any(); }
 };

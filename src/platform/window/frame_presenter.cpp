@@ -53,18 +53,27 @@ bool ScaledFrame::Resize(int width, int height) {
   return true;
 }
 
-void ScaledFrame::DrawRow(int y) {
-  std::uint32_t* out = pixels_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + s_.x;
+std::pair<int, int> ScaledFrame::Reach(ScreenChanges::Columns columns) const {
+  // The taps go left to right: the first output column whose second tap is
+  // in the span, to the last whose first tap is.
+  const auto from = std::partition_point(columns_.begin(), columns_.end(), [&](const Tap& t) { return t.second < columns.from; });
+  const auto to = std::partition_point(from, columns_.end(), [&](const Tap& t) { return t.first < columns.to; });
+  return {static_cast<int>(from - columns_.begin()), static_cast<int>(to - columns_.begin())};
+}
+
+void ScaledFrame::DrawRow(int y, int from, int to) {
+  std::uint32_t* out = pixels_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + s_.x + from;
   const Tap& row = rows_[static_cast<std::size_t>(y - s_.y)];
   const std::uint8_t* a = ScreenPixels().data() + static_cast<std::size_t>(row.first) * ScreenWidth;
   const std::uint8_t* b = ScreenPixels().data() + static_cast<std::size_t>(row.second) * ScreenWidth;
+  const auto first = columns_.begin() + from, last = columns_.begin() + to;
   if (s_.exact) {
-    for (const Tap& c : columns_) *out++ = colours_[a[c.first]];
+    for (auto c = first; c != last; ++c) *out++ = colours_[a[c->first]];
     return;
   }
-  for (const Tap& c : columns_) {
-    const std::uint32_t top = Mix(colours_[a[c.first]], colours_[a[c.second]], c.weight);
-    const std::uint32_t bottom = Mix(colours_[b[c.first]], colours_[b[c.second]], c.weight);
+  for (auto c = first; c != last; ++c) {
+    const std::uint32_t top = Mix(colours_[a[c->first]], colours_[a[c->second]], c->weight);
+    const std::uint32_t bottom = Mix(colours_[b[c->first]], colours_[b[c->second]], c->weight);
     *out++ = Mix(top, bottom, row.weight);
   }
 }
@@ -81,14 +90,31 @@ std::vector<RowBand> ScaledFrame::Draw(const ScreenChanges& changes, bool whole)
   const bool all = whole || changes.palette;
   for (int y = s_.y; y < s_.y + s_.height; ++y) {
     const Tap& row = rows_[static_cast<std::size_t>(y - s_.y)];
-    if (!all && !changes.rows.test(static_cast<std::size_t>(row.first)) &&
-        !changes.rows.test(static_cast<std::size_t>(row.second)))
-      continue;
-    DrawRow(y);
-    if (!bands.empty() && bands.back().bottom == y) bands.back().bottom = y + 1;
-    else bands.push_back({y, y + 1});
+    const auto first = static_cast<std::size_t>(row.first), second = static_cast<std::size_t>(row.second);
+    const bool inFirst = changes.rows.test(first), inSecond = changes.rows.test(second);
+    if (!all && !inFirst && !inSecond) continue;
+    // The screen columns that changed in either row this one is made of.
+    ScreenChanges::Columns span{};
+    if (!all) {
+      span = inFirst ? changes.columns[first] : changes.columns[second];
+      if (inFirst && inSecond) {
+        span.from = std::min(span.from, changes.columns[second].from);
+        span.to = std::max(span.to, changes.columns[second].to);
+      }
+    }
+    const auto [from, to] = Reach(span);
+    DrawRow(y, from, to);
+    const int left = s_.x + from, right = s_.x + to;
+    if (!bands.empty() && bands.back().bottom == y) {
+      RowBand& b = bands.back();
+      b.bottom = y + 1;
+      b.left = std::min(b.left, left);
+      b.right = std::max(b.right, right);
+    } else {
+      bands.push_back({y, y + 1, left, right});
+    }
   }
-  if (whole) bands.assign(1, RowBand{0, height_});
+  if (whole) bands.assign(1, RowBand{0, height_, 0, width_});
   return bands;
 }
 
@@ -99,7 +125,8 @@ RowBand ScaledFrame::DrawOverlay(const PauseOverlay& overlay) {
     for (int x = std::max(left, 0); x < std::min(left + overlay.width * scale, width_); ++x)
       pixels_[static_cast<std::size_t>(y * width_ + x)] =
           overlay.pixels[static_cast<std::size_t>((y - top) / scale * overlay.width + (x - left) / scale)];
-  return {std::clamp(top, 0, height_), std::clamp(top + overlay.height * scale, 0, height_)};
+  return {std::clamp(top, 0, height_), std::clamp(top + overlay.height * scale, 0, height_), std::clamp(left, 0, width_),
+          std::clamp(left + overlay.width * scale, 0, width_)};
 }
 
 FramePresenter::FramePresenter(std::unique_ptr<FrameOutput> output)
@@ -120,8 +147,14 @@ void FramePresenter::Present(const ScreenChanges& changes, bool pauseOverlay, bo
       std::sort(bands.begin(), bands.end(), [](const RowBand& a, const RowBand& b) { return a.top < b.top; });
       std::vector<RowBand> merged;
       for (const RowBand& b : bands) {
-        if (!merged.empty() && b.top <= merged.back().bottom) merged.back().bottom = std::max(merged.back().bottom, b.bottom);
-        else merged.push_back(b);
+        if (!merged.empty() && b.top <= merged.back().bottom) {
+          RowBand& m = merged.back();
+          m.bottom = std::max(m.bottom, b.bottom);
+          m.left = std::min(m.left, b.left);
+          m.right = std::max(m.right, b.right);
+        } else {
+          merged.push_back(b);
+        }
       }
       bands = std::move(merged);
     }
@@ -146,17 +179,18 @@ class SurfaceOutput final : public FrameOutput {
   void Put(const ScaledFrame& frame, const std::vector<RowBand>& bands) override {
     SDL_Surface* surface = SDL_GetWindowSurface(window_);  // made anew by SDL after a resize
     if (surface == nullptr) return;
-    const int width = std::min(frame.Width(), surface->w);
     std::vector<SDL_Rect> rects;
     for (const RowBand& b : bands) {
-      const int bottom = std::min(b.bottom, surface->h);
-      if (b.top >= bottom) continue;
-      SDL_ConvertPixels(width, bottom - b.top, SDL_PIXELFORMAT_ARGB8888,
-                        frame.Pixels() + static_cast<std::size_t>(b.top) * static_cast<std::size_t>(frame.Width()),
-                        frame.Width() * 4, surface->format->format,
-                        static_cast<std::uint8_t*>(surface->pixels) + static_cast<std::size_t>(b.top) * surface->pitch,
+      const int bottom = std::min(b.bottom, surface->h), right = std::min(b.right, surface->w);
+      if (b.top >= bottom || b.left >= right) continue;
+      const auto firstRow = static_cast<std::size_t>(b.top), left = static_cast<std::size_t>(b.left);
+      SDL_ConvertPixels(right - b.left, bottom - b.top, SDL_PIXELFORMAT_ARGB8888,
+                        frame.Pixels() + firstRow * static_cast<std::size_t>(frame.Width()) + left, frame.Width() * 4,
+                        surface->format->format,
+                        static_cast<std::uint8_t*>(surface->pixels) + firstRow * static_cast<std::size_t>(surface->pitch) +
+                            left * surface->format->BytesPerPixel,
                         surface->pitch);
-      rects.push_back({0, b.top, width, bottom - b.top});
+      rects.push_back({b.left, b.top, right - b.left, bottom - b.top});
     }
     if (!rects.empty()) SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
   }

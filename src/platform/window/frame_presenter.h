@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/machine/graphics.h"
@@ -13,9 +14,10 @@
 #include "platform/window/presenter.h"
 #include "platform/window/window_scale.h"
 
-// Output rows top .. bottom - 1.
+// Output rows top .. bottom - 1, columns left .. right - 1 of them.
 struct RowBand {
   int top = 0, bottom = 0;
+  int left = 0, right = 0;
   friend bool operator==(const RowBand&, const RowBand&) = default;
 };
 
@@ -27,8 +29,9 @@ class ScaledFrame {
  public:
   // The output's size; true when it changed and everything must be drawn.
   bool Resize(int width, int height);
-  // Draws the output rows the changed screen rows reach (all of them when
-  // whole) and returns them as bands, top to bottom.
+  // Draws the output pixels the changed screen pixels reach (all of them
+  // when whole) and returns them as bands of rows, top to bottom, each with
+  // the columns any of its rows reaches.
   std::vector<RowBand> Draw(const ScreenChanges& changes, bool whole);
   // The overlay's pixels, each scaled by the whole multiple, over the
   // picture's centre; returns the rows it covers.
@@ -47,7 +50,9 @@ class ScaledFrame {
     std::uint32_t weight = 0;
   };
   static std::vector<Tap> Taps(int outputSize, int screenSize, int multiple, bool exact);
-  void DrawRow(int y);
+  // The output columns (from the picture's left) that take colour from the screen's columns.
+  std::pair<int, int> Reach(ScreenChanges::Columns columns) const;
+  void DrawRow(int y, int from, int to);
 
   int width_ = 0, height_ = 0;
   Scaling s_;

@@ -8,9 +8,14 @@
 
 class ShownScreen {
  public:
-  // The rows of changes whose pixels differ from what was shown, and the
-  // palette when it differs. Before anything was shown, all of changes.
+  // The rows of changes whose pixels differ from what was shown, each with
+  // the columns from its first differing pixel to its last, and the palette
+  // when it differs. Before anything was shown, all of changes.
   ScreenChanges Differing(const ScreenChanges& changes) const;
+  // Adds what was drawn to what waits to be shown: a row drawn waits, with
+  // its differing columns, when it differs from what was shown, and no
+  // longer when it does not; the palette likewise.
+  void Add(ScreenChanges& waiting, const ScreenChanges& drawn) const;
   // The screen's rows in changes (all of them when whole) and its palette
   // are what the window shows now. Until all of it was shown once, nothing
   // is known.

@@ -433,9 +433,7 @@ class Window final : public Backend {
   // What the game drew since the last look, less what it drew as it was shown.
   void TakeDrawn() {
     const ScreenChanges drawn = TakeScreenChanges();
-    changes_.rows |= drawn.rows;
-    changes_.palette = changes_.palette || drawn.palette;
-    changes_ = shown_.Differing(changes_);
+    if (drawn.Any()) shown_.Add(changes_, drawn);
   }
 
   void Show(bool pauseOverlay) {
@@ -644,6 +642,7 @@ class Window final : public Backend {
         // The renderer's copy of the screen may be gone: all of it again.
         presenter_->Invalidate();
         shown_.Forget();
+        changes_ = ScreenChanges{};
         changes_.rows.set();
         changes_.palette = true;
         exposed_ = true;

@@ -62,7 +62,7 @@ class XOutput final : public FrameOutput {
   void Put(const ScaledFrame& frame, const std::vector<RowBand>& bands) override {
     if (!ImageFor(frame)) return;
     for (const RowBand& b : bands)
-      x_.putImage(display_, window_, gc_, image_, 0, b.top, 0, b.top, static_cast<unsigned>(frame.Width()),
+      x_.putImage(display_, window_, gc_, image_, b.left, b.top, b.left, b.top, static_cast<unsigned>(b.right - b.left),
                   static_cast<unsigned>(b.bottom - b.top));
     x_.flush(display_);
   }
