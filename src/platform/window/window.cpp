@@ -43,6 +43,9 @@ constexpr std::size_t KeyBufferLimit = 64;
 constexpr int SpeedSteps = 4;
 // A replay this far behind its pace (a slow machine) goes on from where it is.
 constexpr Nanoseconds ReplayLagLimit{std::chrono::milliseconds(250)};
+// The display's connection found empty this recently is not looked at again
+// as a wait starts.
+constexpr Nanoseconds RecentLook{std::chrono::milliseconds(1)};
 // A shot's file name stays in the title this long.
 constexpr Nanoseconds ShotNameTime{std::chrono::seconds(2)};
 
@@ -330,7 +333,7 @@ class Window final : public Backend {
   // Pause key pauses any wait.
   void Wait(SteadyClock::time_point deadline, Until until, bool inPlay) {
     for (bool look = true;; ) {
-      if (look) TakeEvents();
+      if (look) TakeEvents(true);
       if (watchEnded_) return;
       if (pauseRequested_ || (inPlay && focusPause_)) Pause();
       if (until == Until::Key && (!Keys().Empty() || !staged_.empty())) {
@@ -380,7 +383,9 @@ class Window final : public Backend {
       if (eventsQueued_(display_, QueuedAlready) > 0) return true;
       const timespec timeout{static_cast<time_t>(left / 1'000'000'000), static_cast<long>(left % 1'000'000'000)};
       pollfd connection{xFd_, POLLIN, 0};
-      return ppoll(&connection, 1, &timeout, nullptr) != 0;  // data, or a signal (SDL's quit)
+      const bool woken = ppoll(&connection, 1, &timeout, nullptr) != 0;  // data, or a signal (SDL's quit)
+      emptyLook_ = woken ? SteadyClock::time_point{} : SteadyClock::now();
+      return woken;
     }
     const auto wholeMilliseconds = left / 1'000'000;
     if (wholeMilliseconds >= 1) {
@@ -395,9 +400,11 @@ class Window final : public Backend {
   }
 
   // One look at the display's connection, then every event it brought;
-  // each further look would cost a system call for nothing.
-  void TakeEvents() {
-    if (!SomethingToTake()) return;
+  // each further look would cost a system call for nothing. recentWillDo:
+  // the connection found empty a moment ago need not be looked at again (a
+  // wait's start: what came since wakes its sleep at once).
+  void TakeEvents(bool recentWillDo = false) {
+    if (!SomethingToTake(recentWillDo)) return;
     lastPump_ = SteadyClock::now();
     SDL_PumpEvents();
     SDL_Event event;
@@ -408,14 +415,18 @@ class Window final : public Backend {
   // play needs one when nothing came: the connection has no data, Xlib and
   // SDL hold no events. A signal is seen by SDL's look only, so one is taken
   // at least ten times a second.
-  bool SomethingToTake() const {
+  bool SomethingToTake(bool recentWillDo) {
     if (xFd_ < 0) return true;
-    if (SteadyClock::now() - lastPump_ > std::chrono::milliseconds(100)) return true;
+    const auto now = SteadyClock::now();
+    if (now - lastPump_ > std::chrono::milliseconds(100)) return true;
     if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) != 0) return true;
     constexpr int QueuedAlready = 0;
     if (eventsQueued_(display_, QueuedAlready) > 0) return true;
+    if (recentWillDo && now - emptyLook_ < RecentLook) return false;
     pollfd connection{xFd_, POLLIN, 0};
-    return poll(&connection, 1, 0) != 0;
+    if (poll(&connection, 1, 0) != 0) return true;
+    emptyLook_ = now;
+    return false;
   }
 
   // The picture is shown when the game has drawn or the window needs it,
@@ -706,6 +717,7 @@ class Window final : public Backend {
   SteadyClock::time_point nextFrame_{};
   SteadyClock::time_point lastDeadline_{};
   SteadyClock::time_point lastPump_{};
+  SteadyClock::time_point emptyLook_{};  // when the connection was last found without data
   bool paced_ = false;
   std::uint64_t gameClock_ = 0;
   std::uint64_t seedBase_ = 0;
