@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Play at Speed 1 in a real window on a virtual X display (Xvfb, no GPU): the
 # CPU of the game and of the X server while one worm runs round an empty
-# level, and the game's wake-ups a second.
+# level, the game's wake-ups a second and its memory.
 #
 #   tools/perf-window.sh [GAME_BINARY] [SECONDS] [WIDTH HEIGHT]
 #
@@ -60,20 +60,23 @@ xdotool key --window "$wid" Return
 sleep 2
 
 # CPU time to the nanosecond (the scheduler's own count, not clock ticks)
-# and context switches, summed over all threads of a process.
+# and wake-ups (the times a thread slept and was woken; being preempted by
+# other programs is not counted), summed over all threads of a process.
 cpu_ns() { cat /proc/"$1"/task/*/schedstat | awk '{t += $1} END {printf "%d", t}'; }
-switches() { cat /proc/"$1"/task/*/status | awk '/^voluntary_ctxt_switches|^nonvoluntary_ctxt_switches/ {n += $2} END {print n}'; }
+switches() { cat /proc/"$1"/task/*/status | awk '/^voluntary_ctxt_switches/ {n += $2} END {print n}'; }
 g0=$(cpu_ns "$pid") x0=$(cpu_ns "$xvfb") w0=$(switches "$pid")
 sleep "$seconds"
 g1=$(cpu_ns "$pid") x1=$(cpu_ns "$xvfb") w1=$(switches "$pid")
 kill -0 "$pid" || { echo "perf-window: the game ended during the measurement" >&2; exit 1; }
+memory=$(awk '/^VmRSS/ {r = $2} /^Threads/ {t = $2} END {printf "%.1f MB resident, %d thread%s", r / 1024, t, t == 1 ? "" : "s"}' "/proc/$pid/status")
 # PERF_SHOT=FILE: the window as the measurement ended, to see the worm still runs.
 if [ -n "${PERF_SHOT:-}" ]; then import -window "$wid" "PNG24:$PERF_SHOT"; fi
 
-awk -v g=$((g1 - g0)) -v x=$((x1 - x0)) -v w=$((w1 - w0)) -v s="$seconds" -v load="$(cut -d' ' -f1-3 /proc/loadavg)" 'BEGIN {
+awk -v g=$((g1 - g0)) -v x=$((x1 - x0)) -v w=$((w1 - w0)) -v s="$seconds" -v load="$(cut -d' ' -f1-3 /proc/loadavg)" -v memory="$memory" 'BEGIN {
   printf "over %d s at Speed 1 (load average %s):\n", s, load
   printf "  the game     %5.2f %% of a core\n", 100 * g / (s * 1e9)
   printf "  the X server %5.2f %% of a core\n", 100 * x / (s * 1e9)
   printf "  together     %5.2f %% of a core\n", 100 * (g + x) / (s * 1e9)
   printf "  wake-ups     %5.1f a second\n", w / s
+  printf "  memory       %s\n", memory
 }'

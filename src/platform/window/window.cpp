@@ -453,9 +453,13 @@ class Window final : public Backend {
     shown_.Shown(changes_, exposed_);
     if (!shownOnce_) {
       shownOnce_ = true;
+      // The wall clock too, for a measurement from before the program was run.
       if (EnvironmentSet("KIEMURA_FIRST_FRAME"))
-        std::fprintf(stderr, "kiemurakilpa: first frame %.1f ms after the start\n",
-                     std::chrono::duration<double, std::milli>(SteadyClock::now() - programStart).count());
+        std::fprintf(stderr, "kiemurakilpa: first frame %.1f ms after the start, at %lld ns\n",
+                     std::chrono::duration<double, std::milli>(SteadyClock::now() - programStart).count(),
+                     static_cast<long long>(std::chrono::duration_cast<Nanoseconds>(
+                                                std::chrono::system_clock::now().time_since_epoch())
+                                                .count()));
     }
     changes_ = ScreenChanges{};
     exposed_ = false;

@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# The time from running the game to its first picture in a window on a
+# virtual X display (Xvfb, no GPU), and of --version alone: the least, the
+# median and the most of a number of runs.
+#
+#   tools/perf-start.sh [GAME_BINARY] [RUNS]
+#
+# Defaults: build/kiemurakilpa, 30 runs. Needs Xvfb. The time from before the
+# program is run includes starting it (fork and exec) and loading its
+# libraries; "after the start" counts from its own static initialisation.
+set -euo pipefail
+
+game=$(realpath "${1:-build/kiemurakilpa}")
+runs=${2:-30}
+work=$(mktemp -d)
+xvfb=""
+cleanup() {
+  [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null || true
+  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+game_pid=""
+trap cleanup EXIT
+
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+[ -s "$work/display" ] || { echo "perf-start: Xvfb did not start" >&2; exit 1; }
+export DISPLAY=":$(head -n1 "$work/display")"
+mkdir "$work/game"
+
+summary() { sort -n | awk -v what="$1" '{v[NR] = $1} END {printf "  %-34s min %5.1f  median %5.1f  max %5.1f ms (%d runs)\n", what, v[1], v[int((NR + 1) / 2)], v[NR], NR}'; }
+
+: >"$work/exec" && : >"$work/own"
+for _ in $(seq "$runs"); do
+  t0=$(date +%s%N)
+  KIEMURA_FIRST_FRAME=1 "$game" --dir "$work/game" 2>"$work/stderr" &
+  game_pid=$!
+  for _ in $(seq 200); do grep -q "first frame" "$work/stderr" && break; sleep 0.01; done
+  kill "$game_pid" 2>/dev/null || true
+  wait "$game_pid" 2>/dev/null || true
+  game_pid=""
+  line=$(grep "first frame" "$work/stderr") || { echo "perf-start: no first frame" >&2; cat "$work/stderr" >&2; exit 1; }
+  awk -v t0="$t0" '{print ($(NF - 1) - t0) / 1e6}' <<<"$line" >>"$work/exec"
+  awk '{print $4}' <<<"$line" >>"$work/own"
+  sleep 0.1
+done
+: >"$work/version"
+for _ in $(seq "$runs"); do
+  t0=$(date +%s%N)
+  "$game" --version >/dev/null
+  echo $((($(date +%s%N) - t0) / 1000)) | awk '{print $1 / 1000}' >>"$work/version"
+done
+
+echo "the first picture (load average $(cut -d' ' -f1-3 /proc/loadavg)):"
+summary "from before the program is run" <"$work/exec"
+summary "from its static initialisation" <"$work/own"
+summary "--version, run to its end" <"$work/version"
