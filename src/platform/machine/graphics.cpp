@@ -346,6 +346,7 @@ const ScreenBuffer& ScreenPixels() { return G().pixels; }
 const Palette& ScreenPalette() { return G().palette; }
 
 ScreenChanges TakeScreenChanges() { return std::exchange(G().changes, ScreenChanges{}); }
+bool ScreenChangesWaiting() { return G().changes.Any(); }
 bool TakeScreenChanged() { return TakeScreenChanges().Any(); }
 
 void ResetGraphics() {

@@ -443,8 +443,7 @@ class Window final : public Backend {
 
   // What the game drew since the last look, less what it drew as it was shown.
   void TakeDrawn() {
-    const ScreenChanges drawn = TakeScreenChanges();
-    if (drawn.Any()) shown_.Add(changes_, drawn);
+    if (ScreenChangesWaiting()) shown_.Add(changes_, TakeScreenChanges());
   }
 
   void Show(bool pauseOverlay) {
