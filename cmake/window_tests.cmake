@@ -28,6 +28,17 @@ foreach(check picture replay esc-quit x-killed destroyed close sigterm sigint)
     ENVIRONMENT "KIEMURA_SEND_CLOSE=$<TARGET_FILE:kiemura_send_close>;${KIEMURA_LSAN}")
 endforeach()
 
+# The same picture from a server without shared memory (as a display on
+# another machine is): the frame goes through the connection instead.
+add_test(NAME Window.picture_without_shared_memory
+  COMMAND ${KIEMURA_XVFB_RUN} -a -s "-screen 0 2000x1600x24 -extension MIT-SHM"
+          bash ${KIEMURA_X_SESSION} $<TARGET_FILE:kiemurakilpa> picture)
+set_tests_properties(Window.picture_without_shared_memory PROPERTIES
+  RESOURCE_LOCK virtual_x_display
+  RUN_SERIAL TRUE
+  TIMEOUT 60
+  ENVIRONMENT "${KIEMURA_LSAN}")
+
 # The window's own tests inside the test program, with a display to open on.
 if(TARGET platform_tests)
   add_test(NAME Window.in_platform_tests

@@ -3,8 +3,16 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <dlfcn.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 
+#include <algorithm>
+#include <cstring>
 #include <type_traits>
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+#include <X11/extensions/XShm.h>
+#endif
 
 #include "platform/window/frame_presenter.h"
 
@@ -31,20 +39,122 @@ struct XlibCalls {
   XImage* (*createImage)(Display*, Visual*, unsigned int, int, int, char*, unsigned int, unsigned int, int, int) = nullptr;
   int (*putImage)(Display*, Drawable, GC, XImage*, int, int, int, int, unsigned int, unsigned int) = nullptr;
   int (*flush)(Display*) = nullptr;
+  int (*sync)(Display*, Bool) = nullptr;
+  using ErrorHandler = int (*)(Display*, XErrorEvent*);
+  ErrorHandler (*setErrorHandler)(ErrorHandler) = nullptr;
+  // The shared-memory extension, from libXext, which SDL loads too.
+  Bool (*shmQuery)(Display*) = nullptr;
+  XImage* (*shmCreateImage)(Display*, Visual*, unsigned int, int, char*, XShmSegmentInfo*, unsigned int, unsigned int) = nullptr;
+  Bool (*shmAttach)(Display*, XShmSegmentInfo*) = nullptr;
+  Bool (*shmDetach)(Display*, XShmSegmentInfo*) = nullptr;
+  Bool (*shmPutImage)(Display*, Drawable, GC, XImage*, int, int, int, int, unsigned int, unsigned int, Bool) = nullptr;
 
   bool Load() {
     void* xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
     if (xlib == nullptr) return false;
-    const auto get = [&](auto& f, const char* name) { f = reinterpret_cast<std::remove_reference_t<decltype(f)>>(dlsym(xlib, name)); };
-    get(getWindowAttributes, "XGetWindowAttributes");
-    get(createGc, "XCreateGC");
-    get(freeGc, "XFreeGC");
-    get(createImage, "XCreateImage");
-    get(putImage, "XPutImage");
-    get(flush, "XFlush");
+    const auto get = [](void* lib, auto& f, const char* name) {
+      f = reinterpret_cast<std::remove_reference_t<decltype(f)>>(dlsym(lib, name));
+    };
+    get(xlib, getWindowAttributes, "XGetWindowAttributes");
+    get(xlib, createGc, "XCreateGC");
+    get(xlib, freeGc, "XFreeGC");
+    get(xlib, createImage, "XCreateImage");
+    get(xlib, putImage, "XPutImage");
+    get(xlib, flush, "XFlush");
+    get(xlib, sync, "XSync");
+    get(xlib, setErrorHandler, "XSetErrorHandler");
     dlclose(xlib);  // only drops the reference dlopen took; SDL keeps it loaded
+    if (void* xext = dlopen("libXext.so.6", RTLD_NOW | RTLD_NOLOAD)) {
+      get(xext, shmQuery, "XShmQueryExtension");
+      get(xext, shmCreateImage, "XShmCreateImage");
+      get(xext, shmAttach, "XShmAttach");
+      get(xext, shmDetach, "XShmDetach");
+      get(xext, shmPutImage, "XShmPutImage");
+      dlclose(xext);
+    }
     return getWindowAttributes && createGc && freeGc && createImage && putImage && flush;
   }
+
+  bool HasShm() const { return sync && setErrorHandler && shmQuery && shmCreateImage && shmAttach && shmDetach && shmPutImage; }
+};
+
+// Set while a segment is attached: whether the server refused it (a display
+// on another machine cannot see our memory).
+bool shmRefused = false;
+int NoteShmRefused(Display*, XErrorEvent*) {
+  shmRefused = true;
+  return 0;
+}
+
+// The frame's pixels in a segment of memory shared with the X server, so a
+// put sends the server a request, not the pixels themselves.
+class SharedImage {
+ public:
+  SharedImage(const XlibCalls& x, Display* display) : x_(x), display_(display) {}
+  ~SharedImage() { Drop(); }
+
+  // An image of the size, attached; false when the server cannot take one.
+  bool Make(Visual* visual, int depth, int width, int height) {
+    Drop();
+    image_ = x_.shmCreateImage(display_, visual, static_cast<unsigned>(depth), ZPixmap, nullptr, &segment_,
+                               static_cast<unsigned>(width), static_cast<unsigned>(height));
+    if (image_ == nullptr) return false;
+    segment_.shmid = shmget(IPC_PRIVATE, static_cast<std::size_t>(image_->bytes_per_line) * static_cast<std::size_t>(height),
+                            IPC_CREAT | 0600);
+    if (segment_.shmid < 0) return Fail();
+    segment_.shmaddr = image_->data = static_cast<char*>(shmat(segment_.shmid, nullptr, 0));
+    if (segment_.shmaddr == reinterpret_cast<char*>(-1)) {
+      segment_.shmaddr = image_->data = nullptr;
+      return Fail();
+    }
+    segment_.readOnly = False;
+    // The one wait for the server: whether it took the segment.
+    shmRefused = false;
+    const auto previous = x_.setErrorHandler(NoteShmRefused);
+    const bool attached = x_.shmAttach(display_, &segment_) != 0;
+    x_.sync(display_, False);
+    x_.setErrorHandler(previous);
+    // Removed now, gone once both sides let go of it, however the program ends.
+    shmctl(segment_.shmid, IPC_RMID, nullptr);
+    if (!attached || shmRefused) return Fail();
+    attached_ = true;
+    return true;
+  }
+
+  XImage* Image() const { return image_; }
+
+  // The process is ending: nothing more is said to the server.
+  void Abandon() {
+    attached_ = false;
+    image_ = nullptr;
+  }
+
+ private:
+  bool Fail() {
+    Drop();
+    return false;
+  }
+
+  void Drop() {
+    if (attached_) {
+      x_.shmDetach(display_, &segment_);
+      x_.sync(display_, False);  // the server has let go before the memory goes
+      attached_ = false;
+    }
+    if (segment_.shmaddr != nullptr) shmdt(segment_.shmaddr);
+    segment_.shmaddr = nullptr;
+    if (image_ != nullptr) {
+      image_->data = nullptr;
+      image_->f.destroy_image(image_);
+      image_ = nullptr;
+    }
+  }
+
+  const XlibCalls& x_;
+  Display* display_;
+  XShmSegmentInfo segment_{};
+  XImage* image_ = nullptr;
+  bool attached_ = false;
 };
 
 class XOutput final : public FrameOutput {
@@ -52,6 +162,7 @@ class XOutput final : public FrameOutput {
   XOutput(SDL_Window* sdlWindow, const XlibCalls& x, Display* display, ::Window window, Visual* visual, int depth, GC gc)
       : sdlWindow_(sdlWindow), x_(x), display_(display), window_(window), visual_(visual), depth_(depth), gc_(gc) {}
   ~XOutput() override {
+    shared_.reset();
     DropImage();
     if (gc_ != nullptr) x_.freeGc(display_, gc_);
   }
@@ -60,6 +171,7 @@ class XOutput final : public FrameOutput {
   void Size(int& width, int& height) override { SDL_GetWindowSizeInPixels(sdlWindow_, &width, &height); }
 
   void Put(const ScaledFrame& frame, const std::vector<RowBand>& bands) override {
+    if (PutShared(frame, bands)) return;
     if (!ImageFor(frame)) return;
     for (const RowBand& b : bands)
       x_.putImage(display_, window_, gc_, image_, b.left, b.top, b.left, b.top, static_cast<unsigned>(b.right - b.left),
@@ -68,6 +180,8 @@ class XOutput final : public FrameOutput {
   }
 
   void Abandon() override {
+    if (shared_) shared_->Abandon();
+    (void)shared_.release();
     if (image_ != nullptr) image_->data = nullptr;  // the frame's own memory
     image_ = nullptr;
     gc_ = nullptr;
@@ -85,6 +199,33 @@ class XOutput final : public FrameOutput {
   }
 
  private:
+  // Through shared memory where the server can: the bands copied into the
+  // segment, each put by a short request. false: put them the plain way.
+  bool PutShared(const ScaledFrame& frame, const std::vector<RowBand>& bands) {
+    if (!shmUsable_) return false;
+    XImage* image = shared_ ? shared_->Image() : nullptr;
+    if (image == nullptr || image->width != frame.Width() || image->height != frame.Height()) {
+      if (!shared_) shared_ = std::make_unique<SharedImage>(x_, display_);
+      if (!shared_->Make(visual_, depth_, frame.Width(), frame.Height())) {
+        shared_.reset();
+        shmUsable_ = false;
+        return false;
+      }
+      image = shared_->Image();
+    }
+    for (const RowBand& b : bands) {
+      const auto width = static_cast<std::size_t>(b.right - b.left) * sizeof(std::uint32_t);
+      for (int y = b.top; y < b.bottom; ++y)
+        std::memcpy(image->data + static_cast<std::size_t>(y) * static_cast<std::size_t>(image->bytes_per_line) +
+                        static_cast<std::size_t>(b.left) * sizeof(std::uint32_t),
+                    frame.Pixels() + static_cast<std::size_t>(y) * static_cast<std::size_t>(frame.Width()) + b.left, width);
+      x_.shmPutImage(display_, window_, gc_, image, b.left, b.top, b.left, b.top, static_cast<unsigned>(b.right - b.left),
+                     static_cast<unsigned>(b.bottom - b.top), False);
+    }
+    x_.flush(display_);
+    return true;
+  }
+
   // An XImage over the frame's pixels, made anew when the frame moved or changed size.
   bool ImageFor(const ScaledFrame& frame) {
     auto* data = const_cast<char*>(reinterpret_cast<const char*>(frame.Pixels()));
@@ -112,6 +253,8 @@ class XOutput final : public FrameOutput {
   int depth_;
   GC gc_;
   XImage* image_ = nullptr;
+  std::unique_ptr<SharedImage> shared_;
+  bool shmUsable_ = x_.HasShm() && x_.shmQuery(display_) != 0;
 };
 
 }  // namespace

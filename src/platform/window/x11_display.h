@@ -11,6 +11,8 @@ struct SDL_Window;
 void* X11DisplayOf(SDL_Window* window);
 
 // The frame put straight into the X window with Xlib (which SDL has loaded):
-// each band one XPutImage, then a flush, and no wait for the server's reply.
-// nullptr when the window is not on X or its visual is not 32-bit true colour.
+// each band one put, then a flush, and no wait for the server's reply. The
+// pixels go through memory shared with the server where it offers that (a
+// local display), through the connection otherwise. nullptr when the window
+// is not on X or its visual is not 32-bit true colour.
 std::unique_ptr<FrameOutput> X11FrameOutput(SDL_Window* window);
