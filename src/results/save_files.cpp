@@ -1,5 +1,8 @@
 #include "results/save_files.h"
 
+#include <algorithm>
+
+#include "menus/settings.h"
 #include "platform/machine/text_file.h"
 #include "playfield/level_files.h"
 #include "results/high_scores.h"
@@ -117,7 +120,9 @@ void LoadSaveFile(int slot) {
   const auto values = ReadSaveValues(slot);
   const auto value = [&values](int line) { return values[static_cast<std::size_t>(line - 1)]; };
   Game.LevelNumber = Low16(value(LevelLine));
-  Game.Speed = Low16(value(SpeedLine));
+  // A hand-edited speed outside the settings' range would give a step of a
+  // minute or more: it takes the default, as in setup.cfg.
+  Game.Speed = SpeedSetting.Checked(Low16(value(SpeedLine)));
   Game.SavesLeft = Low16(value(SavesLeftLine));
   Game.GameMode = Low16(value(GameModeLine));
   Game.Score[1] = value(Score1Line);
@@ -126,7 +131,9 @@ void LoadSaveFile(int slot) {
   Game.Lives[2] = Low16(value(Lives2Line));
   Game.Score[3] = value(Score3Line);
   Game.Lives[3] = Low16(value(Lives3Line));
-  Game.LayerCount = Low16(value(LayerCountLine));
+  // Held to the layers there are, so a hand-edited count neither bars the
+  // top ten nor stays for later games.
+  Game.LayerCount = static_cast<std::int16_t>(std::clamp<int>(Low16(value(LayerCountLine)), 1, FieldLayers));
   Game.LevelSet = Low16(value(LevelSetLine));
   for (int p = 1; p <= PlayerSlots; ++p)
     if (Game.Lives[p] == 0) Game.PlayerOut[p] = 1;

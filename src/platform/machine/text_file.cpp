@@ -175,19 +175,30 @@ void TextFile::SkipLineEnd() {
   if (pos_ < data_.size() && data_[pos_] == LF) ++pos_;
 }
 
-std::int32_t TextFile::ReadNumber() {
-  if (mode_ != Mode::Reading || failed_) return 0;
+std::optional<std::optional<std::int32_t>> TextFile::NextRun() {
+  if (mode_ != Mode::Reading || failed_) return std::nullopt;
   while (pos_ < data_.size() && static_cast<unsigned char>(data_[pos_]) <= 32) ++pos_;
   const std::size_t start = pos_;
   while (pos_ < data_.size() && static_cast<unsigned char>(data_[pos_]) > 32) ++pos_;
-  if (start == pos_) return 0;  // the end of the data
+  if (start == pos_) return std::nullopt;  // the end of the data
   const auto value = ParseNumber(std::string_view(data_).substr(start, pos_ - start));
   SkipLine();
-  if (!value) {
+  return value;
+}
+
+std::int32_t TextFile::ReadNumber() {
+  const auto run = NextRun();
+  if (!run) return 0;
+  if (!*run) {
     failed_ = true;
     return 0;
   }
-  return *value;
+  return **run;
+}
+
+std::optional<std::int32_t> TextFile::ReadNumberOrNothing() {
+  const auto run = NextRun();
+  return run ? *run : std::nullopt;
 }
 
 std::uint8_t TextFile::ReadByte() {

@@ -45,6 +45,9 @@ class TextFile {
   // reads as 0 and puts the file in its error state, after which every number
   // reads as 0 and every byte as 26.
   std::int32_t ReadNumber();
+  // A number by the same rule, but nothing when the data has ended or the
+  // run is not a number, and no error state: each line stands alone.
+  std::optional<std::int32_t> ReadNumberOrNothing();
   // The next byte (26 at the end); the rest of the line is not skipped.
   std::uint8_t ReadByte();
   // The rest of the current line without its line end, which is consumed.
@@ -61,6 +64,9 @@ class TextFile {
  private:
   enum class Mode { Closed, Reading, Writing };
   bool StartWriting(std::string_view name, bool keepContents);
+  // The next run of the number rule: nothing at the end of the data; an
+  // empty optional inside when the run is not a number.
+  std::optional<std::optional<std::int32_t>> NextRun();
   void SkipLineEnd();
 
   Mode mode_ = Mode::Closed;
