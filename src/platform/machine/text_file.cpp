@@ -109,6 +109,7 @@ std::optional<std::int32_t> ParseNumber(std::string_view run) {
 void SetGameDirectory(const std::filesystem::path& dir) { Files().Disk().SetGameDirectory(dir); }
 const std::filesystem::path& GameDirectory() { return Files().Disk().GameDirectory(); }
 void SetBundledLevelDirectory(const std::filesystem::path& dir) { Files().Disk().SetLevelDirectory(dir); }
+void RemoveLeftoverTemporaryFiles() { Files().Disk().RemoveLeftoverTemporaries(); }
 
 void KeepGameFilesInMemory(std::optional<MemoryGameFiles> files) {
   Files().KeepElsewhere(files ? std::make_unique<MemoryFiles>(std::move(*files)) : nullptr);

@@ -21,6 +21,8 @@ const std::filesystem::path& GameDirectory();
 // directory is read from here. Which sets are played from here is the level
 // reader's choice.
 void SetBundledLevelDirectory(const std::filesystem::path& dir);
+// Removes what writes killed half-way left in the game directory on disk.
+void RemoveLeftoverTemporaryFiles();
 
 class TextFile {
  public:
