@@ -331,7 +331,9 @@ TEST_F(FileFaults, LinksOutOfTheGameDirectoryReachNothingOutside) {
     EXPECT_EQ(RunGame("", "--record '" + (root_ / "replay.txt").string() + "'"), 3) << Stderr();
     EXPECT_EQ(Entries(outside), (dangling ? std::vector<std::string>{"taso1a.dat"}
                                           : std::vector<std::string>{"setup.cfg", "taso1a.dat"}));
-    if (!dangling) EXPECT_EQ(Slurp(outside / "setup.cfg"), secret);
+    if (!dangling) {
+      EXPECT_EQ(Slurp(outside / "setup.cfg"), secret);
+    }
     EXPECT_EQ(Slurp(outside / "taso1a.dat"), secret);
     EXPECT_FALSE(fs::is_symlink(fs::symlink_status(GameDir() / "setup.cfg")));
     EXPECT_EQ(Slurp(GameDir() / "setup.cfg"), SetupCfg(1, 50, 1));

@@ -10,6 +10,7 @@
 #include <array>
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <system_error>
 
@@ -304,7 +305,10 @@ std::vector<std::string> WatchedFiles::Names(FilePlace place) {
 
 FileRead WatchedFiles::Read(FilePlace place, const std::string& name) {
   FileRead read = inner_.Read(place, name);
+  // A file there that cannot be read is recorded as there without its
+  // bytes, so a replay finds it unreadable too.
   if (read.Ok()) watcher_.Read(place, name, read.bytes);
+  else if (read.result == FileRead::Result::Unreadable) watcher_.Listed(place, {name});
   return read;
 }
 
@@ -322,9 +326,21 @@ bool WatchedFiles::Remove(const std::string& name) {
 
 // ---------------------------------------------------------------- the machine's
 
+void GameFiles::SetGameDirectory(const std::filesystem::path& dir) {
+  disk_.SetGameDirectory(dir);
+  held_.clear();
+}
+
 void GameFiles::KeepElsewhere(std::unique_ptr<GameFileStore> store) {
   elsewhere_ = std::move(store);
+  held_.clear();
   Watch(watcher_);  // the watch follows the files
+}
+
+void GameFiles::Hold(const std::string& name, std::string_view error) {
+  if (!held_.insert(name).second) return;
+  std::fprintf(stderr, "kiemurakilpa: cannot read %s (%.*s): it is left as it is\n", name.c_str(),
+               static_cast<int>(error.size()), error.data());
 }
 
 void GameFiles::Watch(FileWatcher* watcher) {

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -128,7 +129,8 @@ class MemoryFiles final : public GameFileStore {
 };
 
 // Told of what the game does with its files, to record it: the names it
-// listed, the bytes of each file it read, the files it wrote or removed.
+// listed (a file there that could not be read counts as listed), the bytes of
+// each file it read, the files it wrote or removed.
 class FileWatcher {
  public:
   virtual ~FileWatcher() = default;
@@ -166,10 +168,17 @@ class GameFiles {
   // The store the game reads and writes.
   GameFileStore& Store() { return watched_ ? static_cast<GameFileStore&>(*watched_) : Kept(); }
   DiskFiles& Disk() { return disk_; }
+  void SetGameDirectory(const std::filesystem::path& dir);
   // From now on the files are kept in store; nullptr: on disk again.
   void KeepElsewhere(std::unique_ptr<GameFileStore> store);
   const GameFileStore* Elsewhere() const { return elsewhere_.get(); }
   void Watch(FileWatcher* watcher);  // nullptr: nobody
+
+  // A file of the game directory that exists but could not be read: it is
+  // never written over while these files are in use, so nothing the player
+  // cannot read now is lost. The first time, one line on stderr names it.
+  void Hold(const std::string& name, std::string_view error);
+  bool Held(const std::string& name) const { return held_.contains(name); }
 
  private:
   GameFileStore& Kept() { return elsewhere_ ? *elsewhere_ : disk_; }
@@ -177,6 +186,7 @@ class GameFiles {
   std::unique_ptr<GameFileStore> elsewhere_;
   FileWatcher* watcher_ = nullptr;
   std::optional<WatchedFiles> watched_;
+  std::set<std::string> held_;
 };
 
 // Writes bytes to a file anywhere, through a temporary file renamed over

@@ -55,6 +55,13 @@ std::optional<Located> FindIn(FilePlace place, std::string_view name) {
   return std::nullopt;
 }
 
+// A read of a game file, a file there that cannot be read held from writing.
+FileRead ReadGameFile(const Located& file) {
+  FileRead read = Store().Read(file.place, file.name);
+  if (read.result == FileRead::Result::Unreadable && file.place == FilePlace::Game) Files().Hold(file.name, read.error);
+  return read;
+}
+
 std::optional<Located> Locate(std::string_view name) {
   if (!SafeName(name)) return std::nullopt;
   if (auto found = FindIn(FilePlace::Game, name)) return found;
@@ -67,7 +74,10 @@ std::optional<Located> Locate(std::string_view name) {
 // one under the name given.
 std::optional<std::string> WriteTarget(std::string_view name) {
   if (!SafeName(name)) return std::nullopt;
-  if (auto found = FindIn(FilePlace::Game, name)) return found->name;
+  if (auto found = FindIn(FilePlace::Game, name)) {
+    if (Files().Held(found->name)) return std::nullopt;
+    return found->name;
+  }
   const std::string given(name);
   // A directory or the like under the name, or nowhere to make the file.
   if (Store().Kind(FilePlace::Game, given) != FileKind::None) return std::nullopt;
@@ -106,7 +116,7 @@ std::optional<std::int32_t> ParseNumber(std::string_view run) {
 
 }  // namespace
 
-void SetGameDirectory(const std::filesystem::path& dir) { Files().Disk().SetGameDirectory(dir); }
+void SetGameDirectory(const std::filesystem::path& dir) { Files().SetGameDirectory(dir); }
 const std::filesystem::path& GameDirectory() { return Files().Disk().GameDirectory(); }
 void SetBundledLevelDirectory(const std::filesystem::path& dir) { Files().Disk().SetLevelDirectory(dir); }
 void RemoveLeftoverTemporaryFiles() { Files().Disk().RemoveLeftoverTemporaries(); }
@@ -125,7 +135,7 @@ TextFile::~TextFile() { Close(); }
 bool TextFile::OpenRead(std::string_view name) {
   Close();
   const auto found = Locate(name);
-  FileRead read = found ? Store().Read(found->place, found->name) : FileRead{};
+  FileRead read = found ? ReadGameFile(*found) : FileRead{};
   if (!read.Ok()) {
     failed_ = true;
     return false;
@@ -144,7 +154,7 @@ bool TextFile::StartWriting(std::string_view name, bool keepContents) {
   std::optional<std::string> old = std::string();
   if (target && keepContents && Store().Kind(FilePlace::Game, *target) == FileKind::File) {
     // A file too long to be read whole is left as it is rather than cut.
-    FileRead read = Store().Read(FilePlace::Game, *target);
+    FileRead read = ReadGameFile({FilePlace::Game, *target});
     old = read.Ok() && read.whole ? std::optional(std::move(read.bytes)) : std::nullopt;
   }
   if (!target || !old) {
@@ -160,14 +170,15 @@ bool TextFile::StartWriting(std::string_view name, bool keepContents) {
 bool TextFile::Create(std::string_view name) { return StartWriting(name, false); }
 bool TextFile::Append(std::string_view name) { return StartWriting(name, true); }
 
-void TextFile::Close() {
+bool TextFile::Close() {
   // A write error is not reported: the old file simply stays as it was.
-  if (mode_ == Mode::Writing) Store().Write(target_, data_);
+  const bool written = mode_ != Mode::Writing || Store().Write(target_, data_);
   mode_ = Mode::Closed;
   failed_ = false;
   data_.clear();
   pos_ = 0;
   target_.clear();
+  return written;
 }
 
 void TextFile::SkipLineEnd() {
@@ -236,8 +247,16 @@ bool CanOpenForReading(std::string_view name) {
   // Read whole, so a recording holds every file whose presence the game
   // relied on.
   const auto found = Locate(name);
-  return found && Store().Read(found->place, found->name).Ok();
+  return found && ReadGameFile(*found).Ok();
 }
+
+bool CannotBeRead(std::string_view name) {
+  const auto found = Locate(name);
+  if (!found || found->place != FilePlace::Game) return false;
+  return Files().Held(found->name) || ReadGameFile(*found).result == FileRead::Result::Unreadable;
+}
+
+SharedFileUpdate::SharedFileUpdate() : lock_(Store().Lock()) {}
 
 std::vector<std::string> GameFileNames() { return Store().Names(FilePlace::Game); }
 std::vector<std::string> BundledLevelFileNames() { return Store().Names(FilePlace::Levels); }

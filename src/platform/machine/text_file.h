@@ -38,7 +38,8 @@ class TextFile {
   bool OpenRead(std::string_view name);
   bool Create(std::string_view name);  // create or empty
   bool Append(std::string_view name);
-  void Close();
+  // False when bytes to be written did not reach the file.
+  bool Close();
 
   // Reading. A byte 26 ends the data like the end of the file.
   // A number: bytes up to 32 skipped, an optional sign, decimal digits or "$"
@@ -80,6 +81,24 @@ class TextFile {
 
 // Opens the named file for reading and closes it again.
 bool CanOpenForReading(std::string_view name);
+
+// The named game file exists but cannot be read (any error but "no such
+// file"). Such a file, once met, is never written over while the game
+// directory is in use: Create and Append refuse it.
+bool CannotBeRead(std::string_view name);
+
+// While it lives, the game directory is held for this game: another game's
+// update of the same directory waits. Taken around the re-read, merge and
+// rewrite of a file that games in one directory share.
+class SharedFileUpdate {
+ public:
+  SharedFileUpdate();
+  SharedFileUpdate(const SharedFileUpdate&) = delete;
+  SharedFileUpdate& operator=(const SharedFileUpdate&) = delete;
+
+ private:
+  std::unique_ptr<GameDirectoryLock> lock_;
+};
 
 // The names of the regular files in the game directory and in the bundled
 // level directory, in name order; none when the directory cannot be read.
