@@ -56,7 +56,7 @@ std::optional<Located> FindIn(FilePlace place, std::string_view name) {
 }
 
 // A read of a game file, a file there that cannot be read held from writing.
-FileRead ReadGameFile(const Located& file) {
+FileRead ReadAndHold(const Located& file) {
   FileRead read = Store().Read(file.place, file.name);
   if (read.result == FileRead::Result::Unreadable && file.place == FilePlace::Game) Files().Hold(file.name, read.error);
   return read;
@@ -135,17 +135,21 @@ TextFile::~TextFile() { Close(); }
 bool TextFile::OpenRead(std::string_view name) {
   Close();
   const auto found = Locate(name);
-  FileRead read = found ? ReadGameFile(*found) : FileRead{};
+  FileRead read = found ? ReadAndHold(*found) : FileRead{};
   if (!read.Ok()) {
     failed_ = true;
     return false;
   }
-  std::string& bytes = read.bytes;
+  OpenBytes(std::move(read.bytes));
+  return true;
+}
+
+void TextFile::OpenBytes(std::string bytes) {
+  Close();
   // Nothing after a Ctrl-Z is data.
   if (const auto eof = bytes.find(EndOfData); eof != std::string::npos) bytes.resize(eof);
   data_ = std::move(bytes);
   mode_ = Mode::Reading;
-  return true;
 }
 
 bool TextFile::StartWriting(std::string_view name, bool keepContents) {
@@ -154,7 +158,7 @@ bool TextFile::StartWriting(std::string_view name, bool keepContents) {
   std::optional<std::string> old = std::string();
   if (target && keepContents && Store().Kind(FilePlace::Game, *target) == FileKind::File) {
     // A file too long to be read whole is left as it is rather than cut.
-    FileRead read = ReadGameFile({FilePlace::Game, *target});
+    FileRead read = ReadAndHold({FilePlace::Game, *target});
     old = read.Ok() && read.whole ? std::optional(std::move(read.bytes)) : std::nullopt;
   }
   if (!target || !old) {
@@ -247,16 +251,23 @@ bool CanOpenForReading(std::string_view name) {
   // Read whole, so a recording holds every file whose presence the game
   // relied on.
   const auto found = Locate(name);
-  return found && ReadGameFile(*found).Ok();
+  return found && ReadAndHold(*found).Ok();
 }
 
 bool CannotBeRead(std::string_view name) {
   const auto found = Locate(name);
   if (!found || found->place != FilePlace::Game) return false;
-  return Files().Held(found->name) || ReadGameFile(*found).result == FileRead::Result::Unreadable;
+  return Files().Held(found->name) || ReadAndHold(*found).result == FileRead::Result::Unreadable;
 }
 
 SharedFileUpdate::SharedFileUpdate() : lock_(Store().Lock()) {}
+
+std::optional<std::string> ReadGameFile(std::string_view name) {
+  const auto found = Locate(name);
+  FileRead read = found ? ReadAndHold(*found) : FileRead{};
+  if (!read.Ok()) return std::nullopt;
+  return std::move(read.bytes);
+}
 
 std::vector<std::string> GameFileNames() { return Store().Names(FilePlace::Game); }
 std::vector<std::string> BundledLevelFileNames() { return Store().Names(FilePlace::Levels); }

@@ -36,6 +36,8 @@ class TextFile {
   // opened, and read up to their first megabyte: a longer file reads as that
   // much, and is not appended to.
   bool OpenRead(std::string_view name);
+  // Reads the given bytes by the same rules, as if they were a file's.
+  void OpenBytes(std::string bytes);
   bool Create(std::string_view name);  // create or empty
   bool Append(std::string_view name);
   // False when bytes to be written did not reach the file.
@@ -81,6 +83,9 @@ class TextFile {
 
 // Opens the named file for reading and closes it again.
 bool CanOpenForReading(std::string_view name);
+// The bytes OpenRead would read from the named file; nothing when it cannot
+// be opened.
+std::optional<std::string> ReadGameFile(std::string_view name);
 
 // The named game file exists but cannot be read (any error but "no such
 // file"). Such a file, once met, is never written over while the game
