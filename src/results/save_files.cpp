@@ -66,7 +66,8 @@ bool WriteSlotNames() {
   return file.Close();
 }
 
-void FreeSlotStillNamed(int slot, const ShortText<SlotNameLength>& name) {
+// The name by value: SlotNames is read again before it is compared.
+void FreeSlotStillNamed(int slot, ShortText<SlotNameLength> name) {
   const SharedFileUpdate update;
   ReadSlotNames();
   if (SlotNames[slot] != name) return;

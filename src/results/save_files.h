@@ -27,7 +27,7 @@ void ReadSlotNames();
 bool WriteSlotNames();
 // Frees the slot in save.cfg (read again first) if it still has that name:
 // another game in the same directory may have saved into it meanwhile.
-void FreeSlotStillNamed(int slot, const ShortText<SlotNameLength>& name);
+void FreeSlotStillNamed(int slot, ShortText<SlotNameLength> name);
 // The twelve values of a save file by the number rule, low 16 bits for every
 // 16-bit field; zeros for a file that cannot be read.
 std::array<std::int32_t, SaveValueCount> ReadSaveValues(int slot);

@@ -11,15 +11,28 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "menus/settings.h"
+#include "platform/machine/machine.h"
+#include "platform/machine/program.h"
+#include "results/high_scores.h"
+#include "results/save_screens.h"
 #include "results_files.h"
+#include "results_screens.h"
 #include "support/program_run.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -202,6 +215,181 @@ TEST(SharedFiles, TwoGamesInOneDirectoryLoseNothing) {
   expected.insert(expected.begin(), {{aFirst ? "Aamu" : "Ilta", 0}, {aFirst ? "Ilta" : "Aamu", 0}});
   expected.resize(10);
   EXPECT_EQ(table, TableFile(expected));
+}
+
+// The game directory on disk as a failing disk or a second game would leave
+// it: reads of the names in failing fail with EIO, and the files in
+// otherGame are written, as another game in the directory would have, just
+// before this game next takes the directory's lock.
+class ArrangedDisk final : public GameFileStore {
+ public:
+  explicit ArrangedDisk(const fs::path& dir) : dir_(dir), disk_(dir) {}
+  std::set<std::string> failing;
+  std::map<std::string, std::string> otherGame;
+  std::function<void()> afterWrite = [] {};
+
+  std::unique_ptr<GameDirectoryLock> Lock() override {
+    for (const auto& [name, bytes] : otherGame) std::ofstream(dir_ / name, std::ios::binary) << bytes;
+    otherGame.clear();
+    return disk_.Lock();
+  }
+  FileKind Kind(FilePlace place, const std::string& name) override { return disk_.Kind(place, name); }
+  std::vector<std::string> Names(FilePlace place) override { return disk_.Names(place); }
+  FileRead Read(FilePlace place, const std::string& name) override {
+    if (!failing.contains(name)) return disk_.Read(place, name);
+    FileRead read;
+    read.result = FileRead::Result::Unreadable;
+    read.error = std::strerror(EIO);
+    return read;
+  }
+  bool Write(const std::string& name, std::string_view bytes) override {
+    const bool written = disk_.Write(name, bytes);
+    afterWrite();
+    return written;
+  }
+  bool Remove(const std::string& name) override { return disk_.Remove(name); }
+
+ private:
+  fs::path dir_;
+  DiskFiles disk_;
+};
+
+// A game directory of its own whose files the game reads and writes through
+// an ArrangedDisk while the test lasts.
+class ArrangedFiles : public ::testing::Test {
+ protected:
+  void Arrange() {
+    auto store = std::make_unique<ArrangedDisk>(dir_.Path());
+    disk_ = store.get();
+    TheMachine().files->KeepElsewhere(std::move(store));
+  }
+  void TearDown() override { TheMachine().files->KeepElsewhere(nullptr); }
+
+  TempGameDir dir_;
+  ArrangedDisk* disk_ = nullptr;
+};
+
+// A running game of one player with a score of 500, as the save screen and
+// the top ten find it.
+void RunningGame() {
+  Game.PlayerCount = 1;
+  Game.LevelNumber = 1;
+  Game.Speed = 10;
+  Game.SavesLeft = 5;
+  Game.GameMode = 1;
+  Game.Score[1] = 500;
+  Game.Lives[1] = 3;
+  Game.LayerCount = 1;
+  Game.LevelSet = 1;
+}
+
+// Slot 1 saved under "Uusi"; the top ten entered as "Uusi".
+const std::string SaveIntoSlot1 = "key Down\nkey Enter\ntext Uusi\nkey Enter\nkey Esc";
+const std::string EnterTopTen = Repeated("key Backspace", 7) + "text Uusi\nkey Enter\nkey Space";
+
+void Play(const std::string& file) {
+  if (file == "setup.cfg") {
+    InitSettings();
+    Game.Speed = 70;
+    SaveSettings();
+  } else if (file == "pisteet.dat") {
+    ShowHighScores();
+  } else {
+    SaveGameScreen();
+  }
+}
+
+// The same as AFileThatCannotBeReadIsLeftAsItIs, with the error injected: a
+// read of the file fails with EIO, however privileged the test runs.
+TEST_F(ArrangedFiles, AFileWhoseReadFailsIsLeftAsItIs) {
+  const std::string setup = SetupCfg(1, 10, 1), table = TableFile(OldTable()),
+                    slots = CrLfLines({"Vanha", "vapaa", "vapaa", "vapaa", "vapaa"}),
+                    save = SaveFile({1, 10, 3, 1, 7, 2, 0, 5, 0, 5, 5, 1});
+  for (const char* name : {"setup.cfg", "pisteet.dat", "save.cfg", "save.001"}) {
+    SCOPED_TRACE(name);
+    const std::string file = name;
+    dir_.Write("taso1a.dat", WallLevel(33, 8, 100));
+    dir_.Write("setup.cfg", setup);
+    dir_.Write("pisteet.dat", table);
+    dir_.Write("save.cfg", slots);
+    dir_.Write("save.001", save);
+    FreshGame(file == "pisteet.dat" ? EnterTopTen : SaveIntoSlot1);
+    RunningGame();
+    Arrange();
+    disk_->failing = {file};
+    ::testing::internal::CaptureStderr();
+    Play(file);
+    Play(file);  // met again, still said once
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(errors, "kiemurakilpa: cannot read " + file + " (Input/output error): it is left as it is\n");
+    EXPECT_EQ(dir_.Read("setup.cfg"), setup);
+    EXPECT_EQ(dir_.Read("pisteet.dat"), table);
+    EXPECT_EQ(dir_.Read("save.cfg"), slots);
+    EXPECT_EQ(dir_.Read("save.001"), save);
+    if (file == "setup.cfg") {
+      EXPECT_EQ(Game.Speed, 70) << "the game plays on with what it has in memory";
+    } else if (file != "pisteet.dat") {
+      EXPECT_EQ(Game.SavesLeft, 5) << "nothing was saved";
+    }
+  }
+}
+
+// Another game in the directory writes between this game's reading of a
+// shared file and its own write: both games' changes are kept.
+TEST_F(ArrangedFiles, AnotherGamesWriteInBetweenIsKept) {
+  // The top ten: the other game entered "Ilta" with 600 meanwhile.
+  dir_.Write("pisteet.dat", TableFile(OldTable()));
+  FreshGame(EnterTopTen);
+  RunningGame();
+  Arrange();
+  auto theirs = OldTable();
+  theirs.insert(theirs.begin(), {"Ilta", 600});
+  theirs.resize(10);
+  disk_->otherGame["pisteet.dat"] = TableFile(theirs);
+  ShowHighScores();
+  auto both = theirs;
+  both.insert(both.begin() + 1, {"Uusi", 500});
+  both.resize(10);
+  EXPECT_EQ(dir_.Read("pisteet.dat"), TableFile(both));
+
+  // The saves: the other game saved into slot 2 meanwhile; this one saves into
+  // slot 1, over an old save, and changes only slot 1's line. After every
+  // write (where a killed game would stop) slot 1's name and file agree: the
+  // old name never shows with the new save, nor the new name with the old.
+  dir_.Write("taso1a.dat", WallLevel(33, 8, 100));
+  dir_.Write("save.cfg", CrLfLines({"Vanha", "vapaa", "vapaa", "vapaa", "vapaa"}));
+  const std::string old = SaveFile({1, 30, 2, 1, 7, 1, 0, 5, 0, 5, 5, 1});
+  const std::string ours = SaveFile({1, 10, 4, 1, 500, 3, 0, 0, 0, 0, 1, 1});
+  const std::string their = SaveFile({1, 20, 4, 1, 0, 5, 0, 5, 0, 5, 5, 1});
+  dir_.Write("save.001", old);
+  FreshGame(SaveIntoSlot1);
+  RunningGame();
+  Arrange();
+  disk_->otherGame["save.cfg"] = CrLfLines({"Vanha", "Ilta", "vapaa", "vapaa", "vapaa"});
+  disk_->otherGame["save.002"] = their;
+  std::vector<std::string> slot1;
+  disk_->afterWrite = [&] {
+    const std::string names = dir_.Read("save.cfg"), file = dir_.Read("save.001");
+    slot1.push_back(names.substr(0, names.find('\r')));
+    if (slot1.back() == "Vanha") EXPECT_EQ(file, old);
+    if (slot1.back() == "Uusi") EXPECT_EQ(file, ours);
+  };
+  SaveGameScreen();
+  EXPECT_EQ(slot1.front(), "vapaa") << "the slot is free while its file changes";
+  EXPECT_EQ(dir_.Read("save.cfg"), CrLfLines({"Uusi", "Ilta", "vapaa", "vapaa", "vapaa"}));
+  EXPECT_EQ(dir_.Read("save.001"), ours);
+  EXPECT_EQ(dir_.Read("save.002"), their);
+
+  // A slot whose save is gone is freed, unless the other game saved into it
+  // meanwhile.
+  dir_.Write("save.cfg", CrLfLines({"Uusi", "Kadonnut", "vapaa", "vapaa", "vapaa"}));
+  fs::remove(dir_.Path() / "save.002");
+  FreshGame("key Esc");
+  Arrange();
+  disk_->otherGame["save.cfg"] = CrLfLines({"Uusi", "Ilta", "vapaa", "vapaa", "vapaa"});
+  disk_->otherGame["save.002"] = their;
+  SaveGameScreen();
+  EXPECT_EQ(dir_.Read("save.cfg"), CrLfLines({"Uusi", "Ilta", "vapaa", "vapaa", "vapaa"}));
 }
 
 }  // namespace
