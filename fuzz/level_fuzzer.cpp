@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/game_flow.h"
+#include "core/attempt.h"
 #include "core/game_state.h"
 #include "core/tick.h"
 #include "fuzz_support.h"

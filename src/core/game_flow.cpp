@@ -1,12 +1,12 @@
 #include "core/game_flow.h"
 
+#include "core/attempt.h"
 #include "core/game_keys.h"
 #include "core/game_state.h"
 #include "core/live_drawing.h"
 #include "core/steering.h"
 #include "core/tick.h"
 #include "core/worm_ring.h"
-#include "menus/bevel_box.h"
 #include "menus/main_menu.h"
 #include "menus/settings.h"
 #include "platform/machine/cp437.h"
@@ -15,6 +15,7 @@
 #include "platform/machine/program.h"
 #include "platform/machine/run_recording.h"
 #include "platform/machine/timer.h"
+#include "playfield/bevel_box.h"
 #include "playfield/field_screen.h"
 #include "playfield/graphics_start.h"
 #include "playfield/intro.h"
@@ -71,27 +72,6 @@ PlacedText MissingLevelsMessage() {
   }
   if (Game.LevelSet == 6) return {Cp437("Ei löydy omia tasoja!!"), 10, 300};
   return {"Tasot puutuvat!!! kopioi tasot peli hakemistoon.", 250, 300};
-}
-
-void ResetAttempt() {
-  Game.WormLength.Fill(3);
-  Game.FoodNumber = 1;
-  Game.HeadIndex = 3;
-  Game.ScoreRefreshCounter = 0;
-  Game.QuitRequested = false;
-  for (int p = 1; p <= PlayersInPlay(); ++p) {
-    Game.Column[p].fill(0);
-    Game.Row[p].fill(0);
-    Game.Layer[p].fill(0);
-  }
-  Game.PendingGrowth.Fill(3);
-  Game.SomeoneDied = false;
-  for (auto& column : Game.Field) {
-    for (auto& row : column) row.fill(EmptyCell);
-  }
-  Game.GameLoaded = false;
-  for (auto& queue : Game.KeyQueue) std::fill(queue.begin() + 1, queue.end(), QueueEnd);
-  DiscardWaitingKeys();
 }
 
 void RunStep() {

@@ -8,6 +8,7 @@
 #include "menus/colour_editor.h"
 #include "menus/key_editor.h"
 #include "menus/menu_screen.h"
+#include "menus/settings_screen.h"
 #include "platform/machine/cp437.h"
 #include "platform/machine/graphics.h"
 #include "platform/machine/keyboard.h"
@@ -44,7 +45,6 @@ void OpenMenuScreen(std::string_view title, int titleX, int size, int buttons) {
 
 // --- "Asetukset" ---
 
-constexpr int SettingsButtons = 7;
 constexpr int SpeedButton = 1, KeysButton = 2, GridButton = 3, GrowthButton = 4, ColoursButton = 5, ExtraButton = 6,
               SettingsDoneButton = 7;
 
@@ -79,12 +79,6 @@ void DrawExtraTexts() {
 }
 
 }  // namespace
-
-void DrawSettingsScreen() {
-  ClearDevice();
-  DrawMenuTitle("Asetukset", 213, 8);
-  DrawMenuButtons(SettingsButtons);
-}
 
 void SettingsMenu() {
   int selection = 1;

@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "core/game_state.h"
-#include "menus/bevel_box.h"
 #include "platform/machine/graphics.h"
+#include "playfield/bevel_box.h"
 #include "playfield/field_geometry.h"
 
 namespace {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/attempt.h"
 #include "core/game_flow.h"
 #include "support/game_files.h"
 #include "core/game_state.h"

@@ -5,7 +5,7 @@
 // release.
 #include <gtest/gtest.h>
 
-#include "core/game_flow.h"
+#include "core/attempt.h"
 #include "core/game_state.h"
 #include "core/live_drawing.h"
 #include "core/steering.h"

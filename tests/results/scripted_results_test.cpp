@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "core/game_flow.h"
-#include "menus/bevel_box.h"
 #include "menus/settings.h"
 #include "platform/machine/graphics.h"
 #include "platform/machine/program.h"
+#include "playfield/bevel_box.h"
 #include "results/save_screens.h"
 #include "results_files.h"
 #include "results_screens.h"
