@@ -9,7 +9,7 @@
 void ResetAttempt() {
   Game.WormLength.Fill(3);
   Game.FoodNumber = 1;
-  Game.HeadIndex = 3;
+  Game.HeadIndex = StartEntry;
   Game.ScoreRefreshCounter = 0;
   Game.QuitRequested = false;
   for (int p = 1; p <= PlayersInPlay(); ++p) {

@@ -181,15 +181,13 @@ void PlayOneGame() {
 
   Game.DeathsCancelled = false;
   Game.NoGrowth = false;
-  Game.EndlessGrowth = Game.Growth == 50;
+  Game.EndlessGrowth = Game.Growth == EndlessGrowthSetting;
 
   SaveRecording();
   PlayLevels();
 
   if (!Game.LevelsMissing) ShowGameResult();
-  if (!Game.SiegeMode && Game.LayerCount == 5 && !Game.CheatUsed && Game.Growth >= 20 && Game.Speed <= 50 &&
-      !Game.LevelsMissing)
-    ShowHighScores();
+  if (!Game.SiegeMode && !Game.CheatUsed && !Game.LevelsMissing && SettingsQualifyForTopTen()) ShowHighScores();
   if (Game.LevelsMissing) {
     SetTextStyle(DefaultFont, HorizDir, 1);
     WriteText(MissingLevelsMessage());

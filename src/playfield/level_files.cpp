@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/game_state.h"
+#include "core/worm_ring.h"
 #include "platform/machine/ascii.h"
 #include "platform/machine/text_file.h"
 #include "playfield/field_geometry.h"
@@ -140,10 +141,10 @@ LevelReadReport LoadLevelFile(std::string_view fileName) {
     // worm at column 1, row 1. A layer byte above the last layer in play
     // (a negative layer is a byte of 128 or more) becomes the last layer, and
     // CurrentLayer always agrees with the stored layer.
-    Game.Column[p][3] = std::clamp<std::uint8_t>(LowByte(column), 1, FieldColumns);
-    Game.Row[p][3] = std::clamp<std::uint8_t>(LowByte(row), 1, FieldRows);
-    Game.Layer[p][3] = std::min<std::uint8_t>(LowByte(layer), static_cast<std::uint8_t>(lastLayer));
-    Game.CurrentLayer[p] = Game.Layer[p][3];
+    SetStartCell(p, {std::clamp<std::uint8_t>(LowByte(column), 1, FieldColumns),
+                     std::clamp<std::uint8_t>(LowByte(row), 1, FieldRows),
+                     std::min<std::uint8_t>(LowByte(layer), static_cast<std::uint8_t>(lastLayer))});
+    Game.CurrentLayer[p] = static_cast<std::int16_t>(StartCell(p).layer);
     // Steps beyond one cell are cut to one. 0 and 0 is kept: like every worm
     // it moves by its steps at each step, onto its own cell, so unless it is
     // steered in its first step it dies at its second.

@@ -6,6 +6,7 @@
 
 #include "core/attempt.h"
 #include "core/game_flow.h"
+#include "core/worm_ring.h"
 #include "support/game_files.h"
 #include "core/game_state.h"
 #include "menus/settings.h"
@@ -281,7 +282,7 @@ TEST_F(GameFlow, MissingLevelsRunOneEmptyStep) {
   EXPECT_FALSE(Game.GameLoaded);
   EXPECT_EQ(Game.LevelNumber, 0);
   EXPECT_EQ(ClockMilliseconds(), 100u);
-  EXPECT_EQ(Game.HeadIndex, 3);  // nothing moved
+  EXPECT_EQ(Game.HeadIndex, StartEntry);  // nothing moved
   EXPECT_EQ(CountPixels(0, 0, ScreenWidth - 1, ScreenHeight - 1, 0), ScreenWidth * ScreenHeight) << "nothing painted";
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/game_state.h"
+#include "core/worm_ring.h"
 #include "level_check.h"
 #include "level_map.h"
 #include "platform/machine/text_file.h"
@@ -134,8 +135,8 @@ TEST_F(LevelTool, AMapBuildsTheLevelFileTheGameReads) {
   EXPECT_EQ(Game.Field[3][1][3], 200) << "layer 3 as layer 0";
   EXPECT_EQ(Game.Field[3][1][2], 0) << "a layer not given is empty";
   EXPECT_EQ(Game.Field[40][9][4], 44) << "layer 4 filled";
-  EXPECT_EQ(Game.Column[2][3], 60);
-  EXPECT_EQ(Game.Layer[3][3], 4);
+  EXPECT_EQ(StartCell(2).column, 60);
+  EXPECT_EQ(StartCell(3).layer, 4);
   EXPECT_EQ(Game.DirY[3], -1);
 }
 

@@ -292,9 +292,9 @@ std::vector<Problem> CheckLevel(const Level& level) {
     std::map<std::size_t, std::size_t> runwayOf;  // cell: worm
     for (std::size_t p = 0; p < level.starts.size(); ++p) {
       const int player = static_cast<int>(p) + 1;
-      RingCell cell{Game.Column[player][3], Game.Row[player][3], Game.Layer[player][3]};
+      RingCell cell = StartCell(player);
       for (std::size_t q = 0; q < p; ++q)
-        if (RingEntry(static_cast<int>(q) + 1, 3) == cell) once({Worm(p), "starts in the cell of worm " + std::to_string(q + 1) + inPlay});
+        if (StartCell(static_cast<int>(q) + 1) == cell) once({Worm(p), "starts in the cell of worm " + std::to_string(q + 1) + inPlay});
       for (int step = 0; step < Runway; ++step) {
         if (step > 0) {
           const NextHead next = NextHeadCell(cell, Game.DirX[player], Game.DirY[player], cell.layer, false, layers);
@@ -323,7 +323,7 @@ std::vector<Problem> CheckLevel(const Level& level) {
     // a layer, with nothing between them, meet head on.
     for (int p = 1; p <= PlayerSlots; ++p)
       for (int q = p + 1; q <= PlayerSlots; ++q) {
-        const RingCell a = RingEntry(p, 3), b = RingEntry(q, 3);
+        const RingCell a = StartCell(p), b = StartCell(q);
         if (a.layer != b.layer || Game.DirX[p] != -Game.DirX[q] || Game.DirY[p] != -Game.DirY[q]) continue;
         const bool sameRow = Game.DirY[p] == 0 && a.row == b.row && (b.column - a.column) * Game.DirX[p] > 0;
         const bool sameColumn = Game.DirX[p] == 0 && a.column == b.column && (b.row - a.row) * Game.DirY[p] > 0;
@@ -337,7 +337,7 @@ std::vector<Problem> CheckLevel(const Level& level) {
           once({"worm " + std::to_string(q), "faces worm " + std::to_string(p) + " with nothing between them" + inPlay});
       }
 
-    const RingCell from{Game.Column[1][3], Game.Row[1][3], Game.Layer[1][3]};
+    const RingCell from = StartCell(1);
     if (level.At(from.column, from.row, from.layer) != EmptyCell) continue;
     const auto seen = Reach(level, from, layers);
     int empty = 0, reached = 0;
