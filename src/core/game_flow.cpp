@@ -42,6 +42,17 @@ bool AttemptOver() {
   return Game.LevelsMissing || Game.SomeoneDied || Game.LevelCleared || Game.QuitRequested;
 }
 
+// A player with lives left who is not out; seats 2 and 3 only when someone plays them.
+bool PlaysOn(int player) {
+  return Game.PlayerOut[player] == 0 && Game.Lives[player] > 0 && (player == 1 || player <= Game.PlayerCount);
+}
+
+bool AnyPlayerLeft() {
+  for (int p = 1; p <= PlayerSlots; ++p)
+    if (PlaysOn(p)) return true;
+  return false;
+}
+
 void WriteText(const PlacedText& t) {
   if (!t.text.empty()) OutTextXY(t.x, t.y, t.text);
 }
@@ -128,17 +139,19 @@ void EndOfAttemptBox() {
     SetColor(0);
     WriteText(DeathMessage());
   }
+  // A game is saved only while it goes on: not when these lives were the last.
+  const bool canSave = Game.SavesLeft > 0 && AnyPlayerLeft();
   if (Game.LevelCleared) {
     SetColor(0);
     WriteText(ClearedMessage());
     SetTextStyle(DefaultFont, HorizDir, 1);
-    if (Game.SavesLeft > 0) OutTextXY(280, 285, "Paina S-kirjainta tallentaaksesi");
+    if (canSave) OutTextXY(280, 285, "Paina S-kirjainta tallentaaksesi");
   }
   DrawStatusBar();
 
   Delay(2000);
   DiscardWaitingKeys();
-  if (ReadKey() == SaveKey && Game.SavesLeft > 0) SaveGameScreen();
+  if (ReadKey() == SaveKey && canSave) SaveGameScreen();
 }
 
 void PlayAttempt() {
@@ -158,10 +171,9 @@ void PlayAttempt() {
 
   // A player with no lives left is out for good; so are the seats nobody plays.
   // Lives at or below 0 both count, so a damaged save cannot keep a game going for ever.
-  if (Game.Lives[1] <= 0) Game.PlayerOut[1] = 1;
-  if (Game.Lives[2] <= 0 || Game.PlayerCount < 2) Game.PlayerOut[2] = 1;
-  if (Game.Lives[3] <= 0 || Game.PlayerCount < 3) Game.PlayerOut[3] = 1;
-  if (Game.PlayerOut[1] == 1 && Game.PlayerOut[2] == 1 && Game.PlayerOut[3] == 1) Game.GameOver = true;
+  for (int p = 1; p <= PlayerSlots; ++p)
+    if (!PlaysOn(p)) Game.PlayerOut[p] = 1;
+  if (!AnyPlayerLeft()) Game.GameOver = true;
 }
 
 void PlayLevels() {
