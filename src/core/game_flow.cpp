@@ -208,7 +208,8 @@ void PlayOneGame() {
 }
 
 void RunGame() {
-  // Ctrl-Break has no effect to switch off here: the platform never stops the game on it.
+  // No key stops the game: Ctrl-C is a key like any other. Outside the main
+  // menu only closing the window or a signal ends the program (below).
   StartGraphics();
   InitSettings();
   // From here on closing the window ends the program as the main menu's quit does.

@@ -110,8 +110,8 @@ struct GameState {
   ShortText<255> LevelSetLetter;
   PerPlayer<std::int16_t> Lives{};
   PerPlayer<std::int32_t> Score{};
-  // Survival steps of a siege game. Wider than the 16 bits of old, so a long
-  // siege neither wraps the counter nor spoils the result.
+  // Survival steps of a siege game. 32 bits, where the other counters have 16,
+  // so a long siege neither wraps the counter nor spoils the result.
   PerPlayer<std::int32_t> SurvivalTicks{};
   PerPlayer<std::int16_t> PlayerOut{};
   bool GameOver = false;

@@ -105,7 +105,7 @@ LevelReadReport LoadLevelFile(std::string_view fileName) {
   const bool open = !fileName.empty() && file.OpenRead(fileName);
   report.opened = open;
 
-  // Section 1: the 5520 cells, layer by layer, row by row, column by column.
+  // The cells: all 5520, layer by layer, row by row, column by column.
   std::array<std::uint8_t, FieldCells> cells{};
   int k = 0;
   while (k < FieldCells) {
@@ -125,7 +125,7 @@ LevelReadReport LoadLevelFile(std::string_view fileName) {
 
   report.malformed = file.Failed();
 
-  // Section 2: column, row, layer, column step and row step of each worm.
+  // The start records: column, row, layer, column step and row step of each worm.
   const int lastLayer = LayersInPlay() - 1;
   for (int p = 1; p <= PlayerSlots; ++p) {
     const int column = ReadValue(file, open);

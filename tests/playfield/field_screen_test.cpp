@@ -233,7 +233,7 @@ TEST(GuideGrid, DrawsOverWhatIsThere) {
   EXPECT_EQ(GetPixel(33, 12), 3);
 }
 
-// The status bar as the design lays it out, drawn with the platform's own
+// The status bar as it must look, drawn with the platform's own
 // text output on a blank screen: the face in 26 and each text in 0.
 struct BarText {
   int x;
