@@ -10,7 +10,7 @@ foreach(area platform playfield core menus results tools)
   endif()
 endforeach()
 set(KIEMURA_DOCS_ARGS --build ${CMAKE_BINARY_DIR} --ctest ${CMAKE_CTEST_COMMAND}
-    --program $<TARGET_FILE:kiemurakilpa> --gtest ${KIEMURA_TEST_PROGRAMS})
+    --program $<TARGET_FILE:kiemurakilpa> --levels-tool $<TARGET_FILE:kiemurakilpa-levels> --gtest ${KIEMURA_TEST_PROGRAMS})
 
 add_test(NAME Docs.CitedTestsExistAndTheOptionsAgreeWithHelp
   COMMAND Python3::Interpreter ${KIEMURA_DOCS_CHECK} --source ${PROJECT_SOURCE_DIR} ${KIEMURA_DOCS_ARGS})
@@ -20,4 +20,6 @@ add_test(NAME Docs.PlantedFaultsAreCaught
              "docs/behaviour.md:4: `NoSuchSuite.*` names no test"
              "README.md: the command line's usage is not --help's"
              "README.md: --fast is not an option of --help"
-             "data/kiemurakilpa.6: --version of --help is missing")
+             "data/kiemurakilpa.6: --version of --help is missing"
+             "data/kiemurakilpa-levels.6: the command show of --help is missing"
+             "data/kiemurakilpa-levels.6: --dir is not among the options of --help")

@@ -7,10 +7,11 @@
    whole suite, which must have a case.
 2. The README's command line section and the manual page list the options
    the program's --help lists, no more and no fewer, and the README shows the
-   same usage lines.
+   same usage lines; the level tool's manual page lists the commands and
+   options of its --help.
 
 Usage: check_docs.py --source DIR --build DIR --ctest CTEST --program GAME
-                     --gtest PROGRAM... [--expect FAULT...]
+                     --levels-tool TOOL --gtest PROGRAM... [--expect FAULT...]
 With --expect the run passes only when the documents have each FAULT: for the
 planted documents that show the check catches them.
 """
@@ -95,19 +96,44 @@ def readme_options(source):
     return " ".join(usage.split()), set(OPTION.findall(section))
 
 
-def man_options(page):
-    """The options of the page's OPTIONS section: the first word of each entry."""
+def man_entries(page, section_name, word=OPTION):
+    """The first word of each entry of one section of a manual page."""
     with open(page, encoding="utf-8") as f:
         lines = f.read().replace("\\-", "-").splitlines()
     listed, section = set(), None
     for i, line in enumerate(lines):
         if line.startswith(".SH"):
             section = line[3:].strip().strip('"')
-        elif section == "OPTIONS" and line == ".TP" and i + 1 < len(lines):
-            m = OPTION.search(lines[i + 1])
+        elif section == section_name and line == ".TP" and i + 1 < len(lines):
+            m = word.search(lines[i + 1])
             if m:
                 listed.add(m.group(0))
     return listed
+
+
+def man_options(page):
+    return man_entries(page, "OPTIONS")
+
+
+TOOL_OPTION = re.compile(r"(?<![\w-])--?[a-z][a-z-]*")
+TOOL_COMMAND = re.compile(r"[a-z]+")
+
+
+def tool_faults(source, tool):
+    """The level tool's commands and options in its manual page as in its --help."""
+    out = subprocess.run([tool, "--help"], capture_output=True, text=True).stdout
+    usage = [l for l in out.splitlines() if l.strip().startswith(("Usage:", "kiemurakilpa-levels"))]
+    commands = {l.split()[0] for l in out.splitlines() if re.match(r"^  [a-z]+  ", l)}
+    options = {o for l in usage for o in TOOL_OPTION.findall(l)}
+    page = os.path.join(source, "data", "kiemurakilpa-levels.6")
+    faults = []
+    for kind, listed, have in (("command", commands, man_entries(page, "COMMANDS", TOOL_COMMAND)),
+                               ("option", options, man_entries(page, "OPTIONS", TOOL_OPTION))):
+        for entry in sorted(listed - have):
+            faults.append(f"data/kiemurakilpa-levels.6: the {kind} {entry} of --help is missing")
+        for entry in sorted(have - listed):
+            faults.append(f"data/kiemurakilpa-levels.6: {entry} is not among the {kind}s of --help")
+    return faults
 
 
 def option_faults(source, program):
@@ -131,6 +157,7 @@ def main():
     parser.add_argument("--build", required=True)
     parser.add_argument("--ctest", required=True)
     parser.add_argument("--program", required=True)
+    parser.add_argument("--levels-tool", required=True)
     parser.add_argument("--gtest", nargs="+", required=True)
     parser.add_argument("--expect", nargs="+", default=[])
     args = parser.parse_args()
@@ -139,6 +166,7 @@ def main():
     for program in args.gtest:
         tests |= gtest_names(program)
     faults = unknown_citations(args.source, tests) + option_faults(args.source, args.program)
+    faults += tool_faults(args.source, args.levels_tool)
     for fault in faults:
         print(fault)
     if args.expect:
