@@ -60,7 +60,8 @@ void DrawCells(int layer) {
 }  // namespace
 
 std::string CounterDigits(std::int32_t value) {
-  std::string text = "0" + std::to_string(value);
+  const std::string digits = std::to_string(value);
+  std::string text = "0" + digits;
   if (text.size() < 8) text.insert(0, 8 - text.size(), '0');
   return text;
 }

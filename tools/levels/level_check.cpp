@@ -138,8 +138,9 @@ void FileProblems(std::string_view bytes, const std::string& name, const LevelRe
       file.ReadNumber();
       if (!file.Failed()) continue;
       const int line = lines[static_cast<std::size_t>(i)];
-      problems.push_back({"line " + std::to_string(line), "\"" + LineText(bytes, line) +
-                                                               "\" is not a number: it and every value after it read as 0"});
+      const std::string text = LineText(bytes, line);
+      problems.push_back({"line " + std::to_string(line),
+                          "\"" + text + "\" is not a number: it and every value after it read as 0"});
       return;
     }
   }

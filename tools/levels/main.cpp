@@ -75,7 +75,8 @@ int Build(const std::vector<fs::path>& maps, const fs::path& out, bool check) {
       }
     }
     const fs::path target = out / (map.stem().string() + ".dat");
-    const fs::path temporary = out / ("." + target.filename().string() + ".tmp");
+    const std::string name = target.filename().string();
+    const fs::path temporary = out / ("." + name + ".tmp");
     {
       std::ofstream file(temporary, std::ios::binary);
       file << EncodeLevel(*level);
