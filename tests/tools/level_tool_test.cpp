@@ -2,6 +2,7 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -367,12 +368,20 @@ TEST_F(LevelTool, TheCommandsAndTheirExitStatus) {
   const Run stats = Start("stats taso4o.map");
   EXPECT_EQ(stats.status, 0);
   EXPECT_NE(stats.out.find("taso4o.map"), std::string::npos);
+  // The comma-separated figures: a line of column names, then one line a
+  // number of layers; the bars are on layer 0 alone, so one walled layer.
+  const Run csv = Start("stats --csv taso4o.map");
+  EXPECT_EQ(csv.status, 0);
+  EXPECT_TRUE(csv.out.starts_with("file,layers,walls,food,open,corr,land,path1,path2,path3,runway1,runway2,runway3,diff\n"))
+      << csv.out;
+  EXPECT_NE(csv.out.find("\ntaso4o.map,5,1,"), std::string::npos) << csv.out;
+  EXPECT_EQ(std::count(csv.out.begin(), csv.out.end(), '\n'), 6) << "no copies or other lines: " << csv.out;
 
   EXPECT_EQ(Start("render taso4o.map -o top.png --view top --layers 2").status, 0);
   EXPECT_TRUE(fs::exists(In("top.png")));
 
   for (const char* arguments : {"", "frobnicate x", "build", "show", "show a b", "check --fast x", "build x -o", "render x",
-                                "render x -o a.png --view up", "render x -o a.png --layers 6", "stats"})
+                                "render x -o a.png --view up", "render x -o a.png --layers 6", "stats", "check --csv x"})
     EXPECT_EQ(Start(arguments).status, 2) << arguments;
 }
 
