@@ -12,8 +12,8 @@ Usage: level_sets.py ramp [OPTIONS]
        level_sets.py readme [--update | --check] [OPTIONS]
            prints levels/README.md's table of the sets and the links to its
            pictures; --update writes them into the README and renders the
-           pictures into levels/pictures; --check fails when the README or a
-           picture is not what they are now
+           pictures into levels/pictures; --check fails when the README, or a
+           picture's pixels and palette, are not what the maps give now
 
 Options: --tool PATH     the level tool (default: build/kiemurakilpa-levels)
          --maps DIR      the maps (default: levels/maps)
@@ -31,13 +31,14 @@ command line.
 """
 import argparse
 import csv
-import filecmp
 import io
 import os
 import re
 import subprocess
 import sys
+import struct
 import tempfile
+import zlib
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 SETS = "abcde"
@@ -197,6 +198,52 @@ def picture_name(file, view, layers):
     return stem + ("" if view == "side" else "-" + view) + ("" if layers == 5 else f"-{layers}") + ".png"
 
 
+def png_picture(path):
+    """The size, palette and pixels of an 8-bit PNG, whatever filters and
+    compression wrote it; None when it is no such file."""
+    try:
+        with open(path, "rb") as f:
+            data = f.read()
+    except OSError:
+        return None
+    if not data.startswith(b"\x89PNG\r\n\x1a\n"):
+        return None
+    at, header, palette, packed = 8, None, b"", b""
+    while at + 8 <= len(data):
+        length, kind = struct.unpack(">I4s", data[at:at + 8])
+        body = data[at + 8:at + 8 + length]
+        if kind == b"IHDR":
+            header = struct.unpack(">IIBBBBB", body)
+        elif kind == b"PLTE":
+            palette = body
+        elif kind == b"IDAT":
+            packed += body
+        at += 12 + length
+    if header is None or header[2] != 8 or header[3] != 3 or header[6] != 0:
+        return None
+    width, height = header[0], header[1]
+    raw, rows, above = zlib.decompress(packed), [], bytearray(width)
+    for y in range(height):
+        start = y * (width + 1)
+        kind, row = raw[start], bytearray(raw[start + 1:start + 1 + width])
+        for x in range(width):
+            left = row[x - 1] if x else 0
+            up, corner = above[x], above[x - 1] if x else 0
+            if kind == 1:
+                row[x] = (row[x] + left) & 255
+            elif kind == 2:
+                row[x] = (row[x] + up) & 255
+            elif kind == 3:
+                row[x] = (row[x] + (left + up) // 2) & 255
+            elif kind == 4:
+                p = left + up - corner
+                pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
+                row[x] = (row[x] + (left if pa <= pb and pa <= pc else up if pb <= pc else corner)) & 255
+        rows.append(bytes(row))
+        above = row
+    return width, height, palette, b"".join(rows)
+
+
 def render_pictures(levels, options, into):
     os.makedirs(into, exist_ok=True)
     paths = {level.file: level.path for level in levels}
@@ -246,7 +293,8 @@ def readme_faults(levels, options):
     with tempfile.TemporaryDirectory() as scratch:
         for name in render_pictures(levels, options, scratch):
             kept = os.path.join(pictures, name)
-            if not os.path.isfile(kept) or not filecmp.cmp(kept, os.path.join(scratch, name), shallow=False):
+            fresh = png_picture(os.path.join(scratch, name))
+            if fresh is None or png_picture(kept) != fresh:
                 faults.append(f"{kept}: not what render draws of its map now (run tools/level_sets.py readme --update)")
     return faults
 
