@@ -31,6 +31,7 @@ endforeach()
 add_custom_target(kiemura_levels ALL DEPENDS ${KIEMURA_LEVEL_FILES})
 
 install(TARGETS kiemurakilpa-levels RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES "${CMAKE_CURRENT_LIST_DIR}/../data/kiemurakilpa-levels.6" DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES ${KIEMURA_LEVEL_FILES} DESTINATION ${CMAKE_INSTALL_DATADIR}/kiemurakilpa/levels)
 
 if(KIEMURA_TESTS)
