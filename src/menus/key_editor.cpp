@@ -4,11 +4,11 @@
 #include <string>
 
 #include "core/game_state.h"
-#include "menus/bevel_box.h"
 #include "menus/settings.h"
 #include "platform/machine/cp437.h"
 #include "platform/machine/graphics.h"
 #include "platform/machine/keyboard.h"
+#include "playfield/bevel_box.h"
 
 namespace {
 

@@ -154,3 +154,10 @@ void InitSettings() {
   ApplyPalette();
   Game.ScoreRefreshInterval = 1;
 }
+
+bool SpeedQualifiesForTopTen() { return Game.Speed <= 50; }
+bool GrowthQualifiesForTopTen() { return Game.Growth >= 20; }
+bool LayersQualifyForTopTen() { return Game.LayerCount == FieldLayers; }
+bool SettingsQualifyForTopTen() {
+  return SpeedQualifiesForTopTen() && GrowthQualifiesForTopTen() && LayersQualifyForTopTen();
+}

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "core/game_state.h"
+
 // The range of a stored setting, and the value a file that gives none in it
 // takes instead: setup.cfg and the saves are read against these.
 struct SettingRange {
@@ -14,7 +16,7 @@ struct SettingRange {
   }
 };
 inline constexpr SettingRange GameModeSetting{1, 6, 1};
-inline constexpr SettingRange GrowthSetting{1, 50, 20};
+inline constexpr SettingRange GrowthSetting{1, EndlessGrowthSetting, 20};
 inline constexpr SettingRange SpeedSetting{0, 100, 50};
 inline constexpr SettingRange LevelSetSetting{1, 6, 1};
 
@@ -22,3 +24,10 @@ void InitSettings();
 void SaveSettings();
 void DefaultKeyBindings();
 void DefaultColours();
+
+// The settings a finished normal game needs to enter the top ten, each on its
+// own for the settings menus, which mark a value that fails its check.
+bool SpeedQualifiesForTopTen();   // Speed at most 50
+bool GrowthQualifiesForTopTen();  // Growth at least 20; endless growth counts
+bool LayersQualifyForTopTen();    // every layer in play
+bool SettingsQualifyForTopTen();  // all three

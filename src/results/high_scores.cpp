@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "core/worm_ring.h"
-#include "menus/bevel_box.h"
 #include "platform/machine/graphics.h"
 #include "platform/machine/keyboard.h"
 #include "platform/machine/text_file.h"
+#include "playfield/bevel_box.h"
 #include "playfield/level_files.h"
 #include "results/name_typing.h"
 

@@ -6,10 +6,10 @@
 #include <utility>
 #include <vector>
 
-#include "menus/bevel_box.h"
 #include "platform/machine/graphics.h"
 #include "platform/machine/keyboard.h"
 #include "platform/machine/program.h"
+#include "playfield/bevel_box.h"
 #include "results/high_scores.h"
 #include "results_files.h"
 #include "results_screens.h"

@@ -5,12 +5,12 @@
 
 #include <functional>
 
-#include "menus/bevel_box.h"
 #include "menus/menu_screen.h"
 #include "platform/machine/cp437.h"
 #include "platform/machine/graphics.h"
 #include "platform/machine/keyboard.h"
 #include "platform/machine/program.h"
+#include "playfield/bevel_box.h"
 #include "results/save_files.h"
 #include "results/save_screens.h"
 #include "results_files.h"

@@ -371,8 +371,11 @@ TEST_F(ArrangedFiles, AnotherGamesWriteInBetweenIsKept) {
   disk_->afterWrite = [&] {
     const std::string names = dir_.Read("save.cfg"), file = dir_.Read("save.001");
     slot1.push_back(names.substr(0, names.find('\r')));
-    if (slot1.back() == "Vanha") EXPECT_EQ(file, old);
-    if (slot1.back() == "Uusi") EXPECT_EQ(file, ours);
+    if (slot1.back() == "Vanha") {
+      EXPECT_EQ(file, old);
+    } else if (slot1.back() == "Uusi") {
+      EXPECT_EQ(file, ours);
+    }
   };
   SaveGameScreen();
   EXPECT_EQ(slot1.front(), "vapaa") << "the slot is free while its file changes";

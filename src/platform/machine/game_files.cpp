@@ -112,8 +112,10 @@ void SyncDirectory(const fs::path& dir) {
 // replaced.
 bool CommitFile(const fs::path& target, std::string_view bytes) {
   const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
-  std::string tmp =
-      (dir / ("." + target.filename().string() + std::string(TemporaryMark) + std::string(TemporaryRandom, 'X'))).string();
+  // Built by appending, which keeps the build clean of -Wrestrict.
+  std::string tmp = (dir / ("." + target.filename().string())).string();
+  tmp += TemporaryMark;
+  tmp.append(TemporaryRandom, 'X');
   const int fd = ::mkstemp(tmp.data());
   if (fd < 0) return false;
   struct stat old {};

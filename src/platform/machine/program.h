@@ -1,15 +1,7 @@
-// How the program ends. Thrown through the game code and caught in main, so
-// every destructor runs.
+// How the program ends: its exit, and the quit handler of the running game.
 #pragma once
 
-struct ProgramExit {
-  int code = 0;
-};
-
-// Headless: the script has run out while the game waits (exit status 3).
-struct ScriptEnded {};
-
-[[noreturn]] void ExitProgram(int code);
+#include "platform/machine/program_exit.h"
 
 // What closing the window, SIGINT and SIGTERM do: the handler the game sets
 // (its own quit) on the running machine, or ExitProgram(0) while none is

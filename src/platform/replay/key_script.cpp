@@ -253,7 +253,7 @@ KeyScript ParseKeyScript(std::string_view text) {
       continue;
     }
     if (const std::string why = closeFile(); !why.empty()) return fail(why);
-    if (script.ended) return fail("\"" + std::string(command) + "\" after the end line");
+    if (script.ended) return fail(std::string(1, '"').append(command) + "\" after the end line");
 
     const auto at = static_cast<std::uint32_t>(time);
     if (command == "end") {

@@ -53,7 +53,8 @@ bool Encode(std::FILE* out, const ScreenBuffer& pixels, const Palette& palette) 
 // writes: a shot that cannot be written whole leaves no file, or the old one.
 bool WritePngShot(const std::filesystem::path& file, const ScreenBuffer& pixels, const Palette& palette) {
   const std::filesystem::path dir = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
-  std::string tmp = (dir / ("." + file.filename().string() + ".XXXXXX")).string();
+  const std::string name = file.filename().string();
+  std::string tmp = (dir / ("." + name + ".XXXXXX")).string();
   const int fd = ::mkstemp(tmp.data());
   if (fd < 0) return false;
   const mode_t mask = ::umask(0);
