@@ -118,7 +118,7 @@ std::optional<Located> WriteTarget(std::string_view name) {
 // Far above any real game file (a level is some tens of kilobytes): a larger
 // file reads as its first megabyte, so a huge or endless file costs no more
 // memory or time than that.
-constexpr std::size_t ReadCap = std::size_t{1} << 20;
+constexpr std::size_t ReadCap = GameFileReadCap;
 
 struct FileStart {
   std::string bytes;  // at most ReadCap of them

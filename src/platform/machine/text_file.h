@@ -12,6 +12,9 @@
 #include <string_view>
 #include <vector>
 
+// A game file is read up to its first megabyte.
+inline constexpr std::size_t GameFileReadCap = std::size_t{1} << 20;
+
 // Where every file is read and written (default: the current directory).
 void SetGameDirectory(const std::filesystem::path& dir);
 const std::filesystem::path& GameDirectory();

@@ -15,8 +15,8 @@ namespace {
 
 class Headless final : public Backend {
  public:
-  Headless(const KeyScript& script, std::filesystem::path shotDir, bool started)
-      : player_(script, std::move(shotDir)), seed_(script.seed), started_(started) {}
+  Headless(const KeyScript& script, ShotPlan shots, bool started)
+      : player_(script, std::move(shots)), seed_(script.seed), started_(started) {}
 
   bool KeyPressed() override {
     player_.CarryOutDue(clock_);
@@ -71,7 +71,11 @@ std::string StartHeadless(std::string_view script, const std::filesystem::path& 
 }
 
 void StartHeadless(const KeyScript& script, const std::filesystem::path& shotDir) {
-  BuildMachine(std::make_unique<Headless>(script, shotDir, true));
+  StartHeadless(script, ShotPlan{shotDir, 0, {}});
+}
+
+void StartHeadless(const KeyScript& script, const ShotPlan& shots) {
+  BuildMachine(std::make_unique<Headless>(script, shots, true));
 }
 
 bool IsHeadless() { return TheMachine().backend->HeadlessRun(); }

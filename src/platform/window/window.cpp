@@ -205,7 +205,7 @@ class Window final : public Backend {
 
   // Plays a replay instead of the keyboard: its keys at the game's pace.
   void WatchReplay(const KeyScript& script) {
-    replay_.emplace(script, ".");
+    replay_.emplace(script, ShotPlan{std::nullopt, 0, {}});  // watched: its shots write nothing
     seedBase_ = script.seed;
     ShowSpeed();
   }
