@@ -2,7 +2,7 @@
 # The game in a real window on a virtual X display, driven through X as a
 # player would drive it.
 #   x_session.sh GAME CHECK
-# CHECK: picture | replay | esc-quit | x-killed | destroyed | close | sigterm | sigint
+# CHECK: picture | replay | esc-quit | x-killed | destroyed | close | sigterm | sigint | sighup
 # Run under xvfb-run (the CTest entries do).
 set -u
 game=$1 check=$2
@@ -139,7 +139,8 @@ case $check in
     convert "$work/replayed/replayed.png" -filter point -resize 200% "PNG24:$work/expected.png"
     differ=$(compare -metric AE "$work/window.png" "$work/expected.png" "$work/diff.png" 2>&1)
     [ "$differ" = 0 ] || fail "$differ pixels differ between the window and its replay, run headless"
-    start --replay "$work/replay.txt"
+    # The copy with the shot line: watched, its shot writes nothing.
+    start --replay "$work/replayed/replay.txt"
     xdotool key --window "$wid" plus plus plus plus
     sleep 2.5
     import -window "$wid" "PNG24:$work/watched.png" || fail "no screenshot of the replay"
@@ -147,6 +148,7 @@ case $check in
     [ "$differ" = 0 ] || fail "$differ pixels differ between the window and its replay, watched"
     xdotool key --window "$wid" Escape
     expect_quit "Esc in the replay"
+    [ -e "$work/start/replayed.png" ] && fail "a watched replay wrote its shot"
     after=$(cd "$work/game" && find . -type f -exec md5sum {} + | sort)
     [ "$before" = "$after" ] || fail "the replays changed the game directory"
     echo "the replay, headless and watched, ends on the window's screen; the game directory is untouched"
@@ -177,11 +179,14 @@ case $check in
     "$KIEMURA_SEND_CLOSE" "$wid" || fail "cannot send the close request"
     expect_quit "closing the window"
     ;;
-  sigterm | sigint)
+  sigterm | sigint | sighup)
+    # The signal quits as the main menu's quit does: setup.cfg is written.
     start
     sleep 0.5
+    rm -f "$work/game/setup.cfg"
     kill -"${check#sig}" "$pid"
     expect_quit "$check"
+    [ -f "$work/game/setup.cfg" ] || fail "setup.cfg was not written after $check"
     ;;
   destroyed)
     start
