@@ -39,7 +39,7 @@ BackendStart StartBackend(const Options& options, std::string_view version) {
     const ScriptFile file = ReadScriptFile(*options.replay);
     if (!file.error.empty()) return Refused("cannot take the replay: " + file.error);
     ReplayRead read = ParseReplay(file.text);
-    if (!read.error.empty()) return {"the replay " + options.replay->string() + " is " + read.error, 2};
+    if (!read.error.empty()) return {"the replay " + EscapedBytes(options.replay->string()) + " is " + read.error, 2};
     replay = std::move(read.script);
     UseReplayFiles(*replay);
   }
@@ -52,7 +52,7 @@ BackendStart StartBackend(const Options& options, std::string_view version) {
         return Refused("--shots-every " + std::to_string(*options.shotsEvery) + " would take " + std::to_string(count) +
                        " shots of the replay, more than " + std::to_string(MostShots));
       fs::create_directories(options.shotsDir, ec);
-      if (!fs::is_directory(options.shotsDir, ec)) return Refused("cannot make the directory " + options.shotsDir.string());
+      if (!fs::is_directory(options.shotsDir, ec)) return Refused("cannot make the directory " + EscapedBytes(options.shotsDir.string()));
       shots.every = *options.shotsEvery;
       shots.everyDir = options.shotsDir;
     }

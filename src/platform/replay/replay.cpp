@@ -183,16 +183,17 @@ ReplayRead ParseReplay(std::string_view text) {
 
 ScriptFile ReadScriptFile(const std::filesystem::path& file, std::size_t cap) {
   const auto refused = [&](const std::string& why) { return ScriptFile{{}, why}; };
+  const std::string name = EscapedBytes(file.string());  // a file's name may hold any byte
   // Opened without waiting, so a FIFO is refused at once instead of blocking.
   const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return refused("cannot read " + file.string() + ": " + std::generic_category().message(errno));
+  if (fd < 0) return refused("cannot read " + name + ": " + std::generic_category().message(errno));
   struct Closer {
     int fd;
     ~Closer() { ::close(fd); }
   } closer{fd};
   struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return refused(file.string() + " is not a regular file");
-  const auto tooLarge = [&] { return refused(file.string() + " is larger than " + std::to_string(cap >> 20) + " MiB"); };
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return refused(name + " is not a regular file");
+  const auto tooLarge = [&] { return refused(name + " is larger than " + std::to_string(cap >> 20) + " MiB"); };
   // Its size is known before a byte is read: a huge or sparse file costs nothing.
   if (static_cast<std::uintmax_t>(info.st_size) > cap) return tooLarge();
   ScriptFile read;
@@ -201,7 +202,7 @@ ScriptFile ReadScriptFile(const std::filesystem::path& file, std::size_t cap) {
     const std::size_t want = std::min(chunk.size(), cap + 1 - read.text.size());
     const ssize_t n = ::read(fd, chunk.data(), want);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return refused("cannot read " + file.string() + ": " + std::generic_category().message(errno));
+    if (n < 0) return refused("cannot read " + name + ": " + std::generic_category().message(errno));
     if (n == 0) break;
     read.text.append(chunk.data(), static_cast<std::size_t>(n));
     if (read.text.size() > cap) return tooLarge();  // it grew while being read
