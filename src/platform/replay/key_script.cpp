@@ -15,7 +15,6 @@ namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-
 // The argument without a trailing comment (a "#" after a blank).
 std::string_view WithoutComment(std::string_view arg) {
   for (std::size_t i = 1; i < arg.size(); ++i)
@@ -139,7 +138,6 @@ std::optional<std::string> KeyNameBytes(std::string_view name) {
   }
   return std::nullopt;
 }
-
 
 std::string_view TrimBlanks(std::string_view s) {
   while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);

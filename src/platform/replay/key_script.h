@@ -101,6 +101,8 @@ struct ScriptGrammar {
 CommandTable KeyScriptCommands();
 // The command of that name in the table; nullptr for none.
 const ScriptCommand* FindCommand(CommandTable table, std::string_view name);
+// The script taken whole, or its first refused line ("script line N: why")
+// and nothing else.
 KeyScript ReadScript(std::string_view text, const ScriptGrammar& grammar);
 
 // Bytes of a script as a refusal quotes them: escaped as a replay writes
