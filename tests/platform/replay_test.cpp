@@ -79,6 +79,27 @@ TEST(ReplayFormat, BadFileLinesAreNamed) {
   }
 }
 
+// A replay's shots are plain file names and its waits a day at most; a key
+// script, the player's own, keeps paths and long waits.
+TEST(ReplayFormat, ShotsAndWaitsOfAReplayAreHeldToTheirBounds) {
+  struct Case {
+    std::string line;
+    bool replayTakes;
+  };
+  const std::vector<Case> cases{
+      {"shot a.png", true},        {"shot .hidden.png", true},   {"shot kuva 1.png", true},
+      {"wait 86400000", true},     {"shot .", false},            {"shot ..", false},
+      {"shot sub/a.png", false},   {"shot /tmp/a.png", false},   {"shot a\x7f.png", false},
+      {"shot \xc3\xa4.png", false}, {"wait 86400001", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    const ReplayRead read = ParseReplay(c.line + "\nend\n");
+    EXPECT_EQ(read.error.empty(), c.replayTakes) << read.error;
+    EXPECT_EQ(ParseKeyScript(c.line + "\n").error, "") << "a key script takes it";
+  }
+}
+
 // A file name may hold escaped line ends; a refusal that names the file
 // shows it as the replay writes it, so the refusal stays one line.
 TEST(ReplayFormat, RefusalNamingAFileIsOneLine) {
