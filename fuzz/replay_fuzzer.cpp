@@ -90,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const ScriptEvent& e : read.script.events)
     if (e.kind == ScriptEvent::Kind::Shot) Require(PlainShotName(e.file), "a replay's shot is a plain file name");
   for (const EmbeddedFile& f : read.script.files)
-    Require(!f.bytes || f.bytes->size() <= GameFileReadCap, "an embedded file is within the game's read cap");
+    Require(!f.bytes || f.bytes->size() <= GameFileCap, "an embedded file is within the game's read cap");
   const KeyScript& replay = read.script;
   const ReplayRead again = ParseReplay(Written(replay));
   Require(again.error.empty(), "a replay written back out is taken");

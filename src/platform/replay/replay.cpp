@@ -101,8 +101,8 @@ std::string File(ScriptReading& r, const ScriptLine& line) {
   ScriptReading::OpenFile open{{*place, std::move(*name), std::string()}, *size, *check};
   // The game reads no more of a file than its first megabyte, so a recording
   // never holds a larger one.
-  if (*size > GameFileReadCap)
-    return FileName(open) + " is larger than a game file can be (" + std::to_string(GameFileReadCap) + " bytes)";
+  if (*size > GameFileCap)
+    return FileName(open) + " is larger than a game file can be (" + std::to_string(GameFileCap) + " bytes)";
   r.open = std::move(open);
   return "";
 }

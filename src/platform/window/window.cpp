@@ -91,11 +91,6 @@ Xlib HookXlib() {
   return x;
 }
 
-// Set by exit(): the window is then left to the system, whatever ends the
-// process, since tearing SDL down from a static destructor can hang.
-bool exiting = false;
-void MarkExiting() { exiting = true; }
-
 // SIGHUP (the terminal closed) quits as SIGTERM does: it is passed on as
 // SIGTERM, which SDL turns into a quit event. Left alone when SDL took no
 // SIGTERM or SIGHUP is ignored (nohup).
@@ -162,7 +157,7 @@ int OpeningMultiple() {
 class Window final : public Backend {
  public:
   WindowStart Open(const WindowIcon& icon) {
-    static const bool marked = std::atexit(MarkExiting) == 0;
+    static const bool marked = std::atexit(TellBackendProcessEnding) == 0;
     (void)marked;
     // Asked for nothing and given nothing to show on: no driver is tried, so
     // none prints its own complaint.
@@ -209,7 +204,7 @@ class Window final : public Backend {
   void Close() {
     if (!open_) return;
     open_ = false;
-    if (exiting) {
+    if (exiting_) {
       presenter_.Abandon();
       (void)renderer_.release();
       (void)window_.release();
@@ -226,6 +221,9 @@ class Window final : public Backend {
   }
 
   void Stop() override { Close(); }
+  // Set by exit(): the window is then left to the system, whatever ends the
+  // process, since tearing SDL down from a static destructor can hang.
+  void ProcessEnding() override { exiting_ = true; }
 
   // Plays a replay instead of the keyboard: its keys at the game's pace.
   void WatchReplay(const KeyScript& script) {
@@ -670,6 +668,7 @@ class Window final : public Backend {
   bool pauseRequested_ = false, paused_ = false;
   bool focusPause_ = false, focusLost_ = false;
   bool quitting_ = false;
+  bool exiting_ = false;
   bool shownOnce_ = false;
   void* display_ = nullptr;
   int (*eventsQueued_)(void*, int) = nullptr;
