@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <system_error>
+#include <utility>
 
 #include "app/command_line.h"
 #include "platform/machine/backend.h"
@@ -56,7 +57,7 @@ BackendStart StartBackend(const Options& options, std::string_view version) {
       shots.every = *options.shotsEvery;
       shots.everyDir = options.shotsDir;
     }
-    StartHeadless(*replay, shots);
+    StartHeadless(std::move(*replay), shots);
   } else if (options.headless) {
     std::string script;
     if (options.script) {

@@ -3,6 +3,7 @@
 #include "platform/replay/headless.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/machine/backend.h"
 #include "platform/machine/graphics.h"
@@ -15,8 +16,8 @@ namespace {
 
 class Headless final : public Backend {
  public:
-  Headless(const KeyScript& script, ShotPlan shots, bool started)
-      : player_(script, std::move(shots)), seed_(script.seed), started_(started) {}
+  Headless(KeyScript script, ShotPlan shots, bool started)
+      : seed_(script.seed), player_(std::move(script), std::move(shots)), started_(started) {}
 
   bool KeyPressed() override {
     player_.CarryOutDue(clock_);
@@ -56,9 +57,9 @@ class Headless final : public Backend {
     if (Keys().Empty() && player_.Done() && clock_ >= player_.EndTime()) throw ScriptEnded{};
   }
 
+  std::uint64_t seed_ = 0;
   ScriptPlayer player_;
   std::uint64_t clock_ = 0;
-  std::uint64_t seed_ = 0;
   bool started_ = false;
 };
 
@@ -74,8 +75,8 @@ void StartHeadless(const KeyScript& script, const std::filesystem::path& shotDir
   StartHeadless(script, ShotPlan{shotDir, 0, {}});
 }
 
-void StartHeadless(const KeyScript& script, const ShotPlan& shots) {
-  BuildMachine(std::make_unique<Headless>(script, shots, true));
+void StartHeadless(KeyScript script, const ShotPlan& shots) {
+  BuildMachine(std::make_unique<Headless>(std::move(script), shots, true));
 }
 
 bool IsHeadless() { return TheMachine().backend->HeadlessRun(); }

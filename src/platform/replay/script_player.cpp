@@ -8,8 +8,10 @@
 #include "platform/machine/machine.h"
 #include "platform/replay/png_shot.h"
 
-ScriptPlayer::ScriptPlayer(const KeyScript& script, ShotPlan shots)
-    : events_(script.events.begin(), script.events.end()), endTime_(script.endTime), shots_(std::move(shots)) {}
+ScriptPlayer::ScriptPlayer(KeyScript script, ShotPlan shots)
+    : events_(std::move(script.events)), endTime_(script.endTime), shots_(std::move(shots)) {}
+
+const ScriptEvent* ScriptPlayer::NextEvent() const { return next_ < events_.size() ? &events_[next_] : nullptr; }
 
 std::optional<std::uint64_t> ScriptPlayer::NextPeriodicShot() const {
   if (shots_.every == 0 || periodicTaken_ >= MostShots) return std::nullopt;
@@ -26,17 +28,18 @@ void ScriptPlayer::TakeShot(const std::filesystem::path& path) const {
 void ScriptPlayer::CarryOutDue(std::uint64_t clock) {
   for (;;) {
     const auto periodic = NextPeriodicShot();
-    const bool eventDue = !events_.empty() && events_.front().time <= clock;
+    const ScriptEvent* due = NextEvent();
+    if (due && due->time > clock) due = nullptr;
     // A periodic shot comes before the commands of its time.
-    if (periodic && *periodic <= clock && (!eventDue || *periodic <= events_.front().time)) {
+    if (periodic && *periodic <= clock && (!due || *periodic <= due->time)) {
       char name[32];
       std::snprintf(name, sizeof name, "shot-%06llu.png", static_cast<unsigned long long>(++periodicTaken_));
       TakeShot(shots_.everyDir / name);
       continue;
     }
-    if (!eventDue) return;
-    const ScriptEvent event = std::move(events_.front());
-    events_.pop_front();
+    if (!due) return;
+    const ScriptEvent& event = *due;
+    ++next_;
     if (event.kind == ScriptEvent::Kind::Keys) {
       for (const char b : event.bytes) Keys().Push(static_cast<std::uint8_t>(b));
       continue;
@@ -48,6 +51,6 @@ void ScriptPlayer::CarryOutDue(std::uint64_t clock) {
 
 std::optional<std::uint64_t> ScriptPlayer::NextTime() const {
   auto next = NextPeriodicShot();
-  if (!events_.empty() && (!next || events_.front().time < *next)) next = events_.front().time;
+  if (const ScriptEvent* event = NextEvent(); event && (!next || event->time < *next)) next = event->time;
   return next;
 }

@@ -4,9 +4,9 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <filesystem>
 #include <optional>
+#include <vector>
 
 #include "platform/replay/key_script.h"
 
@@ -33,7 +33,7 @@ struct ShotPlan {
 class ScriptPlayer {
  public:
   ScriptPlayer() = default;
-  ScriptPlayer(const KeyScript& script, ShotPlan shots);
+  ScriptPlayer(KeyScript script, ShotPlan shots);
 
   // Every command whose time has come.
   void CarryOutDue(std::uint64_t clock);
@@ -44,9 +44,11 @@ class ScriptPlayer {
 
  private:
   std::optional<std::uint64_t> NextPeriodicShot() const;
+  const ScriptEvent* NextEvent() const;  // nothing when all are carried out
   void TakeShot(const std::filesystem::path& path) const;
 
-  std::deque<ScriptEvent> events_;
+  std::vector<ScriptEvent> events_;
+  std::size_t next_ = 0;  // the first of events_ not yet carried out
   std::uint32_t endTime_ = 0;
   ShotPlan shots_;
   std::uint64_t periodicTaken_ = 0;  // shot-000001.png ... so far
