@@ -1,9 +1,9 @@
-// A replay from outside. A refusal must be one printable line; a replay
-// taken holds only plain shot names and files within the game's read cap. A replay taken, written
-// back out (seed, files, keys and shots, end line), must parse to the same
-// events, seed and files. A short one (at most 12 s) then plays headless in
-// its own files held in memory, and the game directory must be left as it
-// was, file for file and byte for byte.
+// A replay from outside. A refusal must be one printable line. A replay
+// taken holds only plain shot names and files within the game's read cap,
+// and written back out (seed, files, keys and shots, end line) it must parse
+// to the same events, seed and files. A short one (at most 12 s) then plays
+// headless in its own files held in memory, and the game directory must be
+// left as it was, file for file and byte for byte.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
