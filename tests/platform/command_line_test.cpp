@@ -173,7 +173,7 @@ TEST_F(CommandLine, HostileReplaysAreRefusedOrWriteNothingOutside) {
     std::string replay;  // written as start/r.txt, unless empty
     std::string arguments;
     int status;
-    const char* reason;  // in the one line of stderr; "" for none
+    std::string reason;  // in the one line of stderr; "" for none
   };
   const std::string embedded = "file game 10 cbf29ce484222325 setup.cfg\n";
   const std::vector<Case> cases{
@@ -190,6 +190,8 @@ TEST_F(CommandLine, HostileReplaysAreRefusedOrWriteNothingOutside) {
        "more than its 10 bytes"},
       {"escape bytes in a key", "key \x1b]2;PWNED\x07\nend\n", "", 2, "unknown key \"\\x1b]2;PWNED\\x07\""},
       {"escape bytes in a command", "\x1b[2J\x9b\nend\n", "", 2, "unknown command \"\\x1b[2J\\x9b\""},
+      {"a command line of a megabyte", std::string(1 << 20, 'x') + "\nend\n", "", 2,
+       "unknown command \"" + std::string(60, 'x') + "\" and 1048516 bytes more"},
       {"a sparse replay of a gigabyte", "", "", 2, "larger than 64 MiB"},
       {"a FIFO as the replay", "", "", 2, "not a regular file"},
   };
@@ -211,7 +213,7 @@ TEST_F(CommandLine, HostileReplaysAreRefusedOrWriteNothingOutside) {
     }
     const Outcome run = Start("--headless --replay r.txt " + c.arguments, limited);
     EXPECT_EQ(run.status, c.status) << run.err;
-    if (*c.reason != 0) {
+    if (!c.reason.empty()) {
       EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
       EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line: " << run.err;
       EXPECT_TRUE(std::all_of(run.err.begin(), run.err.end() - 1, [](char b) { return b >= ' ' && b < 0x7F; }))

@@ -145,7 +145,15 @@ std::string_view TrimBlanks(std::string_view s) {
   return s;
 }
 
-std::string Quoted(std::string_view bytes) { return "\"" + EscapedBytes(bytes) + "\""; }
+// A refusal quotes no more than this of a line: a line of megabytes would
+// fill the terminal and bury the reason.
+constexpr std::size_t MostQuotedBytes = 60;
+
+std::string Quoted(std::string_view bytes) {
+  if (bytes.size() <= MostQuotedBytes) return "\"" + EscapedBytes(bytes) + "\"";
+  return "\"" + EscapedBytes(bytes.substr(0, MostQuotedBytes)) + "\" and " +
+         std::to_string(bytes.size() - MostQuotedBytes) + " bytes more";
+}
 
 std::optional<std::uint64_t> DecimalNumber(std::string_view s) { return Decimal<std::uint64_t>(s); }
 

@@ -106,7 +106,8 @@ const ScriptCommand* FindCommand(CommandTable table, std::string_view name);
 KeyScript ReadScript(std::string_view text, const ScriptGrammar& grammar);
 
 // Bytes of a script as a refusal quotes them: escaped as a replay writes
-// them, in double quotes, so the refusal stays one printable line.
+// them, in double quotes, so the refusal stays one printable line; past the
+// first 60 bytes only their count ("..." and N bytes more).
 std::string Quoted(std::string_view bytes);
 // Bytes as a replay writes them on one line: printable ASCII as it stands,
 // anything else (and a blank at the line's end) escaped.

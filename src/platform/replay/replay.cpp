@@ -44,7 +44,7 @@ std::optional<std::uint64_t> Hex64Value(std::string_view word) {
   return value;
 }
 
-std::string FileName(const ScriptReading::OpenFile& open) { return "the embedded file " + EscapedBytes(open.file.name); }
+std::string FileName(const ScriptReading::OpenFile& open) { return "the embedded file " + Quoted(open.file.name); }
 
 std::string Seed(ScriptReading& r, const ScriptLine& line) {
   const auto n = DecimalNumber(line.arg);
