@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr std::uint8_t CtrlP = 16;
 constexpr int HighestComponent = 63;
 
 struct SettingColour {
@@ -138,7 +137,7 @@ void ColourEditor() {
     while (key == Key::Space) key = ReadKey();
     if (key == Key::Up) --choice;
     if (key == Key::Down) ++choice;
-    if (key == CtrlP) DefaultColours();
+    if (key == Key::CtrlP) DefaultColours();
     WrapChoice(choice, 5);
     if (key == Key::Enter) Adjust(choice);
     if (key == Key::Esc) break;

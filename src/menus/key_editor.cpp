@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr std::uint8_t CtrlP = 16;
 // Ctrl-Z ends a text file where it stands: stored in setup.cfg it would cut
 // off every line after it. The 0 of an extended key is no key of its own.
 constexpr std::uint8_t EndOfText = 26;
@@ -104,7 +103,7 @@ void KeyEditor() {
     const std::uint8_t key = ReadKey();
     if (key == Key::Down) ++selected;
     if (key == Key::Up) --selected;
-    if (key == CtrlP) {
+    if (key == Key::CtrlP) {
       DefaultKeyBindings();
       DrawEditor(selected);
     }

@@ -1,12 +1,14 @@
 #include "results/high_scores.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/worm_ring.h"
 #include "platform/machine/graphics.h"
 #include "platform/machine/keyboard.h"
+#include "platform/machine/program.h"
 #include "platform/machine/text_file.h"
 #include "playfield/bevel_box.h"
 #include "playfield/level_files.h"
@@ -164,9 +166,11 @@ void RepaintTypedName(int position, int& drawnWidth) {
   drawnWidth = TextWidth(shown) + 1;
 }
 
+std::string DefaultName(int player) { return "Player" + std::to_string(player); }
+
 void EnterName(int position, int player) {
   DrawTopTen();
-  std::string name = "Player" + std::to_string(player);
+  std::string name = DefaultName(player);
   int drawnWidth = TextWidth(HighScoreTable[position].Name) + 1;  // the moved entry's name
   HighScoreTable[position].Name = name;
   RepaintTypedName(position, drawnWidth);
@@ -234,17 +238,26 @@ void DrawTopTen() {
 void ShowHighScores() {
   LoadTable();
 
+  // A quit while a name is typed (the window closed, a signal) keeps every
+  // qualifying score: the name typed so far, the default names after it.
+  std::optional<ProgramExit> quit;
   std::vector<HighScoreEntry> added;
   for (int player = 1; player <= PlayersInPlay(); ++player) {
     const int position = PositionFor(Game.Score[player]);
     if (position == 0) continue;
-    // The moved entry's name stays in the row until the name entry repaints it.
-    InsertAt(position, {HighScoreTable[position].Name, Game.Score[player]});
-    EnterName(position, player);
+    InsertAt(position, {ShortText<HighScoreNameLength>(DefaultName(player)), Game.Score[player]});
+    if (!quit) {
+      try {
+        EnterName(position, player);
+      } catch (const ProgramExit& exit) {
+        quit = exit;
+      }
+    }
     added.push_back(HighScoreTable[position]);
   }
 
   MergeAndWriteTable(added);
+  if (quit) throw *quit;
   DrawTopTen();
   ReadKey();
 }
