@@ -10,6 +10,7 @@
 #include <iterator>
 #include <string>
 
+#include "core/attempt.h"
 #include "core/game_flow.h"
 #include "core/game_state.h"
 #include "core/worm_moves.h"

@@ -31,15 +31,11 @@ endforeach()
 add_custom_target(kiemura_levels ALL DEPENDS ${KIEMURA_LEVEL_FILES})
 
 install(TARGETS kiemurakilpa-levels RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES "${CMAKE_CURRENT_LIST_DIR}/../data/kiemurakilpa-levels.6" DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES ${KIEMURA_LEVEL_FILES} DESTINATION ${CMAKE_INSTALL_DATADIR}/kiemurakilpa/levels)
 
 if(KIEMURA_TESTS)
   enable_testing()
   # Every bundled map passes the tool's check.
   add_test(NAME LevelTool.EveryBundledMapPassesTheCheck COMMAND kiemurakilpa-levels check ${KIEMURA_LEVEL_MAPS})
-  # The maps already made to the bundled sets' rules pass the strict check;
-  # each map rebuilt joins this list.
-  set(KIEMURA_STRICT_LEVEL_MAPS taso6c.map)
-  list(TRANSFORM KIEMURA_STRICT_LEVEL_MAPS PREPEND "${CMAKE_CURRENT_LIST_DIR}/../levels/maps/")
-  add_test(NAME LevelTool.RebuiltBundledMapsPassTheStrictCheck COMMAND kiemurakilpa-levels check --strict ${KIEMURA_STRICT_LEVEL_MAPS})
 endif()

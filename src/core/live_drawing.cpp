@@ -6,19 +6,13 @@
 #include "core/game_state.h"
 #include "core/worm_ring.h"
 #include "platform/machine/graphics.h"
+#include "playfield/field_colours.h"
 #include "playfield/field_geometry.h"
 #include "playfield/field_screen.h"
 
-namespace {
-
-constexpr int EmptyColour = 255;
-constexpr int GridColour = 7;
-
-}  // namespace
-
 void EraseTails() {
   for (int p = 1; p <= PlayersInPlay(); ++p) {
-    SetColor(EmptyColour);
+    SetColor(FieldBaseColour);
     if (Game.PlayerOut[p] != 0) {
       SetColor(1);
       continue;
@@ -39,7 +33,7 @@ void EraseTails() {
         DrawCellMark(Game.FoodNumber, static_cast<std::int16_t>(tail.column), static_cast<std::int16_t>(tail.row),
                      static_cast<std::int16_t>(tail.layer));
       if (Game.GridVisible) {
-        SetColor(GridColour);
+        SetColor(LightGrey);
         DrawCellGridBorder(tail.column, tail.row, tail.layer);
         SetColor(0);
       }

@@ -5,14 +5,12 @@
 #include <string_view>
 
 #include "core/game_state.h"
-#include "menus/bevel_box.h"
 #include "platform/machine/graphics.h"
+#include "playfield/bevel_box.h"
+#include "playfield/field_colours.h"
 #include "playfield/field_geometry.h"
 
 namespace {
-
-constexpr int White = 15, LightGrey = 7, DarkGrey = 8;
-constexpr int EmptyCellColour = 255;
 
 void DrawTopViewFrame(int y) {
   SetColor(White);
@@ -43,7 +41,7 @@ void DrawSideViewFrame(int y) {
   SetColor(White);
 }
 
-int CellColour(std::uint8_t value) { return value == EmptyCell ? EmptyCellColour : value; }
+int CellColour(std::uint8_t value) { return value == EmptyCell ? FieldBaseColour : value; }
 
 // Each row as runs of cells of one colour, then the food digit on top.
 void DrawCells(int layer) {
@@ -68,7 +66,8 @@ void DrawCells(int layer) {
 }  // namespace
 
 std::string CounterDigits(std::int32_t value) {
-  std::string text = "0" + std::to_string(value);
+  const std::string digits = std::to_string(value);
+  std::string text = "0" + digits;
   if (text.size() < 8) text.insert(0, 8 - text.size(), '0');
   return text;
 }

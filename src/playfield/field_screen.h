@@ -4,12 +4,10 @@
 #include <cstdint>
 #include <string>
 
-#include "menus/bevel_box.h"
+#include "playfield/field_colours.h"
 
 // The status bar's layout, for its full redraw and for the counters' repaint.
 inline constexpr int StatusBarTextY = 575;          // the top of every text on the bar
-inline constexpr int StatusBarFace = BevelFillColour;
-inline constexpr int StatusBarText = 0;
 inline constexpr int PlayerBlockWidth = 265;        // each player's block lies this far right of the one before
 inline constexpr int CounterLeft = 100;             // player 1's counter
 inline constexpr int CounterBoxTop = 574, CounterBoxBottom = 584;

@@ -161,12 +161,14 @@ TEST_F(RealWindow, PauseHoldsTheWaitAndLeavesTheScreen) {
   SetColor(14);
   Line(0, 300, 799, 300);
   const ScreenBuffer before = ScreenPixels();
+  // The first Pause is queued before the wait, so a helper thread started
+  // late on a busy machine cannot let the wait end unpaused.
+  const auto begin = SteadyClock::now();
+  PushKey(SDLK_PAUSE);
   Meanwhile([] {
-    PushKey(SDLK_PAUSE);
     std::this_thread::sleep_for(milliseconds(400));
     PushKey(SDLK_PAUSE);
   });
-  const auto begin = SteadyClock::now();
   Delay(10);
   EXPECT_GE(SteadyClock::now() - begin, milliseconds(350));
   EXPECT_TRUE(ScreenPixels() == before);
@@ -225,7 +227,7 @@ void CountQuit() {
   throw QuitCalled{};
 }
 
-// Closing the window and SIGTERM / SIGINT reach the game's quit handler from
+// Closing the window and SIGTERM / SIGINT / SIGHUP reach the game's quit handler from
 // inside whichever wait the game is in.
 TEST_F(RealWindow, CloseAndSignalsCallTheQuitHandlerInsideTheWait) {
   SetQuitHandler(CountQuit);
@@ -236,7 +238,7 @@ TEST_F(RealWindow, CloseAndSignalsCallTheQuitHandlerInsideTheWait) {
   EXPECT_THROW(Delay(5), QuitCalled);
   EXPECT_EQ(quitCalls, 1);
 
-  for (const int signal : {SIGTERM, SIGINT}) {
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
     SCOPED_TRACE(signal);
     Meanwhile([signal] {
       std::this_thread::sleep_for(milliseconds(200));
@@ -245,7 +247,7 @@ TEST_F(RealWindow, CloseAndSignalsCallTheQuitHandlerInsideTheWait) {
     EXPECT_THROW(ReadKey(), QuitCalled);
     helper_.join();
   }
-  EXPECT_EQ(quitCalls, 3);
+  EXPECT_EQ(quitCalls, 4);
 }
 
 }  // namespace
