@@ -62,6 +62,13 @@ long WakeUps() {
 
 double Milliseconds(SteadyClock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
+// The game's window: the one SDL window there is.
+SDL_Window* TheWindow() {
+  for (Uint32 id = 1; id < 10000; ++id)
+    if (SDL_Window* w = SDL_GetWindowFromID(id)) return w;
+  return nullptr;
+}
+
 class RealWindow : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -197,7 +204,8 @@ TEST_F(RealWindow, LosingTheFocusPausesPlayUntilAKey) {
 }
 
 // PrintScreen saves the screen as an indexed PNG in the game directory under
-// the next free number, and is never given to the game.
+// the next free number, is never given to the game, and the title shows the
+// shot's name for two seconds.
 TEST_F(RealWindow, PrintScreenSavesNumberedIndexedShots) {
   TempGameDir dir;
   dir.Write("kiemurakilpa-0001.png", "taken before");
@@ -218,6 +226,21 @@ TEST_F(RealWindow, PrintScreenSavesNumberedIndexedShots) {
     EXPECT_EQ(image.palette[77].red, 255);
   }
   EXPECT_FALSE(KeyPressed());
+  SDL_Window* window = TheWindow();
+  ASSERT_NE(window, nullptr);
+  EXPECT_STREQ(SDL_GetWindowTitle(window), "Kiemurakilpa: kiemurakilpa-0003.png") << "the last shot's name, for a moment";
+  Delay(2100);
+  EXPECT_STREQ(SDL_GetWindowTitle(window), "Kiemurakilpa");
+}
+
+// Smaller than half the screen's size the 8 x 8 font cannot be read.
+TEST_F(RealWindow, IsNeverSmallerThanHalfTheScreen) {
+  SDL_Window* window = TheWindow();
+  ASSERT_NE(window, nullptr);
+  int width = 0, height = 0;
+  SDL_GetWindowMinimumSize(window, &width, &height);
+  EXPECT_EQ(width, 400);
+  EXPECT_EQ(height, 300);
 }
 
 struct QuitCalled {};
