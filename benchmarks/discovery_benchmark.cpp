@@ -10,8 +10,8 @@
 #include <string>
 
 #include "core/game_state.h"
-#include "platform/headless.h"
-#include "platform/text_file.h"
+#include "platform/replay/headless.h"
+#include "platform/machine/text_file.h"
 #include "playfield/level_files.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // stroked title.
 #include <benchmark/benchmark.h>
 
-#include "platform/graphics.h"
+#include "platform/machine/graphics.h"
 
 namespace {
 

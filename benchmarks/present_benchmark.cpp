@@ -7,8 +7,8 @@
 #include <memory>
 #include <utility>
 
-#include "platform/graphics.h"
-#include "platform/screen_presenter.h"
+#include "platform/machine/graphics.h"
+#include "platform/window/screen_presenter.h"
 
 namespace {
 

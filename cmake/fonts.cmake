@@ -1,6 +1,6 @@
 # Font tables compiled into the game: a small generator of ours reads Debian's
 # font files at build time, so the game needs no font file when it runs.
-#   KIEMURA_FONT_SOURCES: the generated .cpp, added to kiemura_platform.
+#   KIEMURA_FONT_SOURCES: the generated .cpp, added to kiemura_machine.
 
 set(KIEMURA_CONSOLE_FONT "/usr/share/consolefonts/Uni2-VGA8.psf.gz"
     CACHE FILEPATH "8 x 8 PSF console font with a Unicode table (Debian package console-setup-linux)")

@@ -4,7 +4,7 @@
 #   KIEMURA_ICON_PNG, KIEMURA_ICON_SOURCE: the two files made.
 
 add_executable(kiemura_icongen ${PROJECT_SOURCE_DIR}/tools/icongen/icongen.cpp)
-target_link_libraries(kiemura_icongen PRIVATE kiemura_game PNG::PNG)
+target_link_libraries(kiemura_icongen PRIVATE kiemura_game kiemura_replay PNG::PNG)
 
 set(KIEMURA_ICON_PNG "${CMAKE_BINARY_DIR}/kiemurakilpa.png")
 set(KIEMURA_ICON_SOURCE "${CMAKE_BINARY_DIR}/generated/window_icon.cpp")

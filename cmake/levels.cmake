@@ -6,7 +6,7 @@ include(GNUInstallDirs)
 set(KIEMURA_LEVEL_TOOL_DIR "${CMAKE_CURRENT_LIST_DIR}/../tools/levels")
 add_library(kiemura_level_tool STATIC "${KIEMURA_LEVEL_TOOL_DIR}/level_map.cpp" "${KIEMURA_LEVEL_TOOL_DIR}/level_check.cpp")
 target_include_directories(kiemura_level_tool PUBLIC "${KIEMURA_LEVEL_TOOL_DIR}")
-target_link_libraries(kiemura_level_tool PUBLIC kiemura_game)
+target_link_libraries(kiemura_level_tool PUBLIC kiemura_game kiemura_replay)
 add_executable(kiemurakilpa-levels "${KIEMURA_LEVEL_TOOL_DIR}/main.cpp")
 target_link_libraries(kiemurakilpa-levels PRIVATE kiemura_level_tool)
 

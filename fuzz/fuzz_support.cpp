@@ -12,9 +12,9 @@
 #include "core/game_flow.h"
 #include "core/game_state.h"
 #include "core/worm_ring.h"
-#include "platform/headless.h"
-#include "platform/program.h"
-#include "platform/text_file.h"
+#include "platform/replay/headless.h"
+#include "platform/machine/program.h"
+#include "platform/machine/text_file.h"
 #include "playfield/field_geometry.h"
 
 namespace {

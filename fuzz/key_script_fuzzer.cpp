@@ -12,8 +12,8 @@
 
 #include "core/game_flow.h"
 #include "fuzz_support.h"
-#include "platform/key_script.h"
-#include "platform/program.h"
+#include "platform/replay/key_script.h"
+#include "platform/machine/program.h"
 
 namespace {
 

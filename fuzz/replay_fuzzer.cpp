@@ -16,11 +16,11 @@
 #include "core/game_flow.h"
 #include "core/game_state.h"
 #include "fuzz_support.h"
-#include "platform/headless.h"
-#include "platform/key_script.h"
-#include "platform/program.h"
-#include "platform/replay.h"
-#include "platform/text_file.h"
+#include "platform/replay/headless.h"
+#include "platform/replay/key_script.h"
+#include "platform/machine/program.h"
+#include "platform/replay/replay.h"
+#include "platform/machine/text_file.h"
 
 namespace {
 

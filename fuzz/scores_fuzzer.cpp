@@ -15,7 +15,7 @@
 #include "core/game_state.h"
 #include "core/worm_ring.h"
 #include "fuzz_support.h"
-#include "platform/program.h"
+#include "platform/machine/program.h"
 #include "results/high_scores.h"
 
 namespace {

@@ -14,9 +14,9 @@
 #include "fuzz_support.h"
 #include "menus/settings.h"
 #include "menus/palette.h"
-#include "platform/graphics.h"
-#include "platform/headless.h"
-#include "platform/program.h"
+#include "platform/machine/graphics.h"
+#include "platform/replay/headless.h"
+#include "platform/machine/program.h"
 
 namespace {
 

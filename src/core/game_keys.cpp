@@ -4,7 +4,7 @@
 #include "core/game_state.h"
 #include "core/tick.h"
 #include "menus/key_editor.h"
-#include "platform/keyboard.h"
+#include "platform/machine/keyboard.h"
 #include "playfield/field_screen.h"
 #include "playfield/level_files.h"
 

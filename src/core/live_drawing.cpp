@@ -4,7 +4,7 @@
 
 #include "core/game_state.h"
 #include "core/worm_ring.h"
-#include "platform/graphics.h"
+#include "platform/machine/graphics.h"
 #include "playfield/field_geometry.h"
 #include "playfield/field_screen.h"
 

@@ -5,7 +5,7 @@
 #include "core/game_state.h"
 #include "core/worm_moves.h"
 #include "core/worm_ring.h"
-#include "platform/timer.h"
+#include "platform/machine/timer.h"
 #include "playfield/field_geometry.h"
 #include "playfield/field_screen.h"
 

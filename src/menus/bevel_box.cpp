@@ -1,6 +1,6 @@
 #include "menus/bevel_box.h"
 
-#include "platform/graphics.h"
+#include "platform/machine/graphics.h"
 
 void DrawBevelFrame(int x1, int y1, int x2, int y2) {
   for (int i = 0; i < BevelWidth; ++i) {

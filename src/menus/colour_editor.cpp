@@ -8,9 +8,9 @@
 #include "menus/bevel_box.h"
 #include "menus/settings.h"
 #include "menus/settings_menus.h"
-#include "platform/cp437.h"
-#include "platform/graphics.h"
-#include "platform/keyboard.h"
+#include "platform/machine/cp437.h"
+#include "platform/machine/graphics.h"
+#include "platform/machine/keyboard.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include "menus/menu_screen.h"
 #include "menus/settings.h"
 #include "menus/settings_menus.h"
-#include "platform/cp437.h"
-#include "platform/graphics.h"
-#include "platform/keyboard.h"
-#include "platform/program.h"
-#include "platform/text_screen.h"
+#include "platform/machine/cp437.h"
+#include "platform/machine/graphics.h"
+#include "platform/machine/keyboard.h"
+#include "platform/machine/program.h"
+#include "platform/machine/text_screen.h"
 #include "results/save_screens.h"
 
 namespace {

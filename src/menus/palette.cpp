@@ -1,7 +1,7 @@
 #include "menus/palette.h"
 
 #include "core/game_state.h"
-#include "platform/graphics.h"
+#include "platform/machine/graphics.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "core/game_state.h"
 #include "menus/palette.h"
-#include "platform/text_file.h"
+#include "platform/machine/text_file.h"
 #include "playfield/level_files.h"
 
 namespace {

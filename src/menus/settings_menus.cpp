@@ -8,9 +8,9 @@
 #include "menus/colour_editor.h"
 #include "menus/key_editor.h"
 #include "menus/menu_screen.h"
-#include "platform/cp437.h"
-#include "platform/graphics.h"
-#include "platform/keyboard.h"
+#include "platform/machine/cp437.h"
+#include "platform/machine/graphics.h"
+#include "platform/machine/keyboard.h"
 
 namespace {
 

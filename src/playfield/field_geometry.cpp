@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "core/game_state.h"
-#include "platform/graphics.h"
+#include "platform/machine/graphics.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "core/game_state.h"
 #include "menus/bevel_box.h"
-#include "platform/graphics.h"
+#include "platform/machine/graphics.h"
 #include "playfield/field_geometry.h"
 
 namespace {

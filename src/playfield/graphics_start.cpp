@@ -1,6 +1,6 @@
 #include "playfield/graphics_start.h"
 
-#include "platform/graphics.h"
+#include "platform/machine/graphics.h"
 
 namespace {
 constexpr int Mode800x600x256 = 3;

@@ -9,10 +9,10 @@
 #include <string>
 #include <string_view>
 
-#include "platform/cp437.h"
-#include "platform/graphics.h"
-#include "platform/keyboard.h"
-#include "platform/timer.h"
+#include "platform/machine/cp437.h"
+#include "platform/machine/graphics.h"
+#include "platform/machine/keyboard.h"
+#include "platform/machine/timer.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "core/game_state.h"
-#include "platform/ascii.h"
-#include "platform/text_file.h"
+#include "platform/machine/ascii.h"
+#include "platform/machine/text_file.h"
 #include "playfield/field_geometry.h"
 #include "playfield/field_screen.h"
 

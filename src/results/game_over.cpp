@@ -2,9 +2,9 @@
 
 #include "core/game_state.h"
 #include "menus/bevel_box.h"
-#include "platform/graphics.h"
-#include "platform/keyboard.h"
-#include "platform/timer.h"
+#include "platform/machine/graphics.h"
+#include "platform/machine/keyboard.h"
+#include "platform/machine/timer.h"
 
 PlacedText GameResultMessage() {
   const auto t1 = Game.SurvivalTicks[1], t2 = Game.SurvivalTicks[2], t3 = Game.SurvivalTicks[3];

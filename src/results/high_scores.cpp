@@ -5,9 +5,9 @@
 
 #include "core/worm_ring.h"
 #include "menus/bevel_box.h"
-#include "platform/graphics.h"
-#include "platform/keyboard.h"
-#include "platform/text_file.h"
+#include "platform/machine/graphics.h"
+#include "platform/machine/keyboard.h"
+#include "platform/machine/text_file.h"
 #include "playfield/level_files.h"
 #include "results/name_typing.h"
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/keyboard.h"
+#include "platform/machine/keyboard.h"
 
 // Backspace removes the last character (an empty name stays empty). A line
 // feed or a Ctrl-Z would break the name's line when its file is read back, so

@@ -1,6 +1,6 @@
 #include "results/save_files.h"
 
-#include "platform/text_file.h"
+#include "platform/machine/text_file.h"
 #include "playfield/level_files.h"
 #include "results/high_scores.h"
 

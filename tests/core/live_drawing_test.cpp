@@ -6,7 +6,7 @@
 #include "core/game_state.h"
 #include "core/live_drawing.h"
 #include "core/tick.h"
-#include "platform/graphics.h"
+#include "platform/machine/graphics.h"
 #include "play_fixture.h"
 #include "playfield/field_screen.h"
 #include "support/test_support.h"

@@ -9,9 +9,9 @@
 
 #include "support/game_files.h"
 #include "menus/bevel_box.h"
-#include "platform/cp437.h"
-#include "platform/graphics.h"
-#include "platform/headless.h"
+#include "platform/machine/cp437.h"
+#include "platform/machine/graphics.h"
+#include "platform/replay/headless.h"
 #include "support/png_reader.h"
 
 namespace {

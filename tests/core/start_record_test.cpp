@@ -12,7 +12,7 @@
 #include "core/tick.h"
 #include "menus/settings.h"
 #include "play_fixture.h"
-#include "platform/graphics.h"
+#include "platform/machine/graphics.h"
 #include "playfield/field_screen.h"
 #include "playfield/level_files.h"
 #include "support/game_files.h"

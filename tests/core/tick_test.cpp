@@ -6,8 +6,8 @@
 
 #include "core/game_state.h"
 #include "core/tick.h"
-#include "platform/graphics.h"
-#include "platform/timer.h"
+#include "platform/machine/graphics.h"
+#include "platform/machine/timer.h"
 #include "play_fixture.h"
 #include "support/test_support.h"
 

@@ -5,7 +5,7 @@
 
 #include "menu_fixture.h"
 #include "menus/colour_editor.h"
-#include "platform/cp437.h"
+#include "platform/machine/cp437.h"
 
 namespace {
 

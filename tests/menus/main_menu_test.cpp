@@ -10,8 +10,8 @@
 #include "core/game_flow.h"
 #include "menu_fixture.h"
 #include "menus/main_menu.h"
-#include "platform/cp437.h"
-#include "platform/text_screen.h"
+#include "platform/machine/cp437.h"
+#include "platform/machine/text_screen.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <string_view>
 
 #include "core/game_state.h"
-#include "platform/graphics.h"
-#include "platform/program.h"
+#include "platform/machine/graphics.h"
+#include "platform/machine/program.h"
 #include "support/game_files.h"
 
 class MenuTest : public ::testing::Test {

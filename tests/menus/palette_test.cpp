@@ -3,7 +3,7 @@
 #include "core/game_state.h"
 #include "menus/palette.h"
 #include "menus/settings.h"
-#include "platform/graphics.h"
+#include "platform/machine/graphics.h"
 #include "support/test_support.h"
 
 namespace {

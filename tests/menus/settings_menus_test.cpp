@@ -4,7 +4,7 @@
 
 #include "menu_fixture.h"
 #include "menus/settings_menus.h"
-#include "platform/cp437.h"
+#include "platform/machine/cp437.h"
 
 namespace {
 

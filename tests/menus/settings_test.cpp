@@ -5,7 +5,7 @@
 #include "support/game_files.h"
 #include "core/game_state.h"
 #include "menus/settings.h"
-#include "platform/graphics.h"
+#include "platform/machine/graphics.h"
 #include "support/test_support.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/key_script.h"
+#include "platform/replay/key_script.h"
 #include "support/game_files.h"
 #include "support/png_reader.h"
 

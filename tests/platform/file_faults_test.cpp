@@ -23,9 +23,9 @@
 #include <vector>
 
 #include "core/game_state.h"
-#include "platform/graphics.h"
-#include "platform/png_shot.h"
-#include "platform/text_file.h"
+#include "platform/machine/graphics.h"
+#include "platform/replay/png_shot.h"
+#include "platform/machine/text_file.h"
 #include "support/game_files.h"
 #include "playfield/level_files.h"
 

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/graphics.h"
-#include "platform/headless.h"
-#include "platform/key_script.h"
-#include "platform/keyboard.h"
-#include "platform/program.h"
-#include "platform/text_screen.h"
-#include "platform/timer.h"
+#include "platform/machine/graphics.h"
+#include "platform/replay/headless.h"
+#include "platform/replay/key_script.h"
+#include "platform/machine/keyboard.h"
+#include "platform/machine/program.h"
+#include "platform/machine/text_screen.h"
+#include "platform/machine/timer.h"
 #include "support/png_reader.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/key_events.h"
+#include "platform/window/key_events.h"
 
 namespace {
 

@@ -17,12 +17,12 @@
 #include <thread>
 #include <vector>
 
-#include "platform/graphics.h"
-#include "platform/keyboard.h"
-#include "platform/program.h"
-#include "platform/text_file.h"
-#include "platform/timer.h"
-#include "platform/window.h"
+#include "platform/machine/graphics.h"
+#include "platform/machine/keyboard.h"
+#include "platform/machine/program.h"
+#include "platform/machine/text_file.h"
+#include "platform/machine/timer.h"
+#include "platform/window/window.h"
 #include "support/game_files.h"
 #include "support/png_reader.h"
 

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "core/game_flow.h"
-#include "platform/headless.h"
-#include "platform/key_script.h"
-#include "platform/program.h"
-#include "platform/recorder.h"
-#include "platform/replay.h"
+#include "platform/replay/headless.h"
+#include "platform/replay/key_script.h"
+#include "platform/machine/program.h"
+#include "platform/replay/recorder.h"
+#include "platform/replay/replay.h"
 #include "support/game_files.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/text_file.h"
+#include "platform/machine/text_file.h"
 
 namespace {
 

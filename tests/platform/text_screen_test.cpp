@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless.h"
-#include "platform/text_screen.h"
+#include "platform/replay/headless.h"
+#include "platform/machine/text_screen.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/window_scale.h"
+#include "platform/window/window_scale.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 
 #include "core/game_state.h"
 #include "level_dir.h"
-#include "platform/text_file.h"
+#include "platform/machine/text_file.h"
 #include "playfield/level_files.h"
 #include "support/test_support.h"
 

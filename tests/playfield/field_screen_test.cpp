@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/game_state.h"
-#include "platform/graphics.h"
+#include "platform/machine/graphics.h"
 #include "playfield/field_screen.h"
 #include "support/test_support.h"
 

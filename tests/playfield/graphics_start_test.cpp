@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/graphics.h"
+#include "platform/machine/graphics.h"
 #include "playfield/graphics_start.h"
 #include "support/test_support.h"
 

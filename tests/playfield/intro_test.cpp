@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/font_tables.h"
-#include "platform/graphics.h"
-#include "platform/keyboard.h"
-#include "platform/timer.h"
+#include "platform/machine/font_tables.h"
+#include "platform/machine/graphics.h"
+#include "platform/machine/keyboard.h"
+#include "platform/machine/timer.h"
 #include "playfield/intro.h"
 #include "support/test_support.h"
 

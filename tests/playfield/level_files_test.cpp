@@ -8,7 +8,7 @@
 
 #include "core/game_state.h"
 #include "level_dir.h"
-#include "platform/graphics.h"
+#include "platform/machine/graphics.h"
 #include "playfield/level_files.h"
 #include "support/test_support.h"
 

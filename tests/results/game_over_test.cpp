@@ -2,10 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "menus/bevel_box.h"
-#include "platform/graphics.h"
-#include "platform/keyboard.h"
-#include "platform/program.h"
-#include "platform/timer.h"
+#include "platform/machine/graphics.h"
+#include "platform/machine/keyboard.h"
+#include "platform/machine/program.h"
+#include "platform/machine/timer.h"
 #include "results/game_over.h"
 #include "support/test_support.h"
 

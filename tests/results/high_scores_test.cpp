@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "menus/bevel_box.h"
-#include "platform/graphics.h"
-#include "platform/keyboard.h"
-#include "platform/program.h"
+#include "platform/machine/graphics.h"
+#include "platform/machine/keyboard.h"
+#include "platform/machine/program.h"
 #include "results/high_scores.h"
 #include "results_files.h"
 #include "results_screens.h"
-#include "platform/cp437.h"
+#include "platform/machine/cp437.h"
 #include "support/png_reader.h"
 #include "support/test_support.h"
 

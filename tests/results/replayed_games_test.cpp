@@ -13,10 +13,10 @@
 #include <string>
 
 #include "core/game_flow.h"
-#include "platform/headless.h"
-#include "platform/program.h"
-#include "platform/replay.h"
-#include "platform/text_file.h"
+#include "platform/replay/headless.h"
+#include "platform/machine/program.h"
+#include "platform/replay/replay.h"
+#include "platform/machine/text_file.h"
 #include "results_files.h"
 #include "support/program_run.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "menus/bevel_box.h"
-#include "platform/graphics.h"
+#include "platform/machine/graphics.h"
 #include "support/game_files.h"
 #include "support/png_reader.h"
 

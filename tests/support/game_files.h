@@ -10,7 +10,7 @@
 #include <string_view>
 #include <unistd.h>
 
-#include "platform/text_file.h"
+#include "platform/machine/text_file.h"
 
 class TempGameDir {
  public:

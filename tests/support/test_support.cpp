@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/headless.h"
+#include "platform/replay/headless.h"
 
 void FreshGame(std::string_view script) {
   Game = GameState{};

@@ -14,7 +14,7 @@
 #include "core/game_state.h"
 #include "level_check.h"
 #include "level_map.h"
-#include "platform/text_file.h"
+#include "platform/machine/text_file.h"
 #include "playfield/level_files.h"
 #include "support/game_files.h"
 #include "support/test_support.h"

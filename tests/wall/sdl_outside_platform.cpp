@@ -1,4 +1,4 @@
-// Must not compile: SDL belongs to the platform layer alone. The build wall
+// Must not compile: SDL belongs to the window backend alone. The build wall
 // test builds this with the game library's settings and expects failure.
 #include <SDL.h>
 

@@ -11,7 +11,7 @@
 #include <system_error>
 
 #include "core/worm_moves.h"
-#include "platform/text_file.h"
+#include "platform/machine/text_file.h"
 #include "playfield/level_files.h"
 
 namespace {

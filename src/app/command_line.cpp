@@ -1,0 +1,90 @@
+#include "app/command_line.h"
+
+#include <charconv>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+const std::string_view Usage =
+    "Usage: kiemurakilpa [--dir DIR | --desktop] [--headless [--script FILE]] [--record FILE]\n"
+    "                    [--replay FILE [--headless [--shots-every MS DIR]]] [--help] [--version]\n"
+    "\n"
+    "A worm game for one to three players on one keyboard.\n"
+    "\n"
+    "  --dir DIR       read and write the game's files (settings, saves, high scores,\n"
+    "                  own levels) in DIR instead of the current directory\n"
+    "  --desktop       as started from the desktop menu: the files are in the\n"
+    "                  player's data directory, $XDG_DATA_HOME/kiemurakilpa\n"
+    "                  (~/.local/share/kiemurakilpa), made when missing\n"
+    "  --headless      run without a window: the screen stays in memory, the clock is\n"
+    "                  virtual and the keys come from the script (no --script: an\n"
+    "                  empty one, so the run ends at the game's first wait)\n"
+    "  --script FILE   the key script of a headless run; implies --headless\n"
+    "  --record FILE   record the run as a replay in FILE (saved at each game's\n"
+    "                  start, after each attempt and at the end)\n"
+    "  --replay FILE   watch a replay in the window (Esc stops, Space pauses, + and -\n"
+    "                  double and halve the speed) or, with --headless, run it as\n"
+    "                  fast as it goes; it plays in game files of its own, held in\n"
+    "                  memory: the game directory is never read or changed\n"
+    "  --shots-every MS DIR  with --headless --replay: the screen as a PNG every MS\n"
+    "                  milliseconds of game time, DIR/shot-000001.png and on\n"
+    "  --help          show this help and exit\n"
+    "  --version       show the version and exit\n"
+    "\n"
+    "Keys of the window: Pause pauses, PrintScreen saves the screen as\n"
+    "kiemurakilpa-NNNN.png in the game directory, Alt+Enter or F11 switches full\n"
+    "screen.\n"
+    "\n"
+    "Exit status: 0 when the players quit (closing the window, SIGINT and SIGTERM\n"
+    "quit too), 1 when the window cannot be opened or is lost, 2 for a bad command\n"
+    "line, script or replay or without a display, 3 when a headless run's script\n"
+    "or replay has ended.\n";
+
+std::optional<std::string> ParseCommandLine(int argc, char** argv, Options& options) {
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    std::optional<std::string> value;
+    if (const auto eq = arg.find('='); arg.starts_with("--") && eq != std::string::npos) {
+      value = arg.substr(eq + 1);
+      arg.erase(eq);
+    }
+    const auto takeValue = [&]() -> std::optional<std::string> {
+      if (value) return value;
+      if (i + 1 < argc) return std::string(argv[++i]);
+      return std::nullopt;
+    };
+    if (arg == "--dir" || arg == "--script" || arg == "--record" || arg == "--replay") {
+      const auto v = takeValue();
+      if (!v || v->empty()) return arg + " needs an argument";
+      auto& target = arg == "--dir" ? options.dir : arg == "--script" ? options.script
+                   : arg == "--record" ? options.record : options.replay;
+      target = fs::path(*v);
+      if (arg == "--script") options.headless = true;
+      continue;
+    }
+    if (arg == "--shots-every") {
+      const auto ms = takeValue();
+      if (!ms || i + 1 >= argc) return "--shots-every needs milliseconds and a directory";
+      unsigned every = 0;
+      const auto [end, ec] = std::from_chars(ms->data(), ms->data() + ms->size(), every);
+      if (ec != std::errc{} || end != ms->data() + ms->size() || every == 0)
+        return "--shots-every needs a number of milliseconds above 0, not \"" + *ms + "\"";
+      options.shotsEvery = every;
+      options.shotsDir = argv[++i];
+      if (options.shotsDir.empty()) return "--shots-every needs a directory";
+      continue;
+    }
+    if (value) return arg + " takes no argument";
+    if (arg == "--headless") options.headless = true;
+    else if (arg == "--desktop") options.desktop = true;
+    else if (arg == "--help" || arg == "-h") options.help = true;
+    else if (arg == "--version") options.version = true;
+    else return "unknown option " + arg;
+  }
+  if (options.desktop && options.dir) return "--dir and --desktop name two game directories";
+  if (options.replay && options.script) return "--replay and --script name two scripts";
+  if (options.replay && options.record) return "a replay is not recorded again";
+  if (options.shotsEvery && !(options.replay && options.headless)) return "--shots-every needs --headless --replay";
+  return std::nullopt;
+}
+

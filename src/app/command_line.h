@@ -1,0 +1,25 @@
+// The command line: its options and the help text.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+struct Options {
+  std::optional<std::filesystem::path> dir;
+  bool desktop = false;
+  bool headless = false;
+  std::optional<std::filesystem::path> script;
+  std::optional<std::filesystem::path> record;
+  std::optional<std::filesystem::path> replay;
+  std::optional<unsigned> shotsEvery;
+  std::filesystem::path shotsDir;
+  bool help = false;
+  bool version = false;
+};
+
+extern const std::string_view Usage;
+
+// Reads the options; a reason when the command line is wrong.
+std::optional<std::string> ParseCommandLine(int argc, char** argv, Options& options);

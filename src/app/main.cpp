@@ -1,0 +1,77 @@
+// The program: reads the command line, chooses the game directory, starts
+// the backend and runs the game to its exit status.
+#include <csignal>
+#include <cstdio>
+#include <string>
+
+#include "app/command_line.h"
+#include "app/game_directory.h"
+#include "app/start_backend.h"
+#include "core/game_flow.h"
+#include "platform/machine/program.h"
+#include "platform/machine/run_recording.h"
+#include "platform/machine/text_screen.h"
+#include "platform/window/window.h"
+
+#ifndef KIEMURA_VERSION
+#define KIEMURA_VERSION "unknown"
+#endif
+
+namespace {
+
+int Fail(const std::string& reason) {
+  std::fprintf(stderr, "kiemurakilpa: %s (try --help)\n", reason.c_str());
+  return 2;
+}
+
+void PrintTextScreen() {
+  const std::string dump = TextScreenDump();
+  std::fwrite(dump.data(), 1, dump.size(), stdout);
+}
+
+// Runs the game until it ends: 0 or another status of the game's own quit,
+// 3 when a headless script has run out.
+int RunToExit(const Options& options, bool textLive) {
+  int status = 3;
+  bool quit = false;
+  try {
+    RunGame();
+  } catch (const ProgramExit& e) {
+    status = e.code;
+    quit = true;
+  } catch (const ScriptEnded&) {
+  }
+  SaveRecording();
+  StopWindow();
+  if (quit) {
+    // Headless the exit screen is always printed; from the window it went
+    // to the terminal as it was drawn, and is left out without one.
+    if (textLive) std::fputs("\x1b[0m\n", stdout);
+    else if (options.headless) PrintTextScreen();
+  }
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // A write past the file size limit then fails like one to a full disk.
+  std::signal(SIGXFSZ, SIG_IGN);
+  Options options;
+  if (const auto error = ParseCommandLine(argc, argv, options)) return Fail(*error);
+  if (options.help) {
+    std::fwrite(Usage.data(), 1, Usage.size(), stdout);
+    return 0;
+  }
+  if (options.version) {
+    std::printf("kiemurakilpa %s\n", KIEMURA_VERSION);
+    return 0;
+  }
+  if (const auto error = ChooseGameDirectory(options)) return Fail(*error);
+  const BackendStart started = StartBackend(options, KIEMURA_VERSION);
+  if (!started.error.empty()) {
+    std::fprintf(stderr, "kiemurakilpa: %s\n", started.error.c_str());
+    return started.status;
+  }
+  return RunToExit(options, started.textLive);
+}

@@ -1,0 +1,67 @@
+// The machine the game runs on: every piece of the platform's state in one
+// object, as the game's state is in one. A backend builds it fresh when it
+// starts; the Parts' free functions (graphics, keyboard, timer, text screen)
+// forward to it. Only the platform layer includes this.
+#pragma once
+
+#include <array>
+#include <bitset>
+#include <cstdint>
+#include <memory>
+
+#include "platform/machine/backend.h"
+#include "platform/machine/graphics.h"
+#include "platform/machine/pcg32.h"
+#include "platform/machine/run_recording.h"
+
+// The graphics kernel: the screen, its palette and the pen.
+struct GraphicsState {
+  GraphicsState();  // a fresh start: screen 0, the standard VGA palette
+  ScreenBuffer pixels{};
+  Palette palette{};
+  int colour = 15;
+  int background = 0;
+  int font = DefaultFont;
+  int size = 1;
+  int result = 0;
+  ScreenChanges changes;
+};
+
+// The 80 x 25 colour text screen.
+struct TextScreenState {
+  static constexpr int Columns = 80, Rows = 25;
+  struct Cell {
+    char byte = ' ';
+    std::uint8_t attribute = 0x07;
+  };
+  std::array<std::array<Cell, Columns>, Rows> cells{};
+  int column = 1, row = 1;  // the cursor, from 1
+  int foreground = 7, background = 0;
+  bool terminal = false;    // mirrored to the terminal as ANSI sequences
+  bool used = false;        // TextMode has been called
+};
+
+struct Machine {
+  explicit Machine(std::unique_ptr<Backend> runningBackend) : backend(std::move(runningBackend)) {}
+  GraphicsState graphics;
+  TextScreenState text;
+  KeyBuffer keys;
+  Pcg32 random;
+  std::unique_ptr<Backend> backend;
+  std::unique_ptr<RunRecording> recorder;  // while the run is recorded
+};
+
+// Replaces the machine by a fresh one run by the given backend; the old one,
+// and its backend, are gone first.
+void BuildMachine(std::unique_ptr<Backend> backend);
+
+namespace machine_detail {
+extern std::unique_ptr<Machine> current;
+Machine& BuildDefault();
+}  // namespace machine_detail
+
+// The machine in use; until a backend has built one, a headless machine with
+// an empty script.
+inline Machine& TheMachine() {
+  return machine_detail::current ? *machine_detail::current : machine_detail::BuildDefault();
+}

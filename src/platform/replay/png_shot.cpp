@@ -1,0 +1,74 @@
+#include "platform/replay/png_shot.h"
+
+#include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+namespace {
+
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+// libpng reports errors through longjmp; this frame holds nothing that needs
+// a destructor between setjmp and the calls that may jump.
+bool Encode(std::FILE* out, const ScreenBuffer& pixels, const Palette& palette) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  if (!png) return false;
+  png_infop info = png_create_info_struct(png);
+  if (!info) {
+    png_destroy_write_struct(&png, nullptr);
+    return false;
+  }
+  std::array<png_color, 256> colours{};
+  for (std::size_t i = 0; i < colours.size(); ++i)
+    colours[i] = {Component8(palette[i].red), Component8(palette[i].green), Component8(palette[i].blue)};
+  std::array<png_const_bytep, ScreenHeight> rows{};
+  for (int y = 0; y < ScreenHeight; ++y)
+    rows[static_cast<std::size_t>(y)] = pixels.data() + static_cast<std::size_t>(y) * ScreenWidth;
+
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  png_init_io(png, out);
+  png_set_IHDR(png, info, ScreenWidth, ScreenHeight, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_PLTE(png, info, colours.data(), static_cast<int>(colours.size()));
+  png_write_info(png, info);
+  png_write_image(png, const_cast<png_bytepp>(rows.data()));
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+
+}  // namespace
+
+// Written beside the target and renamed over it, like every file the game
+// writes: a shot that cannot be written whole leaves no file, or the old one.
+bool WritePngShot(const std::filesystem::path& file, const ScreenBuffer& pixels, const Palette& palette) {
+  const std::filesystem::path dir = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
+  std::string tmp = (dir / ("." + file.filename().string() + ".XXXXXX")).string();
+  const int fd = ::mkstemp(tmp.data());
+  if (fd < 0) return false;
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  std::unique_ptr<std::FILE, FileCloser> out(::fdopen(fd, "wb"));
+  if (!out) {
+    ::close(fd);
+    ::unlink(tmp.c_str());
+    return false;
+  }
+  bool ok = ::fchmod(fd, 0666 & ~mask) == 0 && Encode(out.get(), pixels, palette);
+  ok = std::fflush(out.get()) == 0 && ok;
+  ok = ::fsync(fd) == 0 && ok;
+  ok = std::fclose(out.release()) == 0 && ok;
+  if (ok && ::rename(tmp.c_str(), file.c_str()) == 0) return true;
+  ::unlink(tmp.c_str());
+  return false;
+}

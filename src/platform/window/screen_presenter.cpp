@@ -1,0 +1,165 @@
+#include "platform/window/screen_presenter.h"
+
+#include <string_view>
+#include <vector>
+
+#include "platform/machine/cp437.h"
+#include "platform/machine/font_tables.h"
+#include "platform/replay/png_shot.h"
+#include "platform/window/window_scale.h"
+
+namespace {
+
+// The pause overlay: the word in the 8 x 8 font, this many times its size,
+// light grey on dark blue with a frame.
+constexpr int OverlayScale = 3, OverlayPad = 12;
+constexpr std::uint32_t OverlayInk = 0xFFE0E0E0, OverlayPaper = 0xFF101050, OverlayFrame = 0xFFE0E0E0;
+
+}  // namespace
+
+std::string ScreenPresenter::Start(SDL_Renderer* renderer) {
+  renderer_ = renderer;
+  SDL_RendererInfo info{};
+  keepsPicture_ = SDL_GetRendererInfo(renderer_, &info) == 0 && info.name != nullptr &&
+                  std::string_view(info.name) == "software";
+  texture_.reset(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, ScreenWidth,
+                                   ScreenHeight));
+  if (!texture_) return std::string("cannot create the screen texture: ") + SDL_GetError();
+  MakeOverlay();
+  return "";
+}
+
+void ScreenPresenter::Abandon() {
+  (void)texture_.release();
+  (void)scaled_.release();
+  (void)overlay_.release();
+  renderer_ = nullptr;
+}
+
+void ScreenPresenter::Upload(const ScreenChanges& changes) {
+  const Palette& palette = ScreenPalette();
+  if (changes.palette) {
+    for (std::size_t i = 0; i < colours_.size(); ++i)
+      colours_[i] = 0xFF000000u | std::uint32_t{Component8(palette[i].red)} << 16 |
+                    std::uint32_t{Component8(palette[i].green)} << 8 | Component8(palette[i].blue);
+  }
+  const ScreenBuffer& pixels = ScreenPixels();
+  // Each run of changed rows is locked and converted as one rectangle.
+  for (int y = 0; y < ScreenHeight;) {
+    if (!changes.palette && !changes.rows.test(static_cast<std::size_t>(y))) {
+      ++y;
+      continue;
+    }
+    int end = y + 1;
+    while (end < ScreenHeight && (changes.palette || changes.rows.test(static_cast<std::size_t>(end)))) ++end;
+    const SDL_Rect rows{0, y, ScreenWidth, end - y};
+    void* memory = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture_.get(), &rows, &memory, &pitch) == 0) {
+      for (int r = y; r < end; ++r) {
+        auto* out = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(memory) + (r - y) * pitch);
+        const std::uint8_t* in = pixels.data() + static_cast<std::size_t>(r) * ScreenWidth;
+        for (int x = 0; x < ScreenWidth; ++x) out[x] = colours_[in[x]];
+      }
+      SDL_UnlockTexture(texture_.get());
+    }
+    y = end;
+  }
+  if (changes.Any()) scaledStale_ = true;
+}
+
+bool ScreenPresenter::Intermediate(int multiple) {
+  if (scaled_ && scaledMultiple_ == multiple) return true;
+  scaledMultiple_ = multiple;
+  scaledStale_ = true;
+  scaled_.reset(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                  ScreenWidth * multiple, ScreenHeight * multiple));
+  if (!scaled_) return false;
+  SDL_SetTextureScaleMode(scaled_.get(), SDL_ScaleModeLinear);
+  return true;
+}
+
+void ScreenPresenter::Present(const ScreenChanges& changes, bool pauseOverlay, bool whole) {
+  if (!texture_) return;
+  Upload(changes);
+  int width = 0, height = 0;
+  SDL_GetRendererOutputSize(renderer_, &width, &height);
+  const Scaling s = ScalingFor(width, height);
+  const SDL_Rect dest{s.x, s.y, s.width, s.height};
+  const bool sameOutput = drawnOnce_ && width == lastWidth_ && height == lastHeight_ &&
+                          pauseOverlay == overlayShown_ && !pauseOverlay;
+  drawnOnce_ = true;
+  lastWidth_ = width;
+  lastHeight_ = height;
+  overlayShown_ = pauseOverlay;
+  if (keepsPicture_ && s.exact && sameOutput && !whole && !changes.palette) {
+    // Only the runs of changed rows, each scaled by the whole multiple.
+    SDL_SetTextureScaleMode(texture_.get(), SDL_ScaleModeNearest);
+    for (int y = 0; y < ScreenHeight;) {
+      if (!changes.rows.test(static_cast<std::size_t>(y))) {
+        ++y;
+        continue;
+      }
+      int end = y + 1;
+      while (end < ScreenHeight && changes.rows.test(static_cast<std::size_t>(end))) ++end;
+      const SDL_Rect from{0, y, ScreenWidth, end - y};
+      const SDL_Rect to{s.x, s.y + y * s.multiple, s.width, (end - y) * s.multiple};
+      SDL_RenderCopy(renderer_, texture_.get(), &from, &to);
+      y = end;
+    }
+    SDL_RenderPresent(renderer_);
+    return;
+  }
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  if (s.exact || s.multiple == 1 || !Intermediate(s.multiple)) {
+    // Whole multiples stay exact; otherwise the 1 x picture is smoothed.
+    SDL_SetTextureScaleMode(texture_.get(), s.exact ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+    SDL_RenderCopy(renderer_, texture_.get(), nullptr, &dest);
+  } else {
+    if (scaledStale_) {
+      SDL_SetTextureScaleMode(texture_.get(), SDL_ScaleModeNearest);
+      SDL_SetRenderTarget(renderer_, scaled_.get());
+      SDL_RenderCopy(renderer_, texture_.get(), nullptr, nullptr);
+      SDL_SetRenderTarget(renderer_, nullptr);
+      scaledStale_ = false;
+    }
+    SDL_RenderCopy(renderer_, scaled_.get(), nullptr, &dest);
+  }
+  if (pauseOverlay && overlay_) {
+    const int scale = s.multiple;
+    const SDL_Rect box{s.x + (s.width - overlayWidth_ * scale) / 2, s.y + (s.height - overlayHeight_ * scale) / 2,
+                       overlayWidth_ * scale, overlayHeight_ * scale};
+    SDL_RenderCopy(renderer_, overlay_.get(), nullptr, &box);
+  }
+  SDL_RenderPresent(renderer_);
+}
+
+// "TAUKO" in a framed box of the window's own, drawn over the picture while
+// the game is paused; the game's screen itself is not touched.
+void ScreenPresenter::MakeOverlay() {
+  const std::string text = Cp437("TAUKO");
+  const int textWidth = static_cast<int>(text.size()) * 8 * OverlayScale, textHeight = 8 * OverlayScale;
+  overlayWidth_ = textWidth + 2 * OverlayPad;
+  overlayHeight_ = textHeight + 2 * OverlayPad;
+  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(overlayWidth_ * overlayHeight_), OverlayPaper);
+  const auto at = [&](int x, int y) -> std::uint32_t& {
+    return pixels[static_cast<std::size_t>(y * overlayWidth_ + x)];
+  };
+  for (int x = 0; x < overlayWidth_; ++x) at(x, 0) = at(x, 1) = at(x, overlayHeight_ - 1) = at(x, overlayHeight_ - 2) = OverlayFrame;
+  for (int y = 0; y < overlayHeight_; ++y) at(0, y) = at(1, y) = at(overlayWidth_ - 1, y) = at(overlayWidth_ - 2, y) = OverlayFrame;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto& glyph = DefaultFontGlyphs[static_cast<unsigned char>(text[i])];
+    for (int row = 0; row < 8; ++row)
+      for (int col = 0; col < 8; ++col) {
+        if (((glyph[static_cast<std::size_t>(row)] >> (7 - col)) & 1) == 0) continue;
+        for (int sy = 0; sy < OverlayScale; ++sy)
+          for (int sx = 0; sx < OverlayScale; ++sx)
+            at(OverlayPad + (static_cast<int>(i) * 8 + col) * OverlayScale + sx, OverlayPad + row * OverlayScale + sy) =
+                OverlayInk;
+      }
+  }
+  overlay_.reset(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, overlayWidth_,
+                                   overlayHeight_));
+  if (overlay_) SDL_UpdateTexture(overlay_.get(), nullptr, pixels.data(), overlayWidth_ * 4);
+}

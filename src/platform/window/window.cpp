@@ -1,0 +1,666 @@
+#include "platform/window/window.h"
+
+#include <SDL.h>
+#include <dlfcn.h>
+#include <glob.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cmath>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <thread>
+
+#include "platform/machine/backend.h"
+#include "platform/machine/graphics.h"
+#include "platform/window/key_events.h"
+#include "platform/machine/machine.h"
+#include "platform/replay/png_shot.h"
+#include "platform/machine/program.h"
+#include "platform/window/screen_presenter.h"
+#include "platform/replay/script_player.h"
+#include "platform/machine/text_file.h"
+#include "platform/window/x11_display.h"
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+using Nanoseconds = std::chrono::nanoseconds;
+
+// The picture is shown at most this often, on a fixed grid of frames.
+constexpr Nanoseconds FramePeriod{16'666'667};
+// Like the PC's buffer, a key typed while the buffer is full is lost.
+constexpr std::size_t KeyBufferLimit = 64;
+// A replay is watched at its own pace times 2 to this power, up and down.
+constexpr int SpeedSteps = 4;
+// A replay this far behind its pace (a slow machine) goes on from where it is.
+constexpr Nanoseconds ReplayLagLimit{std::chrono::milliseconds(250)};
+
+constexpr std::string_view NoDisplay =
+    "there is no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY works); "
+    "run with --headless to play without one";
+
+// When the program began (its static initialisation, after the libraries
+// were loaded): KIEMURA_FIRST_FRAME=1 reports the first picture's delay.
+const SteadyClock::time_point programStart = SteadyClock::now();
+
+// ---------------------------------------------------------------- losing X
+
+[[noreturn]] void WriteLineAndEnd(std::string_view line) {
+  [[maybe_unused]] const auto written = ::write(STDERR_FILENO, line.data(), line.size());
+  ::_exit(1);
+}
+
+// The connection to the X server is gone: nothing of the window can be shut
+// down any more, and trying to spins in Xlib. One line, and out at once.
+int DisplayLost(void*) { WriteLineAndEnd("kiemurakilpa: the connection to the display was lost\n"); }
+
+// An X protocol error ends the program in Xlib anyway (a window destroyed
+// from outside gives one); here with one line and without the teardown.
+int WindowLost(void*, void*) { WriteLineAndEnd("kiemurakilpa: the window was lost (X error)\n"); }
+
+// What the window needs of Xlib, which SDL loads itself: the error handlers
+// are replaced in the copy SDL loaded, and the connection is watched
+// directly for the timed waits. Without Xlib (Wayland) none of it is there.
+struct Xlib {
+  int (*connectionNumber)(void*) = nullptr;
+  int (*eventsQueued)(void*, int) = nullptr;
+};
+
+Xlib HookXlib() {
+  Xlib x;
+  void* xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+  if (xlib == nullptr) return x;
+  using IoHandler = int (*)(void*);
+  using SetIoHandler = IoHandler (*)(IoHandler);
+  using ErrorHandler = int (*)(void*, void*);
+  using SetErrorHandler = ErrorHandler (*)(ErrorHandler);
+  if (auto* set = reinterpret_cast<SetIoHandler>(dlsym(xlib, "XSetIOErrorHandler"))) set(DisplayLost);
+  if (auto* set = reinterpret_cast<SetErrorHandler>(dlsym(xlib, "XSetErrorHandler"))) set(WindowLost);
+  x.connectionNumber = reinterpret_cast<int (*)(void*)>(dlsym(xlib, "XConnectionNumber"));
+  x.eventsQueued = reinterpret_cast<int (*)(void*, int)>(dlsym(xlib, "XEventsQueued"));
+  dlclose(xlib);  // only drops the reference dlopen took; SDL keeps it loaded
+  return x;
+}
+
+// Set by exit(): the window is then left to the system, whatever ends the
+// process, since tearing SDL down from a static destructor can hang.
+bool exiting = false;
+void MarkExiting() { exiting = true; }
+
+// ---------------------------------------------------------------- renderer
+
+bool HasRenderNode() {
+  glob_t found{};
+  const bool any = glob("/dev/dri/renderD*", 0, nullptr, &found) == 0 && found.gl_pathc > 0;
+  globfree(&found);
+  return any;
+}
+
+// Without a GPU, SDL's default renderer is OpenGL on a software rasterizer:
+// some 90 MB of libraries and a dozen threads to show a picture we convert
+// ourselves anyway. Then SDL's plain software path is used; with a GPU (a
+// render node) the accelerated renderer, which scales a large full screen
+// for nothing. A renderer named in SDL_RENDER_DRIVER is always taken.
+void ChooseRenderer() {
+  if (SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr) return;
+  if (HasRenderNode()) return;
+  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+}
+
+bool EnvironmentSet(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != 0;
+}
+
+struct SdlDeleter {
+  void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
+  void operator()(SDL_Renderer* r) const { SDL_DestroyRenderer(r); }
+  void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+};
+
+// The largest whole multiple of the picture that fits the desktop's usable
+// area, at least 1.
+int OpeningMultiple() {
+  SDL_Rect usable{};
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
+  // Room for a title bar and borders of the usual size.
+  return std::max(1, std::min(usable.w / ScreenWidth, (usable.h - 40) / ScreenHeight));
+}
+
+// ---------------------------------------------------------------- the window
+
+class Window final : public Backend {
+ public:
+  WindowStart Open(const WindowIcon& icon) {
+    static const bool marked = std::atexit(MarkExiting) == 0;
+    (void)marked;
+    // Asked for nothing and given nothing to show on: no driver is tried, so
+    // none prints its own complaint.
+    if (!EnvironmentSet("DISPLAY") && !EnvironmentSet("WAYLAND_DISPLAY") && !EnvironmentSet("SDL_VIDEODRIVER"))
+      return {std::string(NoDisplay), 2};
+    ChooseRenderer();
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return {std::string(NoDisplay), 2};
+    open_ = true;
+    // SDL falls back to drivers that show nothing; a window nobody sees
+    // would run for ever.
+    const std::string_view driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if (driver.empty() || driver == "offscreen" || driver == "dummy") {
+      Close();
+      return {std::string(NoDisplay), 2};
+    }
+    const int multiple = OpeningMultiple();
+    window_.reset(SDL_CreateWindow("Kiemurakilpa", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                   ScreenWidth * multiple, ScreenHeight * multiple,
+                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
+    if (!window_) return Fail("cannot open the window: ");
+    if (!icon.rgba.empty()) SetIcon(icon);
+    // Never SDL_RENDERER_PRESENTVSYNC: a present must not block the game.
+    renderer_.reset(SDL_CreateRenderer(window_.get(), -1, 0));
+    if (!renderer_) return Fail("cannot create a renderer: ");
+    if (const std::string error = presenter_.Start(renderer_.get()); !error.empty()) {
+      Close();
+      return {error, 1};
+    }
+    SDL_SetWindowMinimumSize(window_.get(), ScreenWidth / 4, ScreenHeight / 4);
+    if (driver == "x11") WatchX();
+    SDL_StartTextInput();
+    start_ = SteadyClock::now();
+    seedBase_ = static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+    // Black until the game's first wait shows its picture.
+    SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
+    SDL_RenderClear(renderer_.get());
+    SDL_RenderPresent(renderer_.get());
+    return {};
+  }
+
+  ~Window() override { Close(); }
+
+  void Close() {
+    if (!open_) return;
+    open_ = false;
+    if (exiting) {
+      presenter_.Abandon();
+      (void)renderer_.release();
+      (void)window_.release();
+      return;
+    }
+    SDL_StopTextInput();
+    presenter_ = ScreenPresenter{};
+    renderer_.reset();
+    window_.reset();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    // Nothing else of SDL in use: its D-Bus connection goes too.
+    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
+  }
+
+  void Stop() override { Close(); }
+
+  // Plays a replay instead of the keyboard: its keys at the game's pace.
+  void WatchReplay(const KeyScript& script) {
+    replay_.emplace(script, ".");
+    seedBase_ = script.seed;
+    ShowSpeed();
+  }
+
+  // The game's clock moves only by the game's waits. Keys typed come to the
+  // game only when a wait moves the clock: every look at one time of the
+  // clock sees the same buffer, so a recorded run can be played again.
+  bool KeyPressed() override {
+    Wait(SteadyClock::now(), Until::Deadline, true);
+    if (replay_) CarryOutReplay();
+    return !Keys().Empty();
+  }
+
+  std::uint8_t ReadKey() override {
+    if (replay_) {
+      replay_->CarryOutDue(gameClock_);
+      while (Keys().Empty()) {
+        const auto next = replay_->NextTime();
+        if (!next) HoldLastPicture();
+        PaceReplayTo(*next);
+        replay_->CarryOutDue(gameClock_);
+      }
+    } else if (Keys().Empty()) {
+      const auto from = SteadyClock::now();
+      Wait(SteadyClock::time_point::max(), Until::Key, false);
+      // The time waited, at least a millisecond: the keys came after the look that found none.
+      const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - from).count();
+      gameClock_ += static_cast<std::uint64_t>(std::max<long long>(1, waited));
+      AdmitKeys();
+    } else {
+      Wait(SteadyClock::now(), Until::Deadline, false);
+    }
+    // Waiting for a key leaves the pace of the waits before it.
+    paced_ = false;
+    return Keys().Pop();
+  }
+
+  void Delay(unsigned milliseconds) override {
+    const std::uint64_t step = milliseconds == 0 ? 1 : milliseconds;  // as headless: time always passes
+    if (replay_) {
+      PaceReplayTo(gameClock_ + step);
+      CarryOutReplay();
+      return;
+    }
+    const auto now = SteadyClock::now();
+    if (milliseconds == 0) {
+      // No wait at all: the events are taken and a due frame shown.
+      Wait(now, Until::Deadline, true);
+    } else {
+      // Waits follow one another on a fixed grid: a wait that the game calls
+      // within its period of the last one ends a period after that one ended,
+      // so the time spent drawing between waits is not added to each step.
+      const Nanoseconds period = std::chrono::milliseconds(milliseconds);
+      const bool onGrid = paced_ && now >= lastDeadline_ && now - lastDeadline_ < period;
+      const auto deadline = (onGrid ? lastDeadline_ : now) + period;
+      lastDeadline_ = deadline;
+      paced_ = true;
+      Wait(deadline, Until::Deadline, true);
+    }
+    // What came in the wait's last moment is the wait's too (the look that
+    // follows would take it anyway).
+    TakeEvents();
+    gameClock_ += step;
+    AdmitKeys();
+  }
+
+  std::uint32_t Clock() const override { return static_cast<std::uint32_t>(gameClock_); }
+  std::uint64_t SeedBase() const override { return seedBase_; }
+
+ private:
+  enum class Until { Deadline, Key };
+
+  WindowStart Fail(const char* what) {
+    std::string reason = what;
+    reason += SDL_GetError();
+    Close();
+    return {reason, 1};
+  }
+
+  void SetIcon(const WindowIcon& icon) {
+    std::unique_ptr<SDL_Surface, SdlDeleter> surface(SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<std::uint8_t*>(icon.rgba.data()), icon.size, icon.size, 32, icon.size * 4,
+        SDL_PIXELFORMAT_RGBA32));
+    if (surface) SDL_SetWindowIcon(window_.get(), surface.get());
+  }
+
+  // The one wait of the window: takes the events, pauses when asked, shows a
+  // changed picture when its frame is due, and sleeps until the deadline, a
+  // key (when waiting for one), or the next due frame. Nothing changed and
+  // nothing due: the sleep has no end but an event. A signal that comes while
+  // the game runs rather than waits is seen at the latest when its next wait
+  // ends.
+  // A lost focus pauses only the waits of play (Delay, KeyPressed); the
+  // Pause key pauses any wait.
+  void Wait(SteadyClock::time_point deadline, Until until, bool inPlay) {
+    for (bool look = true;; ) {
+      if (look) TakeEvents();
+      if (pauseRequested_ || (inPlay && focusPause_)) Pause();
+      if (until == Until::Key && (!Keys().Empty() || !staged_.empty())) {
+        ShowIfDue(SteadyClock::now());
+        return;
+      }
+      const auto now = SteadyClock::now();
+      ShowIfDue(now);
+      if (until == Until::Deadline && now >= deadline) return;
+      // A changed picture wakes the wait at its frame, unless the wait ends
+      // within a frame of that anyway: then it is shown as the wait ends,
+      // and a step of play costs one wake-up, not two.
+      auto wake = deadline;
+      if ((changes_.Any() || exposed_) && (deadline == SteadyClock::time_point::max() || deadline - nextFrame_ > FramePeriod))
+        wake = std::min(wake, nextFrame_);
+      look = Sleep(wake, now);
+    }
+  }
+
+  // The X connection's descriptor, watched by the timed waits.
+  void WatchX() {
+    const Xlib xlib = HookXlib();
+    void* display = X11DisplayOf(window_.get());
+    if (display == nullptr || xlib.connectionNumber == nullptr || xlib.eventsQueued == nullptr) return;
+    display_ = display;
+    eventsQueued_ = xlib.eventsQueued;
+    xFd_ = xlib.connectionNumber(display_);
+  }
+
+  // Sleeps until wake or an event; false when the time ran out and nothing
+  // came, so there is nothing new to take.
+  bool Sleep(SteadyClock::time_point wake, SteadyClock::time_point now) {
+    if (wake == SteadyClock::time_point::max()) {
+      SDL_Event event;
+      if (SDL_WaitEvent(&event) != 0) Handle(event);
+      return true;
+    }
+    if (wake <= now) return true;
+    const auto left = std::chrono::duration_cast<Nanoseconds>(wake - now).count();
+    if (xFd_ >= 0) {
+      // The connection itself, to the nanosecond: SDL's own timed wait
+      // looks at the connection many times over and counts whole
+      // milliseconds. Events Xlib has read already are taken first.
+      constexpr int QueuedAlready = 0;
+      if (eventsQueued_(display_, QueuedAlready) > 0) return true;
+      const timespec timeout{static_cast<time_t>(left / 1'000'000'000), static_cast<long>(left % 1'000'000'000)};
+      pollfd connection{xFd_, POLLIN, 0};
+      return ppoll(&connection, 1, &timeout, nullptr) != 0;  // data, or a signal (SDL's quit)
+    }
+    const auto wholeMilliseconds = left / 1'000'000;
+    if (wholeMilliseconds >= 1) {
+      SDL_Event event;
+      if (SDL_WaitEventTimeout(&event, static_cast<int>(std::min<long long>(wholeMilliseconds, 1'000'000))) != 0)
+        Handle(event);
+      return true;
+    }
+    // Less than a millisecond to go: the rest in one short sleep, no spinning.
+    std::this_thread::sleep_until(wake);
+    return true;
+  }
+
+  // One look at the display's connection, then every event it brought;
+  // each further look would cost a system call for nothing.
+  void TakeEvents() {
+    if (!SomethingToTake()) return;
+    lastPump_ = SteadyClock::now();
+    SDL_PumpEvents();
+    SDL_Event event;
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) Handle(event);
+  }
+
+  // On X, SDL's look at the connection costs a dozen system calls; a step of
+  // play needs one when nothing came: the connection has no data, Xlib and
+  // SDL hold no events. A signal is seen by SDL's look only, so one is taken
+  // at least ten times a second.
+  bool SomethingToTake() const {
+    if (xFd_ < 0) return true;
+    if (SteadyClock::now() - lastPump_ > std::chrono::milliseconds(100)) return true;
+    if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) != 0) return true;
+    constexpr int QueuedAlready = 0;
+    if (eventsQueued_(display_, QueuedAlready) > 0) return true;
+    pollfd connection{xFd_, POLLIN, 0};
+    return poll(&connection, 1, 0) != 0;
+  }
+
+  // The picture is shown when the game has drawn or the window needs it,
+  // at most once a frame of the grid.
+  void ShowIfDue(SteadyClock::time_point now) {
+    const ScreenChanges drawn = TakeScreenChanges();
+    changes_.rows |= drawn.rows;
+    changes_.palette = changes_.palette || drawn.palette;
+    if (!changes_.Any() && !exposed_) return;
+    if (now < nextFrame_) return;
+    Show(false);
+    // The next frame on the grid after this one.
+    const auto sinceStart = now - start_;
+    nextFrame_ = start_ + (sinceStart / FramePeriod + 1) * FramePeriod;
+  }
+
+  void Show(bool pauseOverlay) {
+    const ScreenChanges drawn = TakeScreenChanges();
+    changes_.rows |= drawn.rows;
+    changes_.palette = changes_.palette || drawn.palette;
+    presenter_.Present(changes_, pauseOverlay, exposed_);
+    if (!shownOnce_) {
+      shownOnce_ = true;
+      if (EnvironmentSet("KIEMURA_FIRST_FRAME"))
+        std::fprintf(stderr, "kiemurakilpa: first frame %.1f ms after the start\n",
+                     std::chrono::duration<double, std::milli>(SteadyClock::now() - programStart).count());
+    }
+    changes_ = ScreenChanges{};
+    exposed_ = false;
+  }
+
+  void Push(std::string_view bytes) {
+    if (bytes.empty() || Keys().Size() + staged_.size() + bytes.size() > KeyBufferLimit) return;
+    staged_ += bytes;
+  }
+
+  // The keys typed during a wait, into the game's buffer as the wait ends.
+  void AdmitKeys() {
+    for (const char b : staged_) Keys().Push(static_cast<std::uint8_t>(b));
+    staged_.clear();
+  }
+
+  // ------------------------------------------------------------ replays
+
+  void CarryOutReplay() {
+    replay_->CarryOutDue(gameClock_);
+    if (Keys().Empty() && replay_->Done() && gameClock_ >= replay_->EndTime()) HoldLastPicture();
+  }
+
+  double SpeedFactor() const { return std::ldexp(1.0, speedShift_); }
+
+  // Where the replay stands in game time (nanoseconds) at a real moment.
+  double ReplayPosition(SteadyClock::time_point now) const {
+    return anchorGame_ + static_cast<double>(Nanoseconds(now - anchorReal_).count()) * SpeedFactor();
+  }
+
+  void Reanchor(double position) {
+    anchorReal_ = SteadyClock::now();
+    anchorGame_ = position;
+  }
+
+  // Waits until the game time target comes at the replay's pace, then
+  // moves the clock there. Speed changes and pauses take effect at once.
+  void PaceReplayTo(std::uint64_t target) {
+    if (!anchored_) {
+      anchored_ = true;
+      Reanchor(static_cast<double>(gameClock_) * 1e6);
+    }
+    const double goal = static_cast<double>(target) * 1e6;
+    for (;;) {
+      const auto now = SteadyClock::now();
+      const double behind = ReplayPosition(now) - goal;
+      if (behind >= 0) {
+        if (behind / SpeedFactor() > static_cast<double>(ReplayLagLimit.count())) Reanchor(goal);
+        break;
+      }
+      const auto due = now + Nanoseconds(static_cast<long long>(-behind / SpeedFactor()) + 1);
+      Wait(std::min(due, now + std::chrono::milliseconds(100)), Until::Deadline, true);
+    }
+    Wait(SteadyClock::now(), Until::Deadline, true);
+    gameClock_ = std::max(gameClock_, target);
+  }
+
+  // The replay has ended: its last picture stays until Esc or the window closes.
+  [[noreturn]] void HoldLastPicture() {
+    // No key of the replay ever comes: this sleeps until an event, and Esc
+    // or closing the window ends the program from inside it.
+    for (;;) Wait(SteadyClock::time_point::max(), Until::Key, false);
+  }
+
+  void ChangeSpeed(int by) {
+    const double position = ReplayPosition(SteadyClock::now());
+    speedShift_ = std::clamp(speedShift_ + by, -SpeedSteps, SpeedSteps);
+    Reanchor(position);
+    ShowSpeed();
+  }
+
+  void ShowSpeed() {
+    std::string title = "Kiemurakilpa: replay";
+    if (speedShift_ > 0) title += " x" + std::to_string(1 << speedShift_);
+    if (speedShift_ < 0) title += " x1/" + std::to_string(1 << -speedShift_);
+    SDL_SetWindowTitle(window_.get(), title.c_str());
+  }
+
+  // The keys of a replay being watched: Esc stops, Space pauses, + and -
+  // double and halve the speed; the rest are not the game's.
+  void ReplayKey(std::string_view bytes) {
+    if (bytes == "\x1b") ExitProgram(0);
+    if (bytes == " ") TogglePause();
+    if (bytes == "+") ChangeSpeed(1);
+    if (bytes == "-") ChangeSpeed(-1);
+  }
+
+  // The game waits here, its screen untouched, until the Pause key again or,
+  // after the window lost its focus, a key once it is back. The key that
+  // ends the pause is not given to the game.
+  void Pause() {
+    const double position = ReplayPosition(SteadyClock::now());
+    pauseRequested_ = false;
+    paused_ = true;
+    Show(true);
+    while (paused_) {
+      SDL_Event event;
+      if (SDL_WaitEvent(&event) == 0) continue;
+      Handle(event);
+      if (exposed_ && paused_) Show(true);
+    }
+    focusPause_ = false;
+    Show(false);
+    nextFrame_ = SteadyClock::now() + FramePeriod;
+    paced_ = false;  // the steps go on from now, not from before the pause
+    if (replay_) Reanchor(position);
+  }
+
+  void TogglePause() {
+    if (paused_) paused_ = false;
+    else pauseRequested_ = true;
+  }
+
+  void ToggleFullScreen() {
+    const bool full = (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    SDL_SetWindowFullscreen(window_.get(), full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    exposed_ = true;
+  }
+
+  // The screen as it is, kiemurakilpa-0001.png and on, in the game directory.
+  void SaveScreen() const {
+    for (int n = 1; n <= 9999; ++n) {
+      char name[32];
+      std::snprintf(name, sizeof name, "kiemurakilpa-%04d.png", n);
+      const std::filesystem::path file = GameDirectory() / name;
+      std::error_code ec;
+      if (std::filesystem::exists(file, ec) || ec) continue;
+      if (!WritePngShot(file, ScreenPixels(), ScreenPalette()))
+        std::fprintf(stderr, "kiemurakilpa: cannot write the screen to %s\n", file.c_str());
+      return;
+    }
+  }
+
+  void Handle(const SDL_Event& event) {
+    switch (event.type) {
+      case SDL_QUIT:
+        if (replay_) ExitProgram(0);  // a replay is only watched: nothing of the game to end
+        RequestQuit();
+        return;
+      case SDL_WINDOWEVENT:
+        switch (event.window.event) {
+          case SDL_WINDOWEVENT_EXPOSED:
+          case SDL_WINDOWEVENT_SIZE_CHANGED:
+          case SDL_WINDOWEVENT_RESTORED:
+            exposed_ = true;
+            break;
+          case SDL_WINDOWEVENT_FOCUS_LOST:
+            if (!paused_) focusPause_ = true;
+            focusLost_ = true;
+            break;
+          case SDL_WINDOWEVENT_FOCUS_GAINED:
+            focusLost_ = false;
+            if (!paused_) focusPause_ = false;  // lost and back while no play waited
+            break;
+          default:
+            break;
+        }
+        return;
+      case SDL_RENDER_TARGETS_RESET:
+      case SDL_RENDER_DEVICE_RESET:
+        presenter_.Invalidate();
+        exposed_ = true;
+        return;
+      case SDL_KEYDOWN:
+      case SDL_TEXTINPUT: {
+        const KeyEventResult key = keys_.Take(event);
+        if (key.window == WindowKey::Pause) {
+          if (event.key.repeat == 0) TogglePause();
+          return;
+        }
+        if (key.window == WindowKey::PrintScreen) {
+          if (event.key.repeat == 0) SaveScreen();
+          return;
+        }
+        if (key.window == WindowKey::ToggleFullScreen) {
+          ToggleFullScreen();
+          return;
+        }
+        if (replay_) {
+          ReplayKey(key.bytes);
+          return;
+        }
+        if (paused_) {
+          // A pause for lost focus ends with any key once the focus is back.
+          if (event.type == SDL_KEYDOWN && focusPause_ && !focusLost_) {
+            paused_ = false;
+            keys_.DropTextOfLastKey();
+          }
+          return;
+        }
+        Push(key.bytes);
+        return;
+      }
+      default:
+        return;
+    }
+  }
+
+  // Closing the window, SIGINT and SIGTERM (SDL turns both into a quit
+  // event) end the program as the main menu's quit does. A second request
+  // while the first is being carried out is not taken.
+  void RequestQuit() {
+    if (quitting_) return;
+    quitting_ = true;
+    paused_ = false;
+    struct Reset {
+      bool& flag;
+      ~Reset() { flag = false; }
+    } reset{quitting_};
+    QuitRequested();
+  }
+
+  std::unique_ptr<SDL_Window, SdlDeleter> window_;
+  std::unique_ptr<SDL_Renderer, SdlDeleter> renderer_;
+  ScreenPresenter presenter_;
+  KeyTranslator keys_;
+  ScreenChanges changes_;  // drawn and not shown yet
+  SteadyClock::time_point start_{};
+  SteadyClock::time_point nextFrame_{};
+  SteadyClock::time_point lastDeadline_{};
+  SteadyClock::time_point lastPump_{};
+  bool paced_ = false;
+  std::uint64_t gameClock_ = 0;
+  std::uint64_t seedBase_ = 0;
+  std::string staged_;  // typed, for the game once the wait ends
+  std::optional<ScriptPlayer> replay_;
+  SteadyClock::time_point anchorReal_{};
+  double anchorGame_ = 0;  // the replay's game time at anchorReal_, in nanoseconds
+  bool anchored_ = false;
+  int speedShift_ = 0;
+  bool open_ = false;
+  bool exposed_ = true;
+  bool pauseRequested_ = false, paused_ = false;
+  bool focusPause_ = false, focusLost_ = false;
+  bool quitting_ = false;
+  bool shownOnce_ = false;
+  void* display_ = nullptr;
+  int (*eventsQueued_)(void*, int) = nullptr;
+  int xFd_ = -1;
+};
+
+}  // namespace
+
+WindowStart StartWindow(const WindowIcon& icon, const KeyScript* replay) {
+  auto window = std::make_unique<Window>();
+  auto start = window->Open(icon);
+  if (!start.error.empty()) return start;
+  if (replay != nullptr) window->WatchReplay(*replay);
+  BuildMachine(std::move(window));
+  return {};
+}
+
+void StopWindow() { TheMachine().backend->Stop(); }
