@@ -6,7 +6,10 @@ include(GNUInstallDirs)
 set(KIEMURA_LEVEL_TOOL_DIR "${CMAKE_CURRENT_LIST_DIR}/../tools/levels")
 add_library(kiemura_level_tool STATIC "${KIEMURA_LEVEL_TOOL_DIR}/level_map.cpp" "${KIEMURA_LEVEL_TOOL_DIR}/level_check.cpp")
 target_include_directories(kiemura_level_tool PUBLIC "${KIEMURA_LEVEL_TOOL_DIR}")
-target_link_libraries(kiemura_level_tool PUBLIC kiemura_game kiemura_replay)
+target_link_libraries(kiemura_level_tool PUBLIC kiemura_game)
+if(TARGET kiemura_replay)
+  target_link_libraries(kiemura_level_tool PUBLIC kiemura_replay)
+endif()
 add_executable(kiemurakilpa-levels "${KIEMURA_LEVEL_TOOL_DIR}/main.cpp")
 target_link_libraries(kiemurakilpa-levels PRIVATE kiemura_level_tool)
 
@@ -27,6 +30,9 @@ foreach(map IN LISTS KIEMURA_LEVEL_MAPS)
 endforeach()
 add_custom_target(kiemura_levels ALL DEPENDS ${KIEMURA_LEVEL_FILES})
 
+if(KIEMURA_WEB)
+  return()  # the page packs the levels itself
+endif()
 install(TARGETS kiemurakilpa-levels RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${KIEMURA_LEVEL_FILES} DESTINATION ${CMAKE_INSTALL_DATADIR}/kiemurakilpa/levels)
 

@@ -1,21 +1,10 @@
 #include "platform/window/screen_presenter.h"
 
 #include <string_view>
-#include <vector>
 
-#include "platform/machine/cp437.h"
-#include "platform/machine/font_tables.h"
+#include "platform/machine/pause_overlay.h"
 #include "platform/replay/png_shot.h"
 #include "platform/window/window_scale.h"
-
-namespace {
-
-// The pause overlay: the word in the 8 x 8 font, this many times its size,
-// light grey on dark blue with a frame.
-constexpr int OverlayScale = 3, OverlayPad = 12;
-constexpr std::uint32_t OverlayInk = 0xFFE0E0E0, OverlayPaper = 0xFF101050, OverlayFrame = 0xFFE0E0E0;
-
-}  // namespace
 
 std::string ScreenPresenter::Start(SDL_Renderer* renderer) {
   renderer_ = renderer;
@@ -135,30 +124,13 @@ void ScreenPresenter::Present(const ScreenChanges& changes, bool pauseOverlay, b
   SDL_RenderPresent(renderer_);
 }
 
-// "TAUKO" in a framed box of the window's own, drawn over the picture while
-// the game is paused; the game's screen itself is not touched.
+// The pause box, made once as a texture of its own; the game's screen itself
+// is not touched.
 void ScreenPresenter::MakeOverlay() {
-  const std::string text = Cp437("TAUKO");
-  const int textWidth = static_cast<int>(text.size()) * 8 * OverlayScale, textHeight = 8 * OverlayScale;
-  overlayWidth_ = textWidth + 2 * OverlayPad;
-  overlayHeight_ = textHeight + 2 * OverlayPad;
-  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(overlayWidth_ * overlayHeight_), OverlayPaper);
-  const auto at = [&](int x, int y) -> std::uint32_t& {
-    return pixels[static_cast<std::size_t>(y * overlayWidth_ + x)];
-  };
-  for (int x = 0; x < overlayWidth_; ++x) at(x, 0) = at(x, 1) = at(x, overlayHeight_ - 1) = at(x, overlayHeight_ - 2) = OverlayFrame;
-  for (int y = 0; y < overlayHeight_; ++y) at(0, y) = at(1, y) = at(overlayWidth_ - 1, y) = at(overlayWidth_ - 2, y) = OverlayFrame;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto& glyph = DefaultFontGlyphs[static_cast<unsigned char>(text[i])];
-    for (int row = 0; row < 8; ++row)
-      for (int col = 0; col < 8; ++col) {
-        if (((glyph[static_cast<std::size_t>(row)] >> (7 - col)) & 1) == 0) continue;
-        for (int sy = 0; sy < OverlayScale; ++sy)
-          for (int sx = 0; sx < OverlayScale; ++sx)
-            at(OverlayPad + (static_cast<int>(i) * 8 + col) * OverlayScale + sx, OverlayPad + row * OverlayScale + sy) =
-                OverlayInk;
-      }
-  }
+  const PauseOverlay o = MakePauseOverlay();
+  overlayWidth_ = o.width;
+  overlayHeight_ = o.height;
+  const auto& pixels = o.argb;
   overlay_.reset(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, overlayWidth_,
                                    overlayHeight_));
   if (overlay_) SDL_UpdateTexture(overlay_.get(), nullptr, pixels.data(), overlayWidth_ * 4);
