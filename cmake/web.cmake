@@ -19,7 +19,7 @@ set(web_env ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs)
 ExternalProject_Add(kiemura_web_page
   SOURCE_DIR "${PROJECT_SOURCE_DIR}/web"
   BINARY_DIR "${CMAKE_BINARY_DIR}/page"
-  INSTALL_DIR "${CMAKE_BINARY_DIR}/site"
+  INSTALL_DIR "${CMAKE_BINARY_DIR}/stage"
   CMAKE_COMMAND ${web_env} ${CMAKE_COMMAND}
   CMAKE_ARGS
     -DCMAKE_TOOLCHAIN_FILE=${KIEMURA_EMSCRIPTEN_TOOLCHAIN}
@@ -35,4 +35,4 @@ ExternalProject_Add(kiemura_web_page
   DEPENDS kiemura_levels kiemura_machine)
 
 # The served folder: <prefix>/index.html and the rest.
-install(DIRECTORY "${CMAKE_BINARY_DIR}/site/" DESTINATION .)
+install(DIRECTORY "${CMAKE_BINARY_DIR}/stage/" DESTINATION .)

@@ -473,6 +473,19 @@
     replayBytes: (name) => Array.from(replayText(name)),
     replays: () => (game ? game.FS.readdir(ReplayDir).filter((n) => n.endsWith('.txt')).sort() : []),
     paused: () => overlayImage !== null,
+    stored: () => Number(document.body.dataset.stored) || 0,
+    gameFile: (name) => {
+      try { return Array.from(game.FS.readFile(GameDir + '/' + name)); } catch (e) { return null; }
+    },
+    gameFiles: () => (game ? game.FS.readdir(GameDir).filter((n) => !n.startsWith('.')).sort() : []),
+    // The page's game no longer writes its settings when hidden, so that
+    // files put in by hand stay as they are for the next visit.
+    detach: () => { if (game) game.running = false; },
+    // A file put into the game directory as the game writes one: whole, then renamed.
+    putGameFile: (name, bytes) => {
+      game.FS.writeFile(GameDir + '/.' + name + '.tmp', Uint8Array.from(bytes));
+      game.FS.rename(GameDir + '/.' + name + '.tmp', GameDir + '/' + name);
+    },
   };
 
   fitCanvas();

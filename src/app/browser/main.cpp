@@ -3,6 +3,7 @@
 // bundled levels are packed with the page. Every game is recorded; a replay
 // dropped on the page is watched instead.
 #include <emscripten.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
@@ -87,6 +88,9 @@ EMSCRIPTEN_KEEPALIVE std::uint32_t kiemura_clock() { return TheMachine().backend
 }  // extern "C"
 
 int main(int argc, char** argv) {
+  // emscripten starts with a umask of 0777, which would make every file the
+  // game writes unreadable, to the game itself too.
+  ::umask(022);
   SetGameDirectory(GameDir);
   SetBundledLevelDirectory(LevelDir);
   std::optional<KeyScript> replay;

@@ -24,6 +24,14 @@ mergeInto(LibraryManager.library, {
   kiemura_replay_speed: function (shift) {
     Module.page.replaySpeed(shift);
   },
+  // A flush of a file in the browser's memory has nothing to do: the page
+  // stores the game's files when a write is complete (its rename), not in
+  // the middle of one. emscripten's own fsync would sleep in every write,
+  // handing the browser half-written files between the game's waits.
+  fd_sync__sig: 'ii',
+  fd_sync: function (fd) {
+    return 0;
+  },
   kiemura_ended: function (watched) {
     Module.page.ended(watched !== 0);
   },
