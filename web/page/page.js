@@ -87,6 +87,7 @@
   const Event = { Byte: 1, KeyDown: 2, Pause: 3, FocusLost: 4, FocusBack: 5, PrintScreen: 6 };
   const events = [];
   let wakeSleeper = null, sleepTimer = 0;
+  let waitingForKey = false;  // the game sleeps until an event
   const yieldChannel = new MessageChannel();
   let yieldWake = null;
   yieldChannel.port1.onmessage = () => {
@@ -104,6 +105,7 @@
     const w = wakeSleeper;
     if (!w) return;
     wakeSleeper = null;
+    waitingForKey = false;
     clearTimeout(sleepTimer);
     w();
   }
@@ -135,6 +137,7 @@
       wakeUp();
     };
     wakeSleeper = once;
+    waitingForKey = milliseconds < 0;
     if (milliseconds > 0) sleepTimer = setTimeout(() => { wakeSleeper = null; once(); }, milliseconds);
   }
 
@@ -237,9 +240,14 @@
     }
     persisting = true;
     const module = game;
+    const journalDone = journalStored;
     module.FS.syncfs(false, (error) => {
       persisting = false;
       if (error) console.warn('kiemurakilpa: the files could not be stored', error);
+      if (!error && journalDone) {
+        journalStored = false;
+        try { localStorage.removeItem(Journal); } catch (e) { /* kept for the next visit */ }
+      }
       if (persistAgain) {
         persistAgain = false;
         persist();
@@ -260,11 +268,38 @@
     }
   }
 
+  // The page hidden or left: the settings are written, as closing the
+  // desktop window writes them. A page being closed may not live to see its
+  // IndexedDB transaction through, so the new setup.cfg also goes into a
+  // journal in localStorage, which is written at once and carried into the
+  // stored files by the next visit.
+  const Journal = 'kiemurakilpa:setup.cfg';
   function pageHidden() {
     if (!game || !game.running) return;
     game._kiemura_page_hidden();
+    try {
+      const bytes = game.FS.readFile(GameDir + '/setup.cfg');
+      localStorage.setItem(Journal, String.fromCharCode(...bytes));
+    } catch (e) {
+      // no settings file, or no localStorage: the IndexedDB copy alone
+    }
     persist();
   }
+
+  function replayJournal(FS) {
+    let text = null;
+    try {
+      text = localStorage.getItem(Journal);
+    } catch (e) {
+      return;
+    }
+    if (text === null) return;
+    const bytes = Uint8Array.from(text, (c) => c.charCodeAt(0));
+    FS.writeFile(GameDir + '/.setup.cfg.journal', bytes);
+    FS.rename(GameDir + '/.setup.cfg.journal', GameDir + '/setup.cfg');
+    journalStored = true;
+  }
+  let journalStored = false;
 
   // ------------------------------------------------------------ downloads
 
@@ -454,6 +489,7 @@
         FS.syncfs(true, (error) => {
           if (error) console.warn('kiemurakilpa: the stored files could not be read', error);
           watchWrites(FS);
+          replayJournal(FS);
           module.removeRunDependency('stored-files');
         });
       }],
@@ -473,6 +509,7 @@
     replayBytes: (name) => Array.from(replayText(name)),
     replays: () => (game ? game.FS.readdir(ReplayDir).filter((n) => n.endsWith('.txt')).sort() : []),
     paused: () => overlayImage !== null,
+    waitingForKey: () => waitingForKey,
     stored: () => Number(document.body.dataset.stored) || 0,
     gameFile: (name) => {
       try { return Array.from(game.FS.readFile(GameDir + '/' + name)); } catch (e) { return null; }

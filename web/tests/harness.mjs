@@ -176,9 +176,9 @@ export async function press(page, ...keys) {
 // Lines joined with CR LF, each ended: the game's text files.
 export const crlf = (...lines) => lines.map((l) => l + '\r\n').join('');
 
-// setup.cfg: game mode, speed and level set, the rest as the defaults.
-export function setupCfg(gameMode, speed, levelSet) {
-  return crlf(String(gameMode), '20', String(speed),
+// setup.cfg: game mode, speed, level set and growth, the rest as the defaults.
+export function setupCfg(gameMode, speed, levelSet, growth = 20) {
+  return crlf(String(gameMode), String(growth), String(speed),
     '15', '15', '40', '5', '20', '25', '63', '0', '63', '0', '63', '0', '63', '0', '0',
     '4', '6', '8', '5', '\x86', '\x84', 'd', 'g', 'r', 'f', 'q', 'a', 'k', '\x94', 'o', 'l', 'u', 'j',
     String(levelSet));
@@ -206,3 +206,80 @@ export function levelFile(emptyCells, starts) {
 }
 
 export const bytesOf = (latin1) => Array.from(Buffer.from(latin1, 'latin1'));
+
+// Side-view pixel in the middle of cell (c, r) of layer z.
+export const cellX = (c, r) => 10 * c - 6 * r + 98;
+export const cellY = (r, z) => 110 * z + 6 * r + 8;
+
+// Waits until the game sleeps until a key.
+export async function untilWaitingForKey(page) {
+  await page.waitForFunction(() => kiemura.waitingForKey(), null, { timeout: 20000 });
+}
+
+// A ring of empty cells in layer 0, everything else wall: the food can only
+// come onto the ring, which the worm goes round once, steered at each corner,
+// so it eats on its way. At the end of the lap it runs into the wall.
+const ring = [];
+for (let c = 10; c <= 20; ++c) ring.push([c, 8, 0], [c, 12, 0]);
+for (let r = 9; r <= 11; ++r) ring.push([10, r, 0], [20, r, 0]);
+export const RingLevel = levelFile(ring, [[10, 8, 0, 1, 0], [5, 2, 4, 1, 0], [5, 4, 4, 1, 0]]);
+// The score's eight digits in the status bar.
+export const ScoreBox = { x: 100, y: 572, width: 64, height: 10 };
+
+export async function region(page, { x, y, width, height }) {
+  return page.evaluate(([x, y, w, h]) => Array.from(document.getElementById('screen').getContext('2d').getImageData(x, y, w, h).data), [x, y, width, height]);
+}
+
+
+// One lap of the ring: at each corner the worm's key for the new direction
+// (down, left, up) once its head is there. Back at the start it goes
+// straight on into the wall.
+export async function steerRoundTheRing(page, worm) {
+  for (const [c, r, key] of [[20, 8, '5'], [20, 12, '4'], [10, 12, '8']]) {
+    await page.waitForFunction(([x, y, w]) => {
+      const d = document.getElementById('screen').getContext('2d').getImageData(x, y, 1, 1).data;
+      return d[0] === w[0] && d[1] === w[1] && d[2] === w[2];
+    }, [cellX(c, r), cellY(r, 0), worm], { polling: 'raf', timeout: 15000 });
+    await page.keyboard.press(key);
+  }
+}
+
+// Files put into the page's storage by a visit of their own, which then goes
+// without writing its settings, as if they had been there all along.
+export async function putGameFiles(context, url, files) {
+  const { page } = await openPage(context, url);
+  const stored = await page.evaluate(() => kiemura.stored());
+  await page.evaluate((files) => {
+    kiemura.detach();
+    for (const [name, bytes] of files) kiemura.putGameFile(name, bytes);
+  }, Object.entries(files).map(([name, text]) => [name, bytesOf(text)]));
+  await page.waitForFunction((n) => kiemura.stored() > n, stored);
+  await page.close();
+}
+
+// Text typed as a Finnish keyboard types it: each character a key of its own.
+export async function typeText(page, text) {
+  for (const key of text) {
+    await page.evaluate((key) => {
+      const canvas = document.getElementById('screen');
+      canvas.dispatchEvent(new KeyboardEvent('keydown', { key, bubbles: true, cancelable: true }));
+      canvas.dispatchEvent(new KeyboardEvent('keyup', { key, bubbles: true }));
+    }, key);
+    await sleep(40);
+  }
+}
+
+// The intro cut short and waited out: the main menu waits for a key.
+export async function toMainMenu(page) {
+  await page.focus('#screen');
+  await press(page, 'Space');
+  await sleep(6300);
+  await untilWaitingForKey(page);
+}
+
+export const latin1 = (bytes) => (bytes ? Buffer.from(bytes).toString('latin1') : null);
+
+// The canvas as a picture in $KIEMURA_SHOTS, when set: for looking at a run.
+export async function shot(page, name) {
+  if (process.env.KIEMURA_SHOTS) await page.locator('#screen').screenshot({ path: path.join(process.env.KIEMURA_SHOTS, name + '.png') });
+}

@@ -1,0 +1,89 @@
+// What the page keeps in the browser's storage: settings changed through the
+// menus, a saved game and a high-score name with "ä" are there, byte for
+// byte, after the page is closed and opened again.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import {
+  serve, launch, openPage, sleep, press, setupCfg, RingLevel, putGameFiles, toMainMenu, untilWaitingForKey,
+  steerRoundTheRing, typeText, latin1, shot,
+} from './harness.mjs';
+
+let server, browser;
+before(async () => {
+  server = await serve();
+  browser = await launch();
+});
+after(async () => {
+  await browser?.close();
+  await server?.close();
+});
+
+const Worm1 = [255, 0, 255];  // the default colour of worm 1
+
+test('settings, a saved game and a high-score entry with ä survive a reload', { timeout: 150000 }, async (t) => {
+  const context = await browser.newContext({ viewport: { width: 1000, height: 720 } });
+  t.after(() => context.close());
+  // A game that can reach the table: five layers, speed 20, growth 20.
+  await putGameFiles(context, server.url, { 'setup.cfg': setupCfg(1, 20, 6), 'taso1o.dat': RingLevel });
+
+  const { page, problems } = await openPage(context, server.url);
+  await toMainMenu(page);
+  // ASETUKSET, NOPEUS three steps up: 23.
+  await press(page, 'ArrowDown', 'ArrowDown', 'ArrowDown', 'Enter');
+  await sleep(300);
+  await press(page, 'ArrowRight', 'ArrowRight', 'ArrowRight', 'Escape');
+  await sleep(300);
+  await press(page, 'ArrowUp', 'ArrowUp', 'ArrowUp', 'Enter');  // ALOITA PELI
+
+  // The first attempt eats on its lap; after it the game is saved as "Pää".
+  await page.waitForFunction(() => kiemura.clock() > 0);
+  await steerRoundTheRing(page, Worm1);
+  await untilWaitingForKey(page);
+  await shot(page, 's1-attempt');
+  await press(page, 's');
+  await sleep(500);
+  await shot(page, 's2-save');
+  await press(page, 'ArrowUp', 'ArrowUp', 'ArrowUp', 'ArrowUp', 'ArrowUp', 'Enter');  // from POISTU to the first slot
+  await sleep(300);
+  await shot(page, 's3-slot');
+  await typeText(page, 'Pää');
+  await shot(page, 's4-name');
+  await press(page, 'Enter');
+  // Four more attempts run straight into the wall; the last life gone, the
+  // score goes into the table under "Käärme".
+  for (let attempt = 2; attempt <= 5; ++attempt) {
+    await sleep(500);
+    await untilWaitingForKey(page);
+    await shot(page, 's5-attempt' + attempt);
+    await press(page, 'Enter');
+  }
+  await sleep(500);
+  await untilWaitingForKey(page);
+  await shot(page, 's6-table');
+  await typeText(page, 'Käärme');
+  await press(page, 'Enter');
+  await sleep(500);
+  await untilWaitingForKey(page);
+  await press(page, 'Space');  // the table closes: the main menu
+  await sleep(500);
+
+  const before = await page.evaluate(() => ({ save: kiemura.gameFile('save.cfg'), scores: kiemura.gameFile('pisteet.dat') }));
+  assert.match(latin1(before.save), /P\x84\x84/, 'the slot name in code page 437');
+  assert.match(latin1(before.scores), /K\x84\x84rme\r\n\d+\r\n/, 'the name in the table');
+  assert.deepEqual(problems, []);
+  // Leaving the page writes the settings, as closing the window does.
+  const stored = await page.evaluate(() => kiemura.stored());
+  await page.goto('about:blank');
+  await page.close();
+
+  const again = await openPage(context, server.url);
+  const after = await again.page.evaluate(() => ({
+    setup: kiemura.gameFile('setup.cfg'), save: kiemura.gameFile('save.cfg'),
+    slot: kiemura.gameFile('save.001'), scores: kiemura.gameFile('pisteet.dat'),
+  }));
+  assert.equal(latin1(after.setup).split('\r\n')[2], '23', 'the speed set in the menu');
+  assert.equal(latin1(after.save), latin1(before.save));
+  assert.ok(after.slot && after.slot.length > 0, 'the saved game');
+  assert.equal(latin1(after.scores), latin1(before.scores));
+  assert.deepEqual(again.problems, []);
+});
