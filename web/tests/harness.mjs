@@ -216,6 +216,14 @@ export async function untilWaitingForKey(page) {
   await page.waitForFunction(() => kiemura.waitingForKey(), null, { timeout: 20000 });
 }
 
+// Keys for a menu, then a wait until the game has taken them and waits for
+// the next: a key pressing on before the menu is drawn would be taken by it
+// all the same, but a fixed pause would fail on a loaded machine.
+export async function answer(page, ...keys) {
+  await press(page, ...keys);
+  await untilWaitingForKey(page);
+}
+
 // A ring of empty cells in layer 0, everything else wall: the food can only
 // come onto the ring, which the worm goes round once, steered at each corner,
 // so it eats on its way. At the end of the lap it runs into the wall.

@@ -4,7 +4,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  serve, launch, openPage, sleep, press, setupCfg, RingLevel, putGameFiles, toMainMenu, untilWaitingForKey,
+  serve, launch, openPage, press, answer, setupCfg, RingLevel, putGameFiles, toMainMenu, untilWaitingForKey,
   steerRoundTheRing, typeText, latin1, shot,
 } from './harness.mjs';
 
@@ -29,47 +29,36 @@ test('settings, a saved game and a high-score entry with ä survive a reload', {
   const { page, problems } = await openPage(context, server.url);
   await toMainMenu(page);
   // ASETUKSET, NOPEUS three steps up: 23.
-  await press(page, 'ArrowDown', 'ArrowDown', 'ArrowDown', 'Enter');
-  await sleep(300);
-  await press(page, 'ArrowRight', 'ArrowRight', 'ArrowRight', 'Escape');
-  await sleep(300);
+  await answer(page, 'ArrowDown', 'ArrowDown', 'ArrowDown', 'Enter');
+  await answer(page, 'ArrowRight', 'ArrowRight', 'ArrowRight', 'Escape');
   await press(page, 'ArrowUp', 'ArrowUp', 'ArrowUp', 'Enter');  // ALOITA PELI
 
   // The first attempt eats on its lap; after it the game is saved as "Pää".
-  await page.waitForFunction(() => kiemura.clock() > 0);
   await steerRoundTheRing(page, Worm1);
   await untilWaitingForKey(page);
   await shot(page, 's1-attempt');
-  await press(page, 's');
-  await sleep(500);
+  await answer(page, 's');
   await shot(page, 's2-save');
-  await press(page, 'ArrowUp', 'ArrowUp', 'ArrowUp', 'ArrowUp', 'ArrowUp', 'Enter');  // from POISTU to the first slot
-  await sleep(300);
+  await answer(page, 'ArrowUp', 'ArrowUp', 'ArrowUp', 'ArrowUp', 'ArrowUp', 'Enter');  // from POISTU to the first slot
   await shot(page, 's3-slot');
   await typeText(page, 'Pää');
   await shot(page, 's4-name');
-  await press(page, 'Enter');
   // Four more attempts run straight into the wall; the last life gone, the
   // score goes into the table under "Käärme".
+  await answer(page, 'Enter');
   for (let attempt = 2; attempt <= 5; ++attempt) {
-    await sleep(500);
-    await untilWaitingForKey(page);
     await shot(page, 's5-attempt' + attempt);
-    await press(page, 'Enter');
+    await answer(page, 'Enter');
   }
-  await sleep(500);
-  await untilWaitingForKey(page);
   await shot(page, 's6-table');
+  for (let i = 0; i < 7; ++i) await press(page, 'Backspace');  // the name offered, Player1
   await typeText(page, 'Käärme');
-  await press(page, 'Enter');
-  await sleep(500);
-  await untilWaitingForKey(page);
-  await press(page, 'Space');  // the table closes: the main menu
-  await sleep(500);
+  await answer(page, 'Enter');
+  await answer(page, 'Space');  // the table closes: the main menu
 
   const before = await page.evaluate(() => ({ save: kiemura.gameFile('save.cfg'), scores: kiemura.gameFile('pisteet.dat') }));
   assert.match(latin1(before.save), /P\x84\x84/, 'the slot name in code page 437');
-  assert.match(latin1(before.scores), /K\x84\x84rme\r\n\d+\r\n/, 'the name in the table');
+  assert.match(latin1(before.scores), /^K\x84\x84rme\r\n\d+\r\n/m, 'the name in the table');
   assert.deepEqual(problems, []);
   // Leaving the page writes the settings, as closing the window does.
   const stored = await page.evaluate(() => kiemura.stored());

@@ -1,0 +1,98 @@
+// Own levels dropped on the page: a map built and checked by the level
+// tool's own code becomes the next own level and plays; a map that fails is
+// refused with the tool's own words, and nothing is written.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { execFileSync } from 'node:child_process';
+import {
+  serve, launch, openPage, sleep, press, toMainMenu, untilWaitingForKey, replayNow, nativeScreenAt, canvasRgb,
+  haveNativeGame, repo,
+} from './harness.mjs';
+
+let server, browser;
+before(async () => {
+  server = await serve();
+  browser = await launch();
+});
+after(async () => {
+  await browser?.close();
+  await server?.close();
+});
+
+// A file dropped on the page as a browser drops one.
+async function drop(page, name, bytes) {
+  await page.evaluate(([name, bytes]) => {
+    const data = new DataTransfer();
+    data.items.add(new File([Uint8Array.from(bytes)], name));
+    document.getElementById('stage').dispatchEvent(new DragEvent('drop', { dataTransfer: data, bubbles: true, cancelable: true }));
+  }, [name, Array.from(bytes)]);
+}
+
+const message = (page) => page.locator('#message').textContent();
+
+// The level tool of the native build, for its own words on a broken map.
+const nativeTool = path.join(repo, 'build/kiemurakilpa-levels');
+
+test('a dropped map becomes the next own level, and plays', { timeout: 90000 }, async (t) => {
+  const context = await browser.newContext({ viewport: { width: 1000, height: 720 } });
+  t.after(() => context.close());
+  const { page, problems } = await openPage(context, server.url);
+  const map = fs.readFileSync(path.join(repo, 'levels/maps/taso3b.map'));
+  await drop(page, 'oma kenttä.map', map);
+  await page.waitForFunction(() => document.getElementById('message').textContent.includes('taso1o.dat'));
+  assert.match(await message(page), /taso1o\.dat/);
+  assert.ok((await page.evaluate(() => kiemura.gameFiles())).includes('taso1o.dat'));
+  // A second one comes after it.
+  await drop(page, 'toinen.map', map);
+  await page.waitForFunction(() => kiemura.gameFiles().includes('taso2o.dat'));
+
+  // TASOT to OMAT TASOT (five steps from A), then ALOITA PELI.
+  await toMainMenu(page);
+  await press(page, 'ArrowDown', 'ArrowDown', 'ArrowRight', 'ArrowRight', 'ArrowRight', 'ArrowRight', 'ArrowRight');
+  await press(page, 'ArrowUp', 'ArrowUp', 'Enter');
+  await page.waitForFunction(() => kiemura.clock() > 0 && !kiemura.waitingForKey());
+  await press(page, 'Escape');  // the game ends at once: its field stays under the box
+  await sleep(300);
+  await untilWaitingForKey(page);
+  const { replay, clock } = await replayNow(page);
+  assert.match(replay.toString('latin1'), /^file game \d+ [0-9a-f]+ taso1o\.dat$/m, 'the own level was played');
+  if (haveNativeGame) {
+    const canvas = await canvasRgb(page);
+    const native = nativeScreenAt(replay, clock + 1);
+    assert.ok(canvas.equals(native.rgb), 'the field as the native game draws it');
+  }
+  assert.deepEqual(problems, []);
+});
+
+test('a broken map is refused with the level tool\'s messages, and nothing is written', { timeout: 60000 }, async (t) => {
+  const context = await browser.newContext();
+  t.after(() => context.close());
+  const { page, problems } = await openPage(context, server.url);
+  const files = await page.evaluate(() => kiemura.gameFiles());
+  // Row 3 of layer 0 one cell short, and a start outside the field.
+  const good = fs.readFileSync(path.join(repo, 'levels/maps/taso1a.map'), 'utf8').split('\n');
+  const firstRow = good.findIndex((l) => /^layer 0$/.test(l)) + 3;
+  good[firstRow] = good[firstRow].slice(1);
+  const broken = Buffer.from(good.join('\n'));
+  await drop(page, 'rikki.map', broken);
+  await page.waitForFunction(() => document.getElementById('message').classList.contains('refused'));
+  const shown = await message(page);
+  assert.match(shown, /^rikki\.map: line \d+/);
+  if (fs.existsSync(nativeTool)) {
+    const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'kiemura-map-'));
+    t.after(() => fs.rmSync(dir, { recursive: true, force: true }));
+    fs.writeFileSync(path.join(dir, 'rikki.map'), broken);
+    let said = '';
+    try {
+      execFileSync(nativeTool, ['build', 'rikki.map', '-o', '.'], { cwd: dir, stdio: 'pipe' });
+    } catch (e) {
+      said = e.stderr.toString();
+    }
+    assert.equal(shown, said.trimEnd(), 'the words of the level tool');
+  }
+  assert.deepEqual(await page.evaluate(() => kiemura.gameFiles()), files, 'nothing written');
+  assert.deepEqual(problems, []);
+});

@@ -1,0 +1,119 @@
+// The page around the game: losing the focus pauses play with the window's
+// pause box; the game's keys never reach the browser's own shortcuts; the
+// screen downloads as the game's PNG; a dropped replay is watched; and the
+// page asks for nothing but its own files.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import {
+  serve, launch, openPage, sleep, press, toMainMenu, untilWaitingForKey, canvasRgb, pngRgb, replayNow,
+} from './harness.mjs';
+
+let server, browser;
+before(async () => {
+  server = await serve();
+  browser = await launch();
+});
+after(async () => {
+  await browser?.close();
+  await server?.close();
+});
+
+async function newPage(t) {
+  const context = await browser.newContext({ viewport: { width: 1000, height: 720 }, acceptDownloads: true });
+  t.after(() => context.close());
+  const opened = await openPage(context, server.url);
+  const foreign = [];
+  opened.page.on('request', (r) => { if (!r.url().startsWith(server.url) && !r.url().startsWith('data:') && !r.url().startsWith('blob:')) foreign.push(r.url()); });
+  return { ...opened, foreign };
+}
+
+// Headless chromium keeps every page focused; the page is told otherwise.
+async function setFocus(page, focused) {
+  await page.evaluate((focused) => {
+    Object.defineProperty(document, 'hasFocus', { value: () => focused, configurable: true });
+    window.dispatchEvent(new Event(focused ? 'focus' : 'blur'));
+  }, focused);
+}
+
+async function startPlay(page) {
+  await toMainMenu(page);
+  await press(page, 'Enter');  // a game on the bundled levels
+  await page.waitForFunction(() => kiemura.clock() > 0 && !kiemura.waitingForKey());
+  await sleep(300);
+}
+
+test('losing the focus pauses play under the pause box; a key once it is back goes on', { timeout: 60000 }, async (t) => {
+  const { page, problems, foreign } = await newPage(t);
+  await startPlay(page);
+  await setFocus(page, false);
+  await page.waitForFunction(() => kiemura.paused());
+  const clock = await page.evaluate(() => kiemura.clock());
+  await sleep(600);
+  assert.equal(await page.evaluate(() => kiemura.clock()), clock, 'the game stands still');
+  // The box's dark blue paper inside its frame, in the middle of the screen.
+  const paper = await page.evaluate(() => Array.from(document.getElementById('screen').getContext('2d').getImageData(333, 281, 1, 1).data.slice(0, 3)));
+  assert.deepEqual(paper, [0x10, 0x10, 0x50]);
+  await setFocus(page, true);
+  await sleep(300);
+  assert.ok(await page.evaluate(() => kiemura.paused()), 'still paused until a key');
+  await press(page, 'Shift');
+  await page.waitForFunction(() => !kiemura.paused());
+  await page.waitForFunction((c) => kiemura.clock() > c, clock);
+  assert.deepEqual(problems, []);
+  assert.deepEqual(foreign, []);
+});
+
+test('F5, the arrows, Space, Backspace and Tab are the game\'s; F12 is left to the browser', { timeout: 60000 }, async (t) => {
+  const { page, problems, foreign } = await newPage(t);
+  await page.evaluate(() => {
+    window.seen = {};
+    window.reloadMarker = true;
+    window.addEventListener('keydown', (e) => { window.seen[e.key] = e.defaultPrevented; });
+  });
+  await page.focus('#screen');
+  for (const key of ['F5', 'ArrowDown', 'ArrowUp', 'PageDown', 'Space', 'Backspace', 'Tab', 'F1', 'F12']) {
+    await page.keyboard.press(key);
+    await sleep(50);
+  }
+  const seen = await page.evaluate(() => window.seen);
+  for (const key of ['F5', 'ArrowDown', 'ArrowUp', 'PageDown', ' ', 'Backspace', 'Tab', 'F1'])
+    assert.equal(seen[key], true, `${key} is kept from the browser`);
+  assert.equal(seen.F12, false);
+  assert.equal(await page.evaluate(() => window.reloadMarker), true, 'not reloaded');
+  assert.equal(await page.evaluate(() => window.scrollY), 0);
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'screen', 'the focus stays on the game');
+  assert.deepEqual(problems, []);
+  assert.deepEqual(foreign, []);
+});
+
+test('the screen downloads as a PNG of the game\'s picture; a dropped replay is watched, Esc ends it', { timeout: 90000 }, async (t) => {
+  const { page, problems, foreign } = await newPage(t);
+  await page.focus('#screen');
+  await press(page, 'Space');
+  await sleep(1000);
+  const held = await canvasRgb(page);  // the intro's last picture, held
+  await sleep(5500);
+  await untilWaitingForKey(page);
+  const [download] = await Promise.all([page.waitForEvent('download'), page.click('#shot')]);
+  assert.match(download.suggestedFilename(), /^kiemurakilpa-0001\.png$/);
+  const png = pngRgb(await download.path());
+  assert.ok(png.rgb.equals(await canvasRgb(page)), 'the PNG is the canvas');
+
+  // The replay of this visit so far, dropped on the page: it plays the
+  // intro again, to the end of its hold, where the replay's time ends and
+  // its last picture stays until Esc.
+  const { replay } = await replayNow(page);
+  await page.evaluate((bytes) => {
+    const data = new DataTransfer();
+    data.items.add(new File([Uint8Array.from(bytes)], 'katso.txt'));
+    document.getElementById('stage').dispatchEvent(new DragEvent('drop', { dataTransfer: data, bubbles: true, cancelable: true }));
+  }, Array.from(replay));
+  await page.waitForFunction(() => document.title.startsWith('Kiemurakilpa: uusinta'));
+  await press(page, '+', '+', '+', '+');  // sixteen times as fast
+  await page.waitForFunction(() => kiemura.waitingForKey(), null, { timeout: 30000 });
+  assert.ok((await canvasRgb(page)).equals(held), 'the replay ends on the picture it ended on');
+  await press(page, 'Escape');
+  await page.waitForFunction(() => document.title === 'Kiemurakilpa' && kiemura.running());
+  assert.deepEqual(problems, []);
+  assert.deepEqual(foreign, []);
+});
