@@ -4,7 +4,10 @@
 include(GNUInstallDirs)
 
 set(KIEMURA_LEVEL_TOOL_DIR "${CMAKE_CURRENT_LIST_DIR}/../tools/levels")
-add_library(kiemura_level_tool STATIC "${KIEMURA_LEVEL_TOOL_DIR}/level_map.cpp" "${KIEMURA_LEVEL_TOOL_DIR}/level_check.cpp")
+add_library(kiemura_level_tool STATIC
+  "${KIEMURA_LEVEL_TOOL_DIR}/level_map.cpp" "${KIEMURA_LEVEL_TOOL_DIR}/level_check.cpp"
+  "${KIEMURA_LEVEL_TOOL_DIR}/level_moves.cpp" "${KIEMURA_LEVEL_TOOL_DIR}/level_stats.cpp"
+  "${KIEMURA_LEVEL_TOOL_DIR}/level_render.cpp")
 target_include_directories(kiemura_level_tool PUBLIC "${KIEMURA_LEVEL_TOOL_DIR}")
 target_link_libraries(kiemura_level_tool PUBLIC kiemura_game)
 if(TARGET kiemura_replay)
@@ -40,4 +43,9 @@ if(KIEMURA_TESTS)
   enable_testing()
   # Every bundled map passes the tool's check.
   add_test(NAME LevelTool.EveryBundledMapPassesTheCheck COMMAND kiemurakilpa-levels check ${KIEMURA_LEVEL_MAPS})
+  # The maps already made to the bundled sets' rules pass the strict check;
+  # each map rebuilt joins this list.
+  set(KIEMURA_STRICT_LEVEL_MAPS taso6c.map)
+  list(TRANSFORM KIEMURA_STRICT_LEVEL_MAPS PREPEND "${CMAKE_CURRENT_LIST_DIR}/../levels/maps/")
+  add_test(NAME LevelTool.RebuiltBundledMapsPassTheStrictCheck COMMAND kiemurakilpa-levels check --strict ${KIEMURA_STRICT_LEVEL_MAPS})
 endif()

@@ -12,20 +12,11 @@
 #include "platform/machine/text_file.h"
 #include "playfield/field_geometry.h"
 #include "playfield/field_screen.h"
+#include "playfield/level_format.h"
 
 namespace {
 
 constexpr int HighestLevel = 999;
-// A value of at least this many is a run of (value - RunBase) empty cells.
-constexpr int RunBase = 300;
-
-// Every number of a level file is 16-bit.
-std::int16_t ReadValue(TextFile& file, bool open) {
-  return open ? static_cast<std::int16_t>(file.ReadNumber()) : std::int16_t{0};
-}
-
-std::uint8_t LowByte(int value) { return static_cast<std::uint8_t>(value & 0xFF); }
-
 // The set letter of a level file name, or 0 for any other name.
 char SetLetterOfFile(std::string_view name) {
   if (name.size() < 10) return 0;  // "taso" + digit + letter + ".dat"
@@ -97,66 +88,25 @@ std::string LevelFileName(std::string_view levelText, std::string_view setLetter
 
 std::string LevelFileName(std::string_view levelText) { return LevelFileName(levelText, Game.LevelSetLetter.View()); }
 
-LevelReadReport LoadLevelFile(std::string_view fileName) {
-  LevelReadReport report;
-  TextFile file;
+void LoadLevelFile(std::string_view fileName) {
   // A file that cannot be opened reads like an empty one.
-  const bool open = !fileName.empty() && file.OpenRead(fileName);
-  report.opened = open;
+  const auto bytes = fileName.empty() ? std::nullopt : ReadGameFile(fileName);
+  const Level level = DecodeLevel(bytes ? std::string_view(*bytes) : std::string_view()).level;
 
-  // Section 1: the 5520 cells, layer by layer, row by row, column by column.
-  std::array<std::uint8_t, FieldCells> cells{};
-  int k = 0;
-  while (k < FieldCells) {
-    const int v = ReadValue(file, open);
-    report.cellValues += 1;
-    if (v < RunBase) {
-      cells[static_cast<std::size_t>(k)] = LowByte(v);
-      ++k;
-    } else {
-      // A run of empty cells; 300 is a run of none and stores nothing. A run
-      // past the last cell ends there.
-      const int run = std::min(v - RunBase, FieldCells - k);
-      std::fill_n(cells.begin() + k, run, EmptyCell);
-      k += run;
-    }
-  }
-
-  report.malformed = file.Failed();
-
-  // Section 2: column, row, layer, column step and row step of each worm.
-  const int lastLayer = LayersInPlay() - 1;
+  // Each start is held inside the field, and CurrentLayer always agrees with
+  // the stored layer.
   for (int p = 1; p <= PlayerSlots; ++p) {
-    const int column = ReadValue(file, open);
-    const int row = ReadValue(file, open);
-    const int layer = ReadValue(file, open);
-    const int stepX = ReadValue(file, open);
-    const int stepY = ReadValue(file, open);
-    report.startValues[static_cast<std::size_t>(p - 1)] = {static_cast<std::int16_t>(column), static_cast<std::int16_t>(row),
-                                                           static_cast<std::int16_t>(layer), static_cast<std::int16_t>(stepX),
-                                                           static_cast<std::int16_t>(stepY)};
-    // The file's numbers may be anything: each start value takes its low byte
-    // and is then held inside the field, so a short file (all 0) starts the
-    // worm at column 1, row 1. A layer byte above the last layer in play
-    // (a negative layer is a byte of 128 or more) becomes the last layer, and
-    // CurrentLayer always agrees with the stored layer.
-    Game.Column[p][3] = std::clamp<std::uint8_t>(LowByte(column), 1, FieldColumns);
-    Game.Row[p][3] = std::clamp<std::uint8_t>(LowByte(row), 1, FieldRows);
-    Game.Layer[p][3] = std::min<std::uint8_t>(LowByte(layer), static_cast<std::uint8_t>(lastLayer));
-    Game.CurrentLayer[p] = Game.Layer[p][3];
-    // Steps beyond one cell are cut to one. 0 and 0 is kept: like every worm
-    // it moves by its steps at each step, onto its own cell, so unless it is
-    // steered in its first step it dies at its second.
-    Game.DirX[p] = static_cast<std::int16_t>(std::clamp(stepX, -1, 1));
-    Game.DirY[p] = static_cast<std::int16_t>(std::clamp(stepY, -1, 1));
+    const StartRecord s = StartInPlay(level.starts[static_cast<std::size_t>(p - 1)], LayersInPlay());
+    Game.Column[p][3] = static_cast<std::uint8_t>(s.column);
+    Game.Row[p][3] = static_cast<std::uint8_t>(s.row);
+    Game.Layer[p][3] = static_cast<std::uint8_t>(s.layer);
+    Game.CurrentLayer[p] = static_cast<std::int16_t>(s.layer);
+    Game.DirX[p] = static_cast<std::int16_t>(s.stepX);
+    Game.DirY[p] = static_cast<std::int16_t>(s.stepY);
   }
-
-  k = 0;
   for (int z = 0; z < FieldLayers; ++z)
     for (int r = 1; r <= FieldRows; ++r)
-      for (int c = 1; c <= FieldColumns; ++c) Game.Field[c][r][static_cast<std::size_t>(z)] = cells[static_cast<std::size_t>(k++)];
-  report.malformed = report.malformed || file.Failed();
-  return report;
+      for (int c = 1; c <= FieldColumns; ++c) Game.Field[c][r][static_cast<std::size_t>(z)] = level.At(c, r, z);
 }
 
 void LoadLevel(std::string_view levelText) {

@@ -1,8 +1,6 @@
 // Level files taso<N><letter>.dat and how the next level is found.
 #pragma once
 
-#include <array>
-#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -24,18 +22,9 @@ int LevelNumberOfFile(std::string_view name, char setLetter);
 // ("o") are only ever the game directory's.
 bool LevelSetInGameDirectory(char setLetter);
 
-// What reading a level file met, for the level tool; the game uses a file
-// exactly as read and ignores this.
-struct LevelReadReport {
-  bool opened = false;
-  bool malformed = false;  // a value that is not a number: it and every later one read as 0
-  int cellValues = 0;      // values read for the cells, up to the one that filled the last cell
-  // The start records as the file gives them, before they are held inside the field.
-  std::array<std::array<std::int16_t, 5>, 3> startValues{};
-};
-// Reads the named file of the game directory into Field and the worms' start
-// cells, directions and layers, as LoadLevel does.
-LevelReadReport LoadLevelFile(std::string_view fileName);
+// Reads the named file of the game directory (or the bundled levels) into
+// Field and the worms' start cells, directions and layers, as LoadLevel does.
+void LoadLevelFile(std::string_view fileName);
 // Reads the level file of the current set into Field and the worms' start
 // cells, directions and layers. Draws nothing; a missing or damaged file gives
 // empty cells and start values made sound.

@@ -161,12 +161,14 @@ TEST_F(RealWindow, PauseHoldsTheWaitAndLeavesTheScreen) {
   SetColor(14);
   Line(0, 300, 799, 300);
   const ScreenBuffer before = ScreenPixels();
+  // The first Pause is queued before the wait, so a helper thread started
+  // late on a busy machine cannot let the wait end unpaused.
+  const auto begin = SteadyClock::now();
+  PushKey(SDLK_PAUSE);
   Meanwhile([] {
-    PushKey(SDLK_PAUSE);
     std::this_thread::sleep_for(milliseconds(400));
     PushKey(SDLK_PAUSE);
   });
-  const auto begin = SteadyClock::now();
   Delay(10);
   EXPECT_GE(SteadyClock::now() - begin, milliseconds(350));
   EXPECT_TRUE(ScreenPixels() == before);

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "platform/machine/text_file.h"
+#include "playfield/level_format.h"
 
 class TempGameDir {
  public:
@@ -80,27 +81,15 @@ struct WormStart {
   int column, row, layer, stepX, stepY;
 };
 // A level file of the given cell values (layer by layer, row by row, column
-// by column): runs for the empty cells, the others one a line.
+// by column), encoded as the level tool encodes the bundled levels.
 inline std::string LevelFileOf(const std::array<int, 5520>& values, const std::array<WormStart, 3>& worms) {
-  std::string text;
-  int empty = 0;
-  const auto endRun = [&] {
-    if (empty > 0) text += std::to_string(300 + empty) + "\r\n";
-    empty = 0;
-  };
-  for (const int v : values) {
-    if (v == 0) {
-      ++empty;
-      continue;
-    }
-    endRun();
-    text += std::to_string(v) + "\r\n";
+  Level level;
+  for (std::size_t k = 0; k < values.size(); ++k) level.cells[k] = static_cast<std::uint8_t>(values[k]);
+  for (std::size_t p = 0; p < worms.size(); ++p) {
+    const auto& w = worms[p];
+    level.starts[p] = {w.column, w.row, w.layer, w.stepX, w.stepY};
   }
-  endRun();
-  for (const auto& w : worms) {
-    for (const int v : {w.column, w.row, w.layer, w.stepX, w.stepY}) text += std::to_string(v) + "\r\n";
-  }
-  return text;
+  return EncodeLevel(level);
 }
 
 inline std::string LevelFile(std::initializer_list<LevelCell> cells, const std::array<WormStart, 3>& worms) {

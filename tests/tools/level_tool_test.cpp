@@ -92,6 +92,9 @@ TEST_F(LevelTool, MapErrorsNameTheirLineAndColumn) {
       {"a copy of a layer not given", "layer 2 as 1\n", 1, 0, "not given before"},
       {"a layer given twice", "layer 1 fill 40\nlayer 1 fill 41\n", 2, 0, "given twice"},
       {"a layer cut short", "layer 0\n" + EmptyRow + "\n", 3, 0, "ends after 1 of the layer's 16 rows"},
+      {"a 17th row", MapText({}) + EmptyRow + "\n", 23, 0, "the layer has more than 16 rows"},
+      {"a 17th row of walls", MapText({}) + std::string(69, '#') + "\n", 23, 0, "the layer has more than 16 rows"},
+      {"a row outside a layer", "wall # 52\n" + EmptyRow + "\n", 2, 0, "a row outside a layer"},
       {"a start that is not a number", "start 1 2 x 1 0\n", 1, 0, "not a number"},
       {"two start lines", "start 1 1 0 1 0\nstart 1 5 0 1 0\n", 0, 0, "three start lines needed, 2 given"},
       {"a binary file", std::string("wall # 4\n\0\1\2", 12), 0, 0, "binary"},
@@ -139,6 +142,25 @@ TEST_F(LevelTool, AMapBuildsTheLevelFileTheGameReads) {
   EXPECT_EQ(Game.DirY[3], -1);
 }
 
+// "#" after a row's 69 characters and on a line of its own between the rows
+// is a comment; a row of "#" walls is a row.
+TEST_F(LevelTool, CommentsInsideALayer) {
+  std::vector<std::string> rows{std::string(69, '#'), Row(3, '#')};
+  const ParsedMap plain = ParseMap(MapText(rows));
+  std::string commented = MapText(rows);
+  const std::size_t layerLine = commented.find("layer 0\n") + 8;
+  commented.insert(layerLine, "# the top wall\n#\n\n");
+  const std::size_t secondRow = commented.find(Row(3, '#'));
+  commented.insert(secondRow + 69, "  # a pillar");
+  commented.insert(secondRow + 69 + 12 + 1, "#\tbetween rows\n");
+  const ParsedMap withComments = ParseMap(commented);
+  ASSERT_TRUE(plain.level) << plain.error.what;
+  ASSERT_TRUE(withComments.level) << withComments.error.what << " at line " << withComments.error.line;
+  EXPECT_TRUE(withComments.level->cells == plain.level->cells);
+  EXPECT_EQ(plain.name, "a test map");
+  EXPECT_EQ(withComments.level->At(69, 1, 0), 52) << "a row of walls is a row";
+}
+
 // Any level file, hand-made ones too, shows as a map that builds the same
 // cells and starts.
 TEST_F(LevelTool, ShowingAndBuildingAgainKeepsCellsAndStarts) {
@@ -170,23 +192,34 @@ TEST_F(LevelTool, ChecksFindWhatMakesALevelUnplayable) {
   };
   std::vector<std::string> wallAhead{EmptyRow, Row(8, '#')};
   std::vector<std::string> wormColour{EmptyRow, EmptyRow, Row(30, '1')};
-  std::vector<std::string> splitLayer;
-  for (int r = 0; r < FieldRows; ++r) splitLayer.push_back(Row(20, '#'));
+  // A ring of walls round 12 empty cells; a box round worm 3's start.
+  const std::string ringRow = EmptyRow.substr(0, 28) + "########" + EmptyRow.substr(36);
+  const std::string ringSide = EmptyRow.substr(0, 28) + "#......#" + EmptyRow.substr(36);
+  std::vector<std::string> pocket{EmptyRow, EmptyRow, EmptyRow, EmptyRow, ringRow, ringSide, ringSide, ringRow};
+  const std::string boxRow = EmptyRow.substr(0, 29) + "#######" + EmptyRow.substr(36);
+  const std::string boxSide = EmptyRow.substr(0, 29) + "#.....#" + EmptyRow.substr(36);
+  std::vector<std::string> box{EmptyRow, EmptyRow, EmptyRow, EmptyRow, boxRow, boxSide, boxSide, boxRow};
+  // A corridor one cell wide, closed at its far end.
+  const std::string wallRun = "###########" + EmptyRow.substr(11);
+  std::vector<std::string> deadEnd{EmptyRow, EmptyRow, EmptyRow, wallRun, "#.........." + EmptyRow.substr(11), wallRun};
+  // Walls that keep worm 3 in a corner, far from most of the field.
+  std::vector<std::string> farCorner;
+  for (int r = 0; r < FieldRows; ++r) farCorner.push_back(r < 12 ? Row(62, '#') : EmptyRow);
   std::vector<std::string> fullLayer(FieldRows, std::string(69, '#'));
   const std::string starts = "start 5 2 0 1 0\nstart 60 14 0 -1 0\nstart 5 10 0 1 0\n";
   const std::vector<Case> cases{
       {"a sound level", MapText({}), ""},
       {"a wall ahead of a start", MapText(wallAhead), "worm 1: runs into a wall at layer 0, row 2, column 8"},
       {"a start facing the edge", MapText({}, "wall # 52\n", "start 66 2 0 1 0\nstart 60 14 0 -1 0\nstart 5 10 0 1 0\n"),
-       "worm 1: meets the edge within 6 cells"},
+       "worm 1: meets the edge within 6 cells of its start at 1\u20135 layers with killing edges$"},
       {"a start outside the field", MapText({}, "wall # 52\n", "start 70 2 0 1 0\nstart 60 14 0 -1 0\nstart 5 10 0 1 0\n"),
        "worm 1: starts outside the field \\(column 70, row 2, layer 0\\)"},
       {"a start without a direction", MapText({}, "wall # 52\n", "start 5 2 0 0 0\nstart 60 14 0 -1 0\nstart 5 10 0 1 0\n"),
        "worm 1: steps 0 0"},
       {"two worms in one cell", MapText({}, "wall # 52\n", "start 5 2 0 1 0\nstart 5 2 0 1 0\nstart 5 10 0 1 0\n"),
-       "worm 2: starts in the cell of worm 1"},
+       "worm 2: starts in the cell of worm 1 at 1\u20135 layers$"},
       {"worms heading at each other", MapText({}, "wall # 52\n", "start 5 2 0 1 0\nstart 60 14 0 -1 0\nstart 5 14 0 1 0\n"),
-       "worm 3: faces worm 2 with nothing between them \\(1 layer\\)"},
+       "worm 3: faces worm 2 with nothing between them at 1\u20135 layers$"},
       {"runways that cross", MapText({}, "wall # 52\n", "start 5 2 0 1 0\nstart 8 4 0 0 -1\nstart 5 10 0 1 0\n"),
        "worm 2: starts in the way of worm 1 at layer 0, row 2, column 8"},
       {"a start layer lowered into a wall",
@@ -196,17 +229,33 @@ TEST_F(LevelTool, ChecksFindWhatMakesALevelUnplayable) {
              for (int r = 2; r <= FieldRows; ++r) rest += (r == 14 ? Row(58, '#') : EmptyRow) + "\n";
              return rest;
            }(),
-       "worm 2: runs into a wall at layer 1, row 14, column 58 within 6 cells of its start \\(2 layers\\)"},
+       "worm 2: runs into a wall at layer 1, row 14, column 58 within 6 cells of its start at 2 layers$"},
       {"walls in a worm's colour", MapText(wormColour, "wall # 52\nwall 1 2\n"),
-       "layer 0, row 3, column 30: 1 cell in colour 2, which is worm 2's"},
+       "layer 0, row 3, column 30: colour 2 \\(1 cell\\) is worm 2's colour"},
+      {"walls that look like a worm", MapText(wormColour, "wall # 52\nwall 1 108\n"),
+       "warning: layer 0, row 3, column 30: colour 108 \\(1 cell\\) looks like worm 2 \\(colour 2, RGB distance 0.0\\)"},
+      {"walls that hardly show", MapText(wormColour, "wall # 52\nwall 1 8\n"),
+       "warning: layer 0, row 3, column 30: colour 8 \\(1 cell\\) has a contrast of 1.[0-9]+ against the field base"},
+      {"frame-coloured walls on the edge", MapText({Row(1, '=')}, "wall # 52\nwall = 15\n"),
+       "warning: layer 0, row 1, column 1: colour 15 on the edge ring merges with the layer frame"},
       {"a layer without room for food", MapText({}) + "layer 3\n" + [&] {
          std::string rows;
          for (const auto& r : fullLayer) rows += r + "\n";
          return rows;
        }(),
        "layer 3: 0 empty cells: food needs room"},
-      {"a part of the field out of reach", MapText(splitLayer, "wall # 52\n", starts + ""),
-       "worm 1 reaches only .* \\(1 layer\\), less than 95 %"},
+      {"a sealed pocket", MapText(pocket), "^layer 0, columns 30\u201335, rows 6\u20137 \\(12 cells\\): food can land here and no worm "
+                                           "reaches it at 1 layer$"},
+      {"worm 3 boxed in", MapText(box, "wall # 52\n", "start 5 2 0 1 0\nstart 60 14 0 -1 0\nstart 31 6 0 1 0\n"),
+       "^warning: worm 3: is shut in layer 0, columns 31\u201335, rows 6\u20137 \\(10 cells\\): it reaches 10 of the 1086 cells "
+       "where food can land at 1 layer$"},
+      {"a dead end one cell wide", MapText(deadEnd),
+       "^warning: layer 0, columns 2\u201311, row 5 \\(10 cells\\): a dead end: a worm that goes in for the food cannot come out "
+       "alive at 1 layer"},
+      {"a short runway", MapText({EmptyRow, Row(14, '#')}, "wall # 52\n", starts),
+       "^warning: worm 1: a runway of [0-9]+ cells \\(at least 10 wanted"},
+      {"a start far from the food", MapText(farCorner, "wall # 52\n", "start 5 2 0 1 0\nstart 60 14 0 -1 0\nstart 64 2 0 0 1\n"),
+       "^warning: starts: unequal mean paths to the food"},
   };
   for (const auto& tc : cases) {
     SCOPED_TRACE(tc.name);
@@ -218,7 +267,8 @@ TEST_F(LevelTool, ChecksFindWhatMakesALevelUnplayable) {
       continue;
     }
     bool found = false;
-    for (const auto& p : problems) found = found || std::regex_search(p.place + ": " + p.what, std::regex(tc.problem));
+    for (const auto& p : problems)
+      found = found || std::regex_search((p.warning ? "warning: " : "") + p.place + ": " + p.what, std::regex(tc.problem));
     EXPECT_TRUE(found) << "wanted " << tc.problem;
     if (!found)
       for (const auto& p : problems) ADD_FAILURE() << "got " << p.place << ": " << p.what;
@@ -281,8 +331,63 @@ TEST_F(LevelTool, TheCommandsAndTheirExitStatus) {
   EXPECT_EQ(refused.status, 1);
   EXPECT_FALSE(fs::exists(In("out") / "bad.dat"));
 
-  for (const char* arguments : {"", "frobnicate x", "build", "show", "show a b", "check --fast x", "build x -o"})
+  // A map named so that the game never finds its level is built with a
+  // warning; a strict build writes nothing.
+  Put("mylevel.map", MapText({}));
+  const Run named = Start("build mylevel.map -o out");
+  EXPECT_EQ(named.status, 0);
+  EXPECT_NE(named.err.find("mylevel.map: warning: builds mylevel.dat, which the game never looks for"), std::string::npos)
+      << named.err;
+  fs::remove(In("out") / "mylevel.dat");
+  EXPECT_EQ(Start("build --strict mylevel.map -o out").status, 1);
+  EXPECT_FALSE(fs::exists(In("out") / "mylevel.dat"));
+
+  // One fault is one line, whatever the rule settings it holds for.
+  Put("taso2o.map", MapText({}, "wall # 52\n", "start 5 2 0 1 0\nstart 60 14 0 -1 0\nstart 5 14 0 1 0\n"));
+  const Run facing = Start("check taso2o.map");
+  EXPECT_EQ(facing.status, 1);
+  EXPECT_EQ(facing.out, "taso2o.map: worm 3: faces worm 2 with nothing between them at 1\u20135 layers\n");
+
+  // Warnings pass unless the check is strict.
+  Put("taso3o.map", MapText({Row(30, '=')}, "wall # 52\nwall = 108\n"));
+  EXPECT_EQ(Start("check taso3o.map").status, 0);
+  EXPECT_EQ(Start("check --strict taso3o.map").status, 1);
+
+  // Copies between the levels of a set fail a set's check.
+  std::vector<std::string> bars{EmptyRow, EmptyRow, EmptyRow, EmptyRow, std::string(20, '.') + std::string(30, '#') + std::string(19, '.')};
+  std::vector<std::string> shifted{EmptyRow, EmptyRow, EmptyRow, EmptyRow, EmptyRow, EmptyRow, std::string(25, '.') + std::string(30, '#') + std::string(14, '.')};
+  Put("taso4o.map", MapText(bars));
+  Put("taso5o.map", MapText(shifted));
+  EXPECT_EQ(Start("check taso4o.map taso5o.map").status, 0);
+  const Run copies = Start("check --set taso4o.map taso5o.map");
+  EXPECT_EQ(copies.status, 1);
+  EXPECT_NE(copies.out.find("layer 0 of taso4o.map is a copy of layer 0 of taso5o.map"), std::string::npos) << copies.out;
+
+  const Run stats = Start("stats taso4o.map");
+  EXPECT_EQ(stats.status, 0);
+  EXPECT_NE(stats.out.find("taso4o.map"), std::string::npos);
+
+  EXPECT_EQ(Start("render taso4o.map -o top.png --view top --layers 2").status, 0);
+  EXPECT_TRUE(fs::exists(In("top.png")));
+
+  for (const char* arguments : {"", "frobnicate x", "build", "show", "show a b", "check --fast x", "build x -o", "render x",
+                                "render x -o a.png --view up", "render x -o a.png --layers 6", "stats"})
     EXPECT_EQ(Start(arguments).status, 2) << arguments;
+}
+
+// The example of levels/README.md passes the strict check, as a newcomer's
+// first level would.
+TEST_F(LevelTool, TheReadmesExamplePassesTheStrictCheck) {
+  const std::string readme = Slurp(fs::path(KIEMURA_SOURCE_DIR) / "levels" / "README.md");
+  const std::size_t intro = readme.find("A small example");
+  ASSERT_NE(intro, std::string::npos);
+  const std::size_t begin = readme.find("```\n", intro) + 4;
+  const std::size_t end = readme.find("```\n", begin);
+  ASSERT_NE(end, std::string::npos);
+  Put("taso1o.map", readme.substr(begin, end - begin));
+  const Run run = Start("check --strict taso1o.map");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "");
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 #include "level_check.h"
 
-#include <unistd.h>
-
 #include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <sstream>
+#include <tuple>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -11,7 +13,11 @@
 #include <system_error>
 
 #include "core/worm_moves.h"
+#include "level_moves.h"
+#include "menus/settings.h"
 #include "platform/machine/text_file.h"
+#include "platform/replay/headless.h"
+#include "platform/replay/png_shot.h"
 #include "playfield/level_files.h"
 
 namespace {
@@ -37,46 +43,6 @@ std::optional<std::string> ReadBytes(const fs::path& file, std::vector<Problem>&
     return std::nullopt;
   }
   return bytes;
-}
-
-// A game directory of its own, removed again, for reading a level the tool
-// made itself with the game's reader.
-class ScratchDirectory {
- public:
-  ScratchDirectory() {
-    std::string pattern = (fs::temp_directory_path() / "kiemurakilpa-levels-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-  }
-  ~ScratchDirectory() {
-    std::error_code ignored;
-    if (!path_.empty()) fs::remove_all(path_, ignored);
-  }
-  ScratchDirectory(const ScratchDirectory&) = delete;
-  ScratchDirectory& operator=(const ScratchDirectory&) = delete;
-  const fs::path& Path() const { return path_; }
-
- private:
-  fs::path path_;
-};
-
-// Reads the named file of dir with the game's reader, with `layers` in play.
-LevelReadReport LoadWithGame(const fs::path& dir, const std::string& name, int layers) {
-  SetGameDirectory(dir);
-  SetBundledLevelDirectory({});
-  Game.LayerCount = static_cast<std::int16_t>(layers);
-  return LoadLevelFile(name);
-}
-
-Level LevelFromGame(const LevelReadReport& report) {
-  Level level;
-  for (int z = 0; z < FieldLayers; ++z)
-    for (int r = 1; r <= FieldRows; ++r)
-      for (int c = 1; c <= FieldColumns; ++c) level.At(c, r, z) = Game.Field[c][r][static_cast<std::size_t>(z)];
-  for (std::size_t p = 0; p < level.starts.size(); ++p) {
-    const auto& v = report.startValues[p];
-    level.starts[p] = {v[0], v[1], v[2], v[3], v[4]};
-  }
-  return level;
 }
 
 // The lines of a level file that hold a value (a byte above 32), up to the
@@ -123,17 +89,15 @@ std::string LineText(std::string_view bytes, int line) {
 }
 
 // The problems of a level file as a file: values that are not numbers, a
-// file that ends early, values that are never read. The file was just read
-// from the game directory under `name`.
-void FileProblems(std::string_view bytes, const std::string& name, const LevelReadReport& report,
-                  std::vector<Problem>& problems) {
+// file that ends early, values that are never read.
+void FileProblems(std::string_view bytes, const DecodedLevel& report, std::vector<Problem>& problems) {
   const auto lines = ValueLines(bytes);
   const int values = static_cast<int>(lines.size());
   const auto lineOf = [&](int value) { return "line " + std::to_string(lines[static_cast<std::size_t>(value)]); };
   if (report.malformed) {
     // The game's own number reader finds the first value that is not one.
     TextFile file;
-    file.OpenRead(name);
+    file.OpenBytes(std::string(bytes));
     for (int i = 0; i < values; ++i) {
       file.ReadNumber();
       if (!file.Failed()) continue;
@@ -169,35 +133,295 @@ bool StartInField(const StartRecord& s) {
 
 bool OneStep(const StartRecord& s) { return std::abs(s.stepX) + std::abs(s.stepY) == 1; }
 
-constexpr std::array<std::array<int, 2>, 4> Directions{{{1, 0}, {-1, 0}, {0, 1}, {0, -1}}};
+std::string Count(int n, const char* one, const char* many) { return std::to_string(n) + " " + (n == 1 ? one : many); }
 
-// The cells of the layers in play that a worm can reach from `from` as worms
-// move: the four directions with edges that kill, the layer keys with the
-// layer jump. The strictest edges, so the reach holds with wrapping too.
-std::vector<bool> Reach(const Level& level, const RingCell& from, int layers) {
-  std::vector<bool> seen(FieldCells, false);
-  std::vector<RingCell> todo{from};
-  seen[Level::Index(from.column, from.row, from.layer)] = true;
-  while (!todo.empty()) {
-    const RingCell cell = todo.back();
-    todo.pop_back();
-    for (const int layerKey : {0, -1, 1}) {
-      const int layer = HeldLayer(cell.layer + layerKey, layers, true);
-      for (const auto& [dx, dy] : Directions) {
-        const NextHead next = NextHeadCell(cell, dx, dy, layer, false, layers);
-        if (next.hitEdge) continue;
-        const RingCell& to = next.cell;
-        const auto i = Level::Index(to.column, to.row, to.layer);
-        if (seen[i] || level.cells[i] != EmptyCell) continue;
-        seen[i] = true;
-        todo.push_back(to);
+// "1 layer", "2–5 layers", "1, 3 and 5 layers".
+std::string LayersText(const std::set<int>& layers) {
+  std::vector<std::string> spans;
+  for (auto it = layers.begin(); it != layers.end();) {
+    const int low = *it;
+    int high = low;
+    while (++it != layers.end() && *it == high + 1) high = *it;
+    spans.push_back(low == high ? std::to_string(low) : std::to_string(low) + "\u2013" + std::to_string(high));
+  }
+  std::string text;
+  for (std::size_t i = 0; i < spans.size(); ++i) text += (i == 0 ? "" : i + 1 == spans.size() ? " and " : ", ") + spans[i];
+  return text + (layers == std::set<int>{1} ? " layer" : " layers");
+}
+
+std::string EdgeText(bool wrap) { return wrap ? "wrapping edges" : "killing edges"; }
+std::string JumpText(bool jump) { return jump ? "with the layer jump" : "without the layer jump"; }
+
+// The rule settings a finding holds for, as briefly as they can be said:
+// " at 1–5 layers", " at 1 layer with killing edges", and so on.
+std::string RulesText(const std::set<Rules>& rules) {
+  std::map<std::pair<bool, bool>, std::set<int>> layersOf;  // (wrap, jump): layers
+  for (const Rules& r : rules) layersOf[{r.wrap, r.jump}].insert(r.layers);
+  // One layer plays the same with and without the layer jump.
+  for (auto& [key, layers] : layersOf)
+    if (layers.contains(1) && !layersOf.contains({key.first, !key.second})) layersOf[{key.first, !key.second}];
+  std::map<std::set<int>, std::set<std::pair<bool, bool>>> settingsOf;
+  for (const auto& [key, layers] : layersOf) {
+    std::set<int> shown = layers;
+    if (const auto other = layersOf.find({key.first, !key.second}); other != layersOf.end() && other->second.contains(1))
+      shown.insert(1);
+    if (!shown.empty()) settingsOf[shown].insert(key);
+  }
+  std::vector<std::string> parts;
+  for (const auto& [layers, settings] : settingsOf) {
+    std::string part = " at " + LayersText(layers);
+    const bool allWraps = std::set<bool>{settings.begin()->first, settings.rbegin()->first}.size() == 2;
+    if (settings.size() == 4) {
+    } else if (settings.size() == 2 && settings.begin()->first == settings.rbegin()->first) {
+      part += " with " + EdgeText(settings.begin()->first);
+    } else if (settings.size() == 2 && settings.begin()->second == settings.rbegin()->second && allWraps) {
+      part += " " + JumpText(settings.begin()->second);
+    } else if (settings.size() == 3) {
+      for (const bool wrap : {true, false})
+        for (const bool jump : {true, false})
+          if (!settings.contains({wrap, jump})) part += " except with " + EdgeText(wrap) + " " + JumpText(jump);
+    } else {
+      std::string each;
+      for (const auto& [wrap, jump] : settings) each += std::string(each.empty() ? "" : " or ") + EdgeText(wrap) + " " + JumpText(jump);
+      part += " with " + each;
+    }
+    parts.push_back(part);
+  }
+  std::string text;
+  for (std::size_t i = 0; i < parts.size(); ++i) text += (i == 0 ? "" : ";") + parts[i];
+  return text;
+}
+
+// Findings gathered under every rule setting, each told once.
+class Findings {
+ public:
+  void Add(Problem problem, const Rules& rules) {
+    auto& [rulesSeen, order] = found_[{problem.warning, problem.place, problem.what}];
+    if (rulesSeen.empty()) order = next_++;
+    rulesSeen.insert(rules);
+  }
+  void AddUnderEveryEdgeAndJump(const Problem& problem, int layers) {
+    for (const bool wrap : {true, false})
+      for (const bool jump : {true, false}) Add(problem, {layers, wrap, jump});
+  }
+  void Into(std::vector<Problem>& problems) const {
+    std::vector<std::pair<int, Problem>> ordered;
+    for (const auto& [key, seen] : found_) {
+      const auto& [warning, place, what] = key;
+      ordered.push_back({seen.second, {place, what + RulesText(seen.first), warning}});
+    }
+    std::sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (auto& [order, problem] : ordered) problems.push_back(std::move(problem));
+  }
+
+ private:
+  std::map<std::tuple<bool, std::string, std::string>, std::pair<std::set<Rules>, int>> found_;
+  int next_ = 0;
+};
+
+double Distance(const Rgb6& a, const Rgb6& b) {
+  const auto sq = [](int d) { return static_cast<double>(d * d); };
+  return std::sqrt(sq(a.red - b.red) + sq(a.green - b.green) + sq(a.blue - b.blue));
+}
+
+// Relative luminance and the contrast ratio of two colours, as screens are judged.
+double Luminance(const Rgb6& c) {
+  const auto linear = [](int v6) {
+    const double v = Component8(static_cast<std::uint8_t>(v6)) / 255.0;
+    return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * linear(c.red) + 0.7152 * linear(c.green) + 0.0722 * linear(c.blue);
+}
+double Contrast(const Rgb6& a, const Rgb6& b) {
+  const double la = Luminance(a), lb = Luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+std::string Fixed(double v, int decimals) {
+  std::ostringstream out;
+  out.setf(std::ios::fixed);
+  out.precision(decimals);
+  out << v;
+  return out.str();
+}
+
+// The colours of the walls: how many cells of each, where the first is, and
+// where the first on the edge ring is.
+struct ColourUse {
+  int cells = 0;
+  std::string first, firstOnEdge;
+};
+
+void ColourProblems(const Level& level, std::vector<Problem>& problems) {
+  std::map<int, ColourUse> uses;
+  for (int z = 0; z < FieldLayers; ++z)
+    for (int r = 1; r <= FieldRows; ++r)
+      for (int c = 1; c <= FieldColumns; ++c) {
+        const int v = level.At(c, r, z);
+        if (v == EmptyCell) continue;
+        ColourUse& use = uses[v];
+        if (use.cells++ == 0) use.first = Place(c, r, z);
+        const bool edge = r == 1 || r == FieldRows || c == 1 || c == FieldColumns;
+        if (edge && use.firstOnEdge.empty()) use.firstOnEdge = Place(c, r, z);
       }
+  const Palette& colours = GameColours();
+  constexpr int Base = 255;
+  // The layer frame is drawn in white, light grey and dark grey.
+  constexpr std::array<int, 3> FrameColours{15, 7, 8};
+  for (const auto& [v, use] : uses) {
+    const std::string cells = "colour " + std::to_string(v) + " (" + Count(use.cells, "cell", "cells") + ")";
+    if (v == 1 || v == 2 || v == 3 || v == FoodCell) {
+      problems.push_back({use.first, cells + " is " + (v == FoodCell ? "the food's" : "worm " + std::to_string(v) + "'s") +
+                                         " colour (the first here)"});
+      continue;
+    }
+    const Rgb6& rgb = colours[static_cast<std::size_t>(v)];
+    for (const int like : {1, 2, 3, Base}) {
+      const double d = Distance(rgb, colours[static_cast<std::size_t>(like)]);
+      if (d > LookAlikeDistance) continue;
+      problems.push_back({use.first, cells + " looks like " + (like == Base ? std::string("the empty cells and the food") : "worm " + std::to_string(like)) +
+                                         " (colour " + std::to_string(like) + ", RGB distance " + Fixed(d, 1) + ")", true});
+    }
+    const double contrast = Contrast(rgb, colours[Base]);
+    if (contrast < ContrastWanted)
+      problems.push_back({use.first, cells + " has a contrast of " + Fixed(contrast, 2) + " against the field base (at least " +
+                                         Fixed(ContrastWanted, 1) + " wanted)", true});
+    if (!use.firstOnEdge.empty())
+      for (const int frame : FrameColours)
+        if (Distance(rgb, colours[static_cast<std::size_t>(frame)]) <= LookAlikeDistance) {
+          problems.push_back({use.firstOnEdge, "colour " + std::to_string(v) + " on the edge ring merges with the layer frame (colour " + std::to_string(frame) + ")", true});
+          break;
+        }
+  }
+}
+
+// "5, 8 and 69".
+std::string Figures(const std::vector<std::string>& figures) {
+  std::string text;
+  for (std::size_t i = 0; i < figures.size(); ++i) text += (i == 0 ? "" : i + 1 == figures.size() ? " and " : ", ") + figures[i];
+  return text;
+}
+
+bool Fair(const std::vector<double>& values) {
+  const auto [low, high] = std::minmax_element(values.begin(), values.end());
+  return *high * 100.0 <= *low * (100.0 + FairPercent);
+}
+
+// How the three worms reach the food under one rule setting.
+void ReachProblems(const Level& level, const Rules& rules, Findings& findings) {
+  const LevelMoves moves(level, rules);
+  std::vector<std::vector<int>> distances;  // per worm, per cell
+  std::vector<std::size_t> foodCells;
+  for (std::size_t i = 0; i < static_cast<std::size_t>(FieldCells); ++i)
+    if (moves.FoodCell(i)) foodCells.push_back(i);
+  if (foodCells.empty()) return;
+  const int food = static_cast<int>(foodCells.size());
+
+  std::vector<bool> reachedByAny(FieldCells, false), lastingAt(FieldCells, false);
+  std::vector<int> reach(PlayerSlots, 0);
+  std::vector<double> meanPath(PlayerSlots, 0);
+  std::vector<bool> shutIn(PlayerSlots, false);
+  for (std::size_t p = 0; p < PlayerSlots; ++p) {
+    const auto states = moves.Distances(level.starts[p]);
+    for (std::size_t s = 0; s < states.size(); ++s)
+      if (states[s] != Unreached && moves.Lasting()[s]) lastingAt[s / 4] = true;
+    distances.push_back(CellDistances(states));
+    long total = 0;
+    for (const std::size_t i : foodCells)
+      if (const int d = distances[p][i]; d != Unreached) ++reach[p], total += d;
+    meanPath[p] = reach[p] > 0 ? static_cast<double>(total) / reach[p] : 0;
+    shutIn[p] = reach[p] * 100 < food * ShutInPercent;
+    if (shutIn[p]) {
+      std::vector<bool> reached(FieldCells, false);
+      for (const std::size_t i : foodCells) reached[i] = distances[p][i] != Unreached;
+      const auto regions = Regions(reached);
+      findings.Add({Worm(p),
+                    "is shut in" + (regions.empty() ? std::string() : " " + regions.front().Name()) + ": it reaches " +
+                        std::to_string(reach[p]) + " of the " + std::to_string(food) + " cells where food can land",
+                    p != 0},
+                   rules);
     }
   }
-  return seen;
+
+  // Cells not reached by every worm that is not shut in, by who misses them.
+  std::map<std::vector<std::size_t>, std::vector<bool>> missedBy;
+  for (const std::size_t i : foodCells) {
+    bool any = false;
+    std::vector<std::size_t> missing;
+    for (std::size_t p = 0; p < PlayerSlots; ++p) {
+      any = any || distances[p][i] != Unreached;
+      if (!shutIn[p] && distances[p][i] == Unreached) missing.push_back(p);
+    }
+    if (!any) missing = {PlayerSlots};  // no worm at all
+    // Cells only a shut-in worm reaches are its own finding.
+    bool byShutIn = false;
+    for (std::size_t p = 0; p < PlayerSlots; ++p) byShutIn = byShutIn || (shutIn[p] && distances[p][i] != Unreached);
+    if (missing.empty() || (byShutIn && missing.size() + 1 >= PlayerSlots)) continue;
+    auto& marked = missedBy[missing];
+    if (marked.empty()) marked.assign(FieldCells, false);
+    marked[i] = true;
+  }
+  for (const auto& [missing, marked] : missedBy)
+    for (const Region& region : Regions(marked)) {
+      if (missing.front() == PlayerSlots) {
+        findings.Add({region.Name(), "food can land here and no worm reaches it"}, rules);
+        continue;
+      }
+      std::vector<std::string> worms;
+      for (const std::size_t p : missing) worms.push_back(std::to_string(p + 1));
+      findings.Add({region.Name(), "food can land here and " + std::string(worms.size() == 1 ? "worm " : "worms ") +
+                                       Figures(worms) + " cannot reach it", true},
+                   rules);
+    }
+
+  // Cells a worm can reach but not leave alive.
+  std::vector<bool> deadEnd(FieldCells, false);
+  bool anyDeadEnd = false;
+  for (const std::size_t i : foodCells) {
+    bool reached = false;
+    for (std::size_t p = 0; p < PlayerSlots; ++p) reached = reached || distances[p][i] != Unreached;
+    if (reached && !lastingAt[i]) deadEnd[i] = anyDeadEnd = true;
+  }
+  if (anyDeadEnd)
+    for (const Region& region : Regions(deadEnd))
+      findings.Add({region.Name(), "a dead end: a worm that goes in for the food cannot come out alive", true}, rules);
+
+  // Fair starts: the worms reach as much and are as near the food.
+  std::vector<double> reachFigures(reach.begin(), reach.end());
+  if (std::find(shutIn.begin(), shutIn.end(), true) != shutIn.end()) {
+  } else if (!Fair(reachFigures)) {
+    std::vector<std::string> figures;
+    for (const int r : reach) figures.push_back(std::to_string(r));
+    findings.Add({"starts", "unequal reach: the worms reach " + Figures(figures) + " cells where food can land (more than " +
+                                std::to_string(FairPercent) + " % apart)", true},
+                 rules);
+  } else if (!Fair(meanPath)) {
+    std::vector<std::string> figures;
+    for (const double m : meanPath) figures.push_back(Fixed(m, 0));
+    findings.Add({"starts", "unequal mean paths to the food: " + Figures(figures) + " steps (more than " +
+                                std::to_string(FairPercent) + " % apart)", true},
+                 rules);
+  }
+  std::vector<double> runways;
+  for (std::size_t p = 0; p < PlayerSlots; ++p) {
+    const int runway = Runway(level, level.starts[p], rules);
+    if (runway < RunwayWanted)
+      findings.Add({Worm(p), "a runway of " + Count(runway, "cell", "cells") + " (at least " + std::to_string(RunwayWanted) +
+                                 " wanted, the same for every worm)", true},
+                   rules);
+  }
 }
 
 }  // namespace
+
+const Palette& GameColours() {
+  static const Palette colours = [] {
+    StartHeadless("");
+    DefaultColours();
+    return ScreenPalette();
+  }();
+  return colours;
+}
 
 ReadResult ReadLevelInput(const fs::path& file) {
   ReadResult result;
@@ -213,45 +437,25 @@ ReadResult ReadLevelInput(const fs::path& file) {
       result.problems.push_back({place, e.what});
       return result;
     }
+    result.name = map.name;
     // What the game reads from the level file the map makes.
-    ScratchDirectory scratch;
-    std::ofstream(scratch.Path() / "taso1o.dat", std::ios::binary) << EncodeLevel(*map.level);
-    result.level = LevelFromGame(LoadWithGame(scratch.Path(), "taso1o.dat", FieldLayers));
+    result.level = DecodeLevel(EncodeLevel(*map.level)).level;
     return result;
   }
   if (bytes->find('\0') != std::string::npos) {
     result.problems.push_back({"", "a binary file, not a level file"});
     return result;
   }
-  const fs::path dir = file.has_parent_path() ? file.parent_path() : fs::path(".");
-  const std::string name = file.filename().string();
-  const LevelReadReport report = LoadWithGame(dir, name, FieldLayers);
-  if (!report.opened) {
-    result.problems.push_back({"", "cannot be read"});
-    return result;
-  }
-  result.level = LevelFromGame(report);
-  FileProblems(*bytes, name, report, result.problems);
+  const DecodedLevel decoded = DecodeLevel(*bytes);
+  result.level = decoded.level;
+  FileProblems(*bytes, decoded, result.problems);
   return result;
 }
 
+
 std::vector<Problem> CheckLevel(const Level& level) {
   std::vector<Problem> problems;
-  // Walls in the worms' or the food's colour.
-  std::map<int, std::pair<int, std::string>> reserved;  // colour: count, first place
-  for (int z = 0; z < FieldLayers; ++z)
-    for (int r = 1; r <= FieldRows; ++r)
-      for (int c = 1; c <= FieldColumns; ++c) {
-        const int v = level.At(c, r, z);
-        if (v != 1 && v != 2 && v != 3 && v != FoodCell) continue;
-        auto& [count, first] = reserved[v];
-        if (count++ == 0) first = Place(c, r, z);
-      }
-  for (const auto& [v, seen] : reserved)
-    problems.push_back({seen.second, std::to_string(seen.first) + (seen.first == 1 ? " cell" : " cells") +
-                                         " in colour " + std::to_string(v) + ", which is " +
-                                         (v == FoodCell ? "the food's" : "worm " + std::to_string(v) + "'s") +
-                                         " (the first here)"});
+  ColourProblems(level, problems);
 
   for (int z = 0; z < FieldLayers; ++z) {
     int empty = 0;
@@ -278,41 +482,41 @@ std::vector<Problem> CheckLevel(const Level& level) {
   }
   if (!startsSound) return problems;
 
-  // The game loads the level for each number of layers in play, lowering a
-  // start layer above the last one; it is judged as the game loads it.
-  ScratchDirectory scratch;
-  std::ofstream(scratch.Path() / "taso1o.dat", std::ios::binary) << EncodeLevel(level);
-  std::set<std::string> said;
-  const auto once = [&](Problem problem) {
-    if (said.insert(problem.place + problem.what).second) problems.push_back(std::move(problem));
-  };
-  for (int layers = 1; layers <= FieldLayers; ++layers) {
-    LoadWithGame(scratch.Path(), "taso1o.dat", layers);
-    const std::string inPlay = " (" + std::to_string(layers) + (layers == 1 ? " layer)" : " layers)");
+  // The game lowers a start layer above the last one in play; each rule
+  // setting is judged with the starts the game then plays.
+  Findings findings;
+  for (const Rules& rules : AllRules()) {
+    const int layers = rules.layers;
+    std::array<StartRecord, PlayerSlots> starts{};
+    for (std::size_t p = 0; p < starts.size(); ++p) starts[p] = PlayedStart(level.starts[p], rules);
+    const auto headOf = [&](std::size_t p) { return RingCell{starts[p].column, starts[p].row, starts[p].layer}; };
     std::map<std::size_t, std::size_t> runwayOf;  // cell: worm
-    for (std::size_t p = 0; p < level.starts.size(); ++p) {
-      const int player = static_cast<int>(p) + 1;
-      RingCell cell{Game.Column[player][3], Game.Row[player][3], Game.Layer[player][3]};
+    bool startsFree = true;
+    for (std::size_t p = 0; p < starts.size(); ++p) {
+      RingCell cell = headOf(p);
       for (std::size_t q = 0; q < p; ++q)
-        if (RingEntry(static_cast<int>(q) + 1, 3) == cell) once({Worm(p), "starts in the cell of worm " + std::to_string(q + 1) + inPlay});
-      for (int step = 0; step < Runway; ++step) {
+        if (headOf(q) == cell) findings.Add({Worm(p), "starts in the cell of worm " + std::to_string(q + 1)}, rules);
+      for (int step = 0; step < RunwayNeeded; ++step) {
         if (step > 0) {
-          const NextHead next = NextHeadCell(cell, Game.DirX[player], Game.DirY[player], cell.layer, false, layers);
+          const NextHead next = NextHeadCell(cell, starts[p].stepX, starts[p].stepY, cell.layer, rules.wrap, layers);
           if (next.hitEdge) {
-            once({Worm(p), "meets the edge within " + std::to_string(Runway) + " cells of its start" + inPlay});
+            findings.Add({Worm(p), "meets the edge within " + std::to_string(RunwayNeeded) + " cells of its start"}, rules);
             break;
           }
           cell = next.cell;
         }
         if (level.At(cell.column, cell.row, cell.layer) != EmptyCell) {
-          once({Worm(p), "runs into a wall at " + Place(cell.column, cell.row, cell.layer) + " within " +
-                             std::to_string(Runway) + " cells of its start" + inPlay});
+          findings.Add({Worm(p), "runs into a wall at " + Place(cell.column, cell.row, cell.layer) + " within " +
+                                     std::to_string(RunwayNeeded) + " cells of its start"},
+                       rules);
+          startsFree = startsFree && step > 0;
           break;
         }
         const auto i = Level::Index(cell.column, cell.row, cell.layer);
         if (const auto other = runwayOf.find(i); other != runwayOf.end() && other->second != p) {
-          once({Worm(p), "starts in the way of worm " + std::to_string(other->second + 1) + " at " +
-                             Place(cell.column, cell.row, cell.layer) + inPlay});
+          findings.Add({Worm(p), "starts in the way of worm " + std::to_string(other->second + 1) + " at " +
+                                     Place(cell.column, cell.row, cell.layer)},
+                       rules);
           break;
         }
         runwayOf.emplace(i, p);
@@ -321,36 +525,39 @@ std::vector<Problem> CheckLevel(const Level& level) {
 
     // Two worms heading straight at each other along one row or column of
     // a layer, with nothing between them, meet head on.
-    for (int p = 1; p <= PlayerSlots; ++p)
-      for (int q = p + 1; q <= PlayerSlots; ++q) {
-        const RingCell a = RingEntry(p, 3), b = RingEntry(q, 3);
-        if (a.layer != b.layer || Game.DirX[p] != -Game.DirX[q] || Game.DirY[p] != -Game.DirY[q]) continue;
-        const bool sameRow = Game.DirY[p] == 0 && a.row == b.row && (b.column - a.column) * Game.DirX[p] > 0;
-        const bool sameColumn = Game.DirX[p] == 0 && a.column == b.column && (b.row - a.row) * Game.DirY[p] > 0;
+    for (std::size_t p = 0; p < starts.size(); ++p)
+      for (std::size_t q = p + 1; q < starts.size(); ++q) {
+        const RingCell a = headOf(p), b = headOf(q);
+        const StartRecord &sp = starts[p], &sq = starts[q];
+        if (a.layer != b.layer || sp.stepX != -sq.stepX || sp.stepY != -sq.stepY) continue;
+        const bool sameRow = sp.stepY == 0 && a.row == b.row && (b.column - a.column) * sp.stepX > 0;
+        const bool sameColumn = sp.stepX == 0 && a.column == b.column && (b.row - a.row) * sp.stepY > 0;
         if (!sameRow && !sameColumn) continue;
         bool open = true;
         for (RingCell c = a; c != b && open;) {
-          c.column += Game.DirX[p], c.row += Game.DirY[p];
+          c.column += sp.stepX, c.row += sp.stepY;
           open = level.At(c.column, c.row, c.layer) == EmptyCell;
         }
-        if (open)
-          once({"worm " + std::to_string(q), "faces worm " + std::to_string(p) + " with nothing between them" + inPlay});
+        if (open) findings.Add({Worm(q), "faces worm " + std::to_string(p + 1) + " with nothing between them"}, rules);
       }
 
-    const RingCell from{Game.Column[1][3], Game.Row[1][3], Game.Layer[1][3]};
-    if (level.At(from.column, from.row, from.layer) != EmptyCell) continue;
-    const auto seen = Reach(level, from, layers);
-    int empty = 0, reached = 0;
-    for (int z = 0; z < layers; ++z)
-      for (int r = 1; r <= FieldRows; ++r)
-        for (int c = 1; c <= FieldColumns; ++c) {
-          if (level.At(c, r, z) != EmptyCell) continue;
-          ++empty;
-          reached += seen[Level::Index(c, r, z)];
-        }
-    if (reached * 100 < empty * ReachablePercent)
-      once({"", "worm 1 reaches only " + std::to_string(reached) + " of " + std::to_string(empty) + " empty cells" + inPlay +
-                    ", less than " + std::to_string(ReachablePercent) + " %"});
+    if (startsFree) ReachProblems(level, rules, findings);
   }
+  findings.Into(problems);
+  return problems;
+}
+
+std::vector<Problem> NameProblems(const fs::path& map, const ReadResult& read) {
+  std::vector<Problem> problems;
+  if (map.extension() != ".map") return problems;
+  if (read.name.empty())
+    problems.push_back({"line 1", "no name line: a map begins with \"# \" and the level's name", true});
+  const std::string built = map.stem().string() + ".dat";
+  const std::string stem = map.stem().string();
+  const char letter = stem.empty() ? 'o' : stem.back();
+  if (LevelNumberOfFile(built, letter) == 0 || !std::isalpha(static_cast<unsigned char>(letter)))
+    problems.push_back({"", "builds " + built + ", which the game never looks for: a level file is taso<N><letter>.dat, "
+                            "N 1..999 and the set's letter (o for your own levels), so name the map taso1o.map",
+                        true});
   return problems;
 }

@@ -8,7 +8,6 @@
 namespace {
 
 constexpr int LayerCells = FieldColumns * FieldRows;
-constexpr int RunBase = 300;
 constexpr char32_t Empty = U'.';
 
 std::vector<std::string_view> Words(std::string_view line) {
@@ -86,6 +85,36 @@ std::string_view TrimRight(std::string_view s) {
   return s;
 }
 
+// A line between a layer's rows that is no row: blank, or "#" alone or
+// followed by a blank.
+bool IsComment(std::string_view line) {
+  line = TrimRight(line);
+  while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+  return line.empty() || line == "#" || line.starts_with("# ") || line.starts_with("#\t");
+}
+
+// A row's 69 characters: what follows them, from a "#" on after blanks, is a
+// comment.
+std::string_view RowText(std::string_view line) {
+  line = TrimRight(line);
+  std::size_t bytes = 0;
+  for (int chars = 0; chars < FieldColumns && bytes < line.size(); ++chars) {
+    ++bytes;
+    while (bytes < line.size() && (static_cast<unsigned char>(line[bytes]) & 0xC0) == 0x80) ++bytes;
+  }
+  std::string_view rest = line.substr(bytes);
+  while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t')) rest.remove_prefix(1);
+  return rest.starts_with("#") ? TrimRight(line.substr(0, bytes)) : line;
+}
+
+// A line that reads as a row: 69 characters of the map, comment aside.
+bool IsRow(std::string_view line, const std::map<char32_t, std::uint8_t>& legend) {
+  int bad = 0;
+  const auto chars = Characters(RowText(line), bad);
+  return chars && chars->size() == FieldColumns &&
+         std::all_of(chars->begin(), chars->end(), [&](char32_t c) { return legend.contains(c); });
+}
+
 }  // namespace
 
 ParsedMap ParseMap(std::string_view text) {
@@ -102,10 +131,15 @@ ParsedMap ParseMap(std::string_view text) {
   Level level;
   int starts = 0;
   const auto lines = Lines(text);
+  if (!lines.empty() && lines[0].starts_with("# ")) result.name = std::string(TrimRight(lines[0].substr(2)));
+  std::size_t lastRowLine = std::string_view::npos - 1;  // the last row of the latest layer
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const int lineNo = static_cast<int>(i) + 1;
     const auto words = Words(lines[i]);
-    if (words.empty() || words[0].front() == '#') continue;
+    if (words.empty()) continue;
+    // A comment, unless it is a row of a layer of "#" walls that came one
+    // line too many.
+    if (words[0].front() == '#' && !(lastRowLine + 1 == i && IsRow(lines[i], legend))) continue;
     const std::string_view keyword = words[0];
     if (keyword == "wall") {
       int bad = 0;
@@ -143,12 +177,16 @@ ParsedMap ParseMap(std::string_view text) {
         layer->fill(static_cast<std::uint8_t>(*colour));
       } else if (words.size() == 2) {
         layer.emplace();
+        std::size_t rowLine = i;
         for (int r = 0; r < FieldRows; ++r) {
-          const std::size_t rowLine = i + 1 + static_cast<std::size_t>(r);
+          // Blank lines and comment lines between the rows are skipped.
+          do ++rowLine;
+          while (rowLine < lines.size() && IsComment(lines[rowLine]));
           if (rowLine >= lines.size())
-            return fail(static_cast<int>(rowLine) + 1, 0, "the map ends after " + std::to_string(r) + " of the layer's 16 rows");
+            return fail(static_cast<int>(lines.size()) + 1, 0,
+                        "the map ends after " + std::to_string(r) + " of the layer's 16 rows");
           int bad = 0;
-          const auto chars = Characters(TrimRight(lines[rowLine]), bad);
+          const auto chars = Characters(RowText(lines[rowLine]), bad);
           if (!chars) return fail(static_cast<int>(rowLine) + 1, bad, "a byte that is not text");
           if (chars->size() != FieldColumns)
             return fail(static_cast<int>(rowLine) + 1, 0,
@@ -163,10 +201,15 @@ ParsedMap ParseMap(std::string_view text) {
             (*layer)[static_cast<std::size_t>(r * FieldColumns + c)] = found->second;
           }
         }
-        i += FieldRows;
+        i = rowLine;
+        lastRowLine = rowLine;
       } else {
         return fail(lineNo, 0, "a layer line is: layer N, layer N as M or layer N fill COLOUR");
       }
+    } else if (lastRowLine + 1 == i && IsRow(lines[i], legend)) {
+      return fail(lineNo, 0, "the layer has more than 16 rows");
+    } else if (IsRow(lines[i], legend)) {
+      return fail(lineNo, 0, "a row outside a layer: a layer begins with a line \"layer N\"");
     } else {
       return fail(lineNo, 1, "unknown line \"" + std::string(keyword) + "\"");
     }
@@ -176,29 +219,6 @@ ParsedMap ParseMap(std::string_view text) {
     if (layers[z]) std::copy(layers[z]->begin(), layers[z]->end(), level.cells.begin() + static_cast<std::ptrdiff_t>(z * LayerCells));
   result.level = level;
   return result;
-}
-
-std::string EncodeLevel(const Level& level) {
-  std::string out;
-  const auto line = [&](int v) {
-    out += std::to_string(v);
-    out += "\r\n";
-  };
-  for (int k = 0; k < FieldCells;) {
-    const auto value = level.cells[static_cast<std::size_t>(k)];
-    if (value != EmptyCell) {
-      line(value);
-      ++k;
-      continue;
-    }
-    int run = 1;
-    while (k + run < FieldCells && level.cells[static_cast<std::size_t>(k + run)] == EmptyCell) ++run;
-    line(run > 1 ? RunBase + run : 0);
-    k += run;
-  }
-  for (const auto& s : level.starts)
-    for (const int v : {s.column, s.row, s.layer, s.stepX, s.stepY}) line(v);
-  return out;
 }
 
 std::string ShowLevel(const Level& level, std::string_view title) {

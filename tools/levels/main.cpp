@@ -1,8 +1,9 @@
 // kiemurakilpa-levels: makes level files from readable maps, shows level
-// files as maps and checks levels.
+// files as maps, checks levels, gives their figures and draws them.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -10,22 +11,32 @@
 
 #include "level_check.h"
 #include "level_map.h"
+#include "level_render.h"
+#include "level_stats.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 constexpr std::string_view Usage =
-    "Usage: kiemurakilpa-levels build MAP... [-o DIR] [--no-check]\n"
+    "Usage: kiemurakilpa-levels build MAP... [-o DIR] [--strict] [--no-check]\n"
     "       kiemurakilpa-levels show FILE\n"
-    "       kiemurakilpa-levels check FILE...\n"
+    "       kiemurakilpa-levels check [--strict] [--set] FILE...\n"
+    "       kiemurakilpa-levels stats FILE...\n"
+    "       kiemurakilpa-levels render FILE -o PNG [--view side|top] [--layers N]\n"
     "\n"
     "  build   writes the level file of each map into DIR (default: the current\n"
     "          directory), named after the map: taso1o.map gives taso1o.dat.\n"
     "          A map whose check fails is not written, unless --no-check.\n"
     "  show    prints any level file (or map) as a map.\n"
     "  check   checks level files and maps (names ending in .map) and prints\n"
-    "          each problem as FILE: PLACE: WHAT.\n"
+    "          each problem as FILE: PLACE: WHAT; warnings as FILE: warning: ...\n"
+    "          --strict: warnings fail too. --set: the files are one set, and a\n"
+    "          layer that copies a layer of another level fails.\n"
+    "  stats   the figures of each level at 1 to 5 layers, its difficulty, and\n"
+    "          the layers that copy another level's.\n"
+    "  render  draws the field screen as the game does into a PNG file (default:\n"
+    "          the side view, five layers).\n"
     "\n"
     "Exit status: 0 when every file passed, 1 when one did not, 2 for a bad\n"
     "command line. See levels/README.md for the map format.\n";
@@ -35,24 +46,44 @@ int BadCommandLine(const std::string& reason) {
   return 2;
 }
 
-void Report(std::FILE* to, const fs::path& file, const std::vector<Problem>& problems) {
+// Prints the problems; true when one of them fails the file.
+bool Report(std::FILE* to, const fs::path& file, const std::vector<Problem>& problems, bool strict) {
+  bool failed = false;
   for (const auto& p : problems) {
     std::string line = file.string() + ": ";
+    if (p.warning) line += "warning: ";
     if (!p.place.empty()) line += p.place + ": ";
     line += p.what + "\n";
     std::fputs(line.c_str(), to);
+    failed = failed || !p.warning || strict;
   }
+  return failed;
 }
 
-// The level, or nothing after its problems are reported.
-std::optional<Level> Read(std::FILE* to, const fs::path& file, bool& failed) {
+struct Options {
+  fs::path out;
+  bool outGiven = false, check = true, strict = false, set = false, topView = false;
+  int layers = FieldLayers;
+};
+
+// The level and the verdict of its checks, after its problems are reported.
+struct Checked {
+  std::optional<Level> level;
+  bool failed = false;
+};
+Checked ReadAndCheck(std::FILE* to, const fs::path& file, const Options& options, bool check) {
   ReadResult read = ReadLevelInput(file);
-  Report(to, file, read.problems);
-  if (!read.problems.empty()) failed = true;
-  return read.level;
+  Checked result{read.level, Report(to, file, read.problems, true)};
+  if (!read.level || !check) return result;
+  auto problems = NameProblems(file, read);
+  const auto level = CheckLevel(*read.level);
+  problems.insert(problems.end(), level.begin(), level.end());
+  result.failed = Report(to, file, problems, options.strict) || result.failed;
+  return result;
 }
 
-int Build(const std::vector<fs::path>& maps, const fs::path& out, bool check) {
+int Build(const std::vector<fs::path>& maps, const Options& options) {
+  const fs::path out = options.outGiven ? options.out : fs::path(".");
   std::error_code ec;
   if (!fs::is_directory(out, ec)) {
     std::fprintf(stderr, "kiemurakilpa-levels: %s: no such directory\n", out.string().c_str());
@@ -60,25 +91,16 @@ int Build(const std::vector<fs::path>& maps, const fs::path& out, bool check) {
   }
   bool failed = false;
   for (const auto& map : maps) {
-    bool bad = false;
-    const auto level = Read(stderr, map, bad);
-    if (!level || bad) {
+    const Checked checked = ReadAndCheck(stderr, map, options, options.check);
+    if (!checked.level || checked.failed) {
       failed = true;
       continue;
-    }
-    if (check) {
-      const auto problems = CheckLevel(*level);
-      Report(stderr, map, problems);
-      if (!problems.empty()) {
-        failed = true;
-        continue;
-      }
     }
     const fs::path target = out / (map.stem().string() + ".dat");
     const fs::path temporary = out / ("." + target.filename().string() + ".tmp");
     {
       std::ofstream file(temporary, std::ios::binary);
-      file << EncodeLevel(*level);
+      file << EncodeLevel(*checked.level);
       if (!file.flush()) {
         std::fprintf(stderr, "kiemurakilpa-levels: %s: cannot be written\n", target.string().c_str());
         failed = true;
@@ -96,24 +118,62 @@ int Build(const std::vector<fs::path>& maps, const fs::path& out, bool check) {
 }
 
 int Show(const fs::path& file) {
-  bool failed = false;
-  const auto level = Read(stderr, file, failed);
-  if (!level) return 1;
-  const std::string map = ShowLevel(*level, file.filename().string());
+  ReadResult read = ReadLevelInput(file);
+  const bool failed = Report(stderr, file, read.problems, true);
+  if (!read.level) return 1;
+  const std::string map = ShowLevel(*read.level, read.name.empty() ? file.filename().string() : read.name);
   std::fwrite(map.data(), 1, map.size(), stdout);
   return failed ? 1 : 0;
 }
 
-int Check(const std::vector<fs::path>& files) {
+int Check(const std::vector<fs::path>& files, const Options& options) {
   bool failed = false;
+  std::vector<NamedLevel> levels;
   for (const auto& file : files) {
-    const auto level = Read(stdout, file, failed);
-    if (!level) continue;
-    const auto problems = CheckLevel(*level);
-    Report(stdout, file, problems);
-    if (!problems.empty()) failed = true;
+    const Checked checked = ReadAndCheck(stdout, file, options, true);
+    failed = failed || checked.failed;
+    if (checked.level) levels.push_back({file.filename().string(), *checked.level});
   }
+  if (options.set)
+    for (const auto& copy : Copies(levels)) {
+      std::printf("%s\n", copy.c_str());
+      failed = true;
+    }
   return failed ? 1 : 0;
+}
+
+int Stats(const std::vector<fs::path>& files) {
+  bool failed = false;
+  std::vector<NamedLevel> levels;
+  std::printf("%-14s %6s %5s %5s %5s %5s %17s %14s %6s\n", "level", "layers", "food", "open", "corr", "land",
+              "mean paths", "runways", "diff");
+  for (const auto& file : files) {
+    const ReadResult read = ReadLevelInput(file);
+    if (Report(stderr, file, read.problems, true) || !read.level) {
+      failed = true;
+      continue;
+    }
+    levels.push_back({file.filename().string(), *read.level});
+    for (int layers = 1; layers <= FieldLayers; ++layers) {
+      const LevelFigures f = Figures(*read.level, layers);
+      std::printf("%-14s %6d %5d %5.2f %5.2f %5.2f %5.0f %5.0f %5.0f %4d %4d %4d %6.1f\n", file.filename().string().c_str(),
+                  layers, f.foodCells, f.openness, f.corridors, f.wallLandings, f.meanPath[0], f.meanPath[1], f.meanPath[2],
+                  f.runway[0], f.runway[1], f.runway[2], f.difficulty);
+    }
+  }
+  for (const auto& copy : Copies(levels)) std::printf("%s\n", copy.c_str());
+  return failed ? 1 : 0;
+}
+
+int Render(const fs::path& file, const Options& options) {
+  if (!options.outGiven) return BadCommandLine("render needs -o PNG");
+  const ReadResult read = ReadLevelInput(file);
+  if (Report(stderr, file, read.problems, true) || !read.level) return 1;
+  if (!RenderLevel(*read.level, options.out, options.topView, options.layers)) {
+    std::fprintf(stderr, "kiemurakilpa-levels: %s: cannot be written\n", options.out.string().c_str());
+    return 1;
+  }
+  return 0;
 }
 
 }  // namespace
@@ -127,24 +187,40 @@ int main(int argc, char** argv) {
     return 0;
   }
   std::vector<fs::path> files;
-  fs::path out = ".";
-  bool check = true;
+  Options options;
+  const bool builds = command == "build", renders = command == "render", checks = command == "check";
   for (std::size_t i = 1; i < args.size(); ++i) {
-    if (command == "build" && (args[i] == "-o" || args[i] == "--out")) {
-      if (i + 1 >= args.size()) return BadCommandLine(args[i] + " needs a directory");
-      out = args[++i];
-    } else if (command == "build" && args[i] == "--no-check") {
-      check = false;
-    } else if (args[i].starts_with("-") && args[i] != "-") {
-      return BadCommandLine("unknown option " + args[i]);
+    const std::string& a = args[i];
+    const bool hasValue = i + 1 < args.size();
+    if ((builds || renders) && (a == "-o" || a == "--out")) {
+      if (!hasValue) return BadCommandLine(a + (builds ? " needs a directory" : " needs a file"));
+      options.out = args[++i];
+      options.outGiven = true;
+    } else if (builds && a == "--no-check") {
+      options.check = false;
+    } else if ((builds || checks) && a == "--strict") {
+      options.strict = true;
+    } else if (checks && a == "--set") {
+      options.set = true;
+    } else if (renders && a == "--view") {
+      if (!hasValue || (args[i + 1] != "side" && args[i + 1] != "top")) return BadCommandLine("--view is side or top");
+      options.topView = args[++i] == "top";
+    } else if (renders && a == "--layers") {
+      if (!hasValue || args[i + 1].size() != 1 || args[i + 1][0] < '1' || args[i + 1][0] > '5')
+        return BadCommandLine("--layers is 1 to 5");
+      options.layers = args[++i][0] - '0';
+    } else if (a.starts_with("-") && a != "-") {
+      return BadCommandLine("unknown option " + a);
     } else {
-      files.emplace_back(args[i]);
+      files.emplace_back(a);
     }
   }
   try {
-    if (command == "build") return files.empty() ? BadCommandLine("build needs a map") : Build(files, out, check);
+    if (builds) return files.empty() ? BadCommandLine("build needs a map") : Build(files, options);
     if (command == "show") return files.size() != 1 ? BadCommandLine("show takes one file") : Show(files[0]);
-    if (command == "check") return files.empty() ? BadCommandLine("check needs a file") : Check(files);
+    if (checks) return files.empty() ? BadCommandLine("check needs a file") : Check(files, options);
+    if (command == "stats") return files.empty() ? BadCommandLine("stats needs a file") : Stats(files);
+    if (renders) return files.size() != 1 ? BadCommandLine("render takes one file") : Render(files[0], options);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "kiemurakilpa-levels: %s\n", e.what());
     return 1;

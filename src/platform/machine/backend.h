@@ -41,7 +41,14 @@ class Backend {
   virtual bool HeadlessRun() const { return false; }
   // The window closed at the program's end, the rest of the machine kept.
   virtual void Stop() {}
+  // exit() has been called: what the backend holds is left to the system
+  // rather than torn down from the static destructors.
+  virtual void ProcessEnding() {}
 };
+
+// Tells the running machine's backend that the process is ending; for
+// std::atexit.
+void TellBackendProcessEnding();
 
 // The text screen mirrors itself to the terminal as ANSI sequences.
 void SetTextScreenToTerminal(bool on);

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "platform/machine/backend.h"
+#include "platform/machine/game_files.h"
 #include "platform/machine/graphics.h"
 #include "platform/machine/pcg32.h"
 #include "platform/machine/run_recording.h"
@@ -42,18 +43,27 @@ struct TextScreenState {
 };
 
 struct Machine {
-  explicit Machine(std::unique_ptr<Backend> runningBackend) : backend(std::move(runningBackend)) {}
+  Machine(std::unique_ptr<Backend> runningBackend, std::unique_ptr<GameFiles> gameFiles)
+      : backend(std::move(runningBackend)), files(std::move(gameFiles)) {}
   GraphicsState graphics;
   TextScreenState text;
   KeyBuffer keys;
   Pcg32 random;
   std::unique_ptr<Backend> backend;
   std::unique_ptr<RunRecording> recorder;  // while the run is recorded
+  std::unique_ptr<GameFiles> files;        // watched by the recorder while it records
+  // What closing the window and the quit signals do; nullptr: ExitProgram(0).
+  void (*quitHandler)() = nullptr;
 };
 
 // Replaces the machine by a fresh one run by the given backend; the old one,
-// and its backend, are gone first.
+// and its backend, are gone first. The game's files stay where they were
+// chosen, no longer watched by the old run's recording.
 void BuildMachine(std::unique_ptr<Backend> backend);
+
+// Starts recording the run: the recording watches the game's files too.
+void StartRecordingRun(std::unique_ptr<RunRecording> recording, FileWatcher& watcher);
+void StopRecordingRun();
 
 namespace machine_detail {
 extern std::unique_ptr<Machine> current;

@@ -1,16 +1,14 @@
 #include "platform/machine/program.h"
 
-namespace {
-void (*quitHandler)() = nullptr;
-}  // namespace
+#include "platform/machine/machine.h"
 
 [[noreturn]] void ExitProgram(int code) { throw ProgramExit{code}; }
 
-void SetQuitHandler(void (*handler)()) { quitHandler = handler; }
+void SetQuitHandler(void (*handler)()) { TheMachine().quitHandler = handler; }
 
 void QuitRequested() {
-  if (quitHandler) {
-    quitHandler();
+  if (const auto handler = TheMachine().quitHandler) {
+    handler();
     return;
   }
   ExitProgram(0);

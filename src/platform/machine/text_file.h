@@ -6,13 +6,15 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/machine/game_files.h"
+
 // Where every file is read and written (default: the current directory).
+// These set the machine's files on disk; files kept elsewhere stay in use.
 void SetGameDirectory(const std::filesystem::path& dir);
 const std::filesystem::path& GameDirectory();
 // The bundled level files (taso<N><letter>.dat): a level file not in the game
@@ -32,6 +34,8 @@ class TextFile {
   // opened, and read up to their first megabyte: a longer file reads as that
   // much, and is not appended to.
   bool OpenRead(std::string_view name);
+  // Reads the given bytes by the same rules, as if they were a file's.
+  void OpenBytes(std::string bytes);
   bool Create(std::string_view name);  // create or empty
   bool Append(std::string_view name);
   void Close();
@@ -65,46 +69,21 @@ class TextFile {
   bool failed_ = false;
   std::string data_;  // the file read, or the bytes to be written
   std::size_t pos_ = 0;
-  std::filesystem::path target_;  // where the written bytes go on Close
+  std::string target_;  // the game file the written bytes go to on Close
 };
 
 // Opens the named file for reading and closes it again.
 bool CanOpenForReading(std::string_view name);
-
-// The file a name stands for in the game directory (or, for a level file not
-// there, in the bundled level directory), matched without regard to case.
-// Nothing when the name would leave the directory or no such file exists.
-std::optional<std::filesystem::path> FindGameFile(std::string_view name);
+// The bytes OpenRead would read from the named file; nothing when it cannot
+// be opened.
+std::optional<std::string> ReadGameFile(std::string_view name);
 
 // The names of the regular files in the game directory and in the bundled
 // level directory, in name order; none when the directory cannot be read.
 std::vector<std::string> GameFileNames();
 std::vector<std::string> BundledLevelFileNames();
 
-// Where a file of the game is kept: the game directory or the bundled levels.
-enum class FilePlace { Game, Levels };
-
-// Told of what the game does with its files, to record it: the names it
-// listed, the bytes of each file it read, the files it wrote.
-class FileWatcher {
- public:
-  virtual ~FileWatcher() = default;
-  virtual void Listed(FilePlace place, const std::vector<std::string>& names) = 0;
-  virtual void Read(FilePlace place, const std::string& name, std::string_view bytes) = 0;
-  virtual void Wrote(FilePlace place, const std::string& name) = 0;
-};
-void WatchGameFiles(FileWatcher* watcher);  // nullptr: nobody
-
-// A game directory and bundled levels held in memory: name -> bytes; a
-// name without bytes is listed but cannot be read.
-struct MemoryGameFiles {
-  std::map<std::string, std::optional<std::string>> game, levels;
-};
 // While set, every file of the game is read from and written to these and
-// the disk is never touched; nothing puts the disk back.
+// the disk is never touched; std::nullopt puts the disk back.
 void KeepGameFilesInMemory(std::optional<MemoryGameFiles> files);
 const MemoryGameFiles* GameFilesInMemory();  // nullptr while they are on the disk
-
-// Writes bytes to a file anywhere, through a temporary file renamed over
-// it, so it holds its old bytes or all the new ones; false on failure.
-bool WriteWholeFile(const std::filesystem::path& file, std::string_view bytes);

@@ -49,11 +49,7 @@ std::string Today() {
 }  // namespace
 
 Recorder::Recorder(std::filesystem::path file, std::string header, std::uint64_t seed)
-    : file_(std::move(file)), header_(std::move(header) + "seed " + std::to_string(seed) + "\n") {
-  WatchGameFiles(this);
-}
-
-Recorder::~Recorder() { WatchGameFiles(nullptr); }
+    : file_(std::move(file)), header_(std::move(header) + "seed " + std::to_string(seed) + "\n") {}
 
 void Recorder::MoveTo(std::uint64_t time) {
   if (time > eventsTime_) events_ += "wait " + std::to_string(time - eventsTime_) + "\n";
@@ -134,9 +130,11 @@ std::string StartRecording(const std::filesystem::path& file, std::string_view v
   Machine& m = TheMachine();
   const std::string header = "# Kiemurakilpa replay: watch it with kiemurakilpa --replay FILE\n# kiemurakilpa " +
                              std::string(version) + ", recorded " + Today() + "\n";
-  m.recorder = std::make_unique<Recorder>(file, header, m.backend->SeedBase());
-  if (!m.recorder->Save(m.backend->Clock())) {
-    m.recorder.reset();
+  auto recorder = std::make_unique<Recorder>(file, header, m.backend->SeedBase());
+  Recorder& watcher = *recorder;
+  StartRecordingRun(std::move(recorder), watcher);
+  if (!watcher.Save(m.backend->Clock())) {
+    StopRecordingRun();
     return "cannot write the replay " + file.string();
   }
   return "";

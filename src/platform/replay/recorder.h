@@ -14,13 +14,12 @@
 #include <vector>
 
 #include "platform/machine/run_recording.h"
-#include "platform/machine/text_file.h"
+#include "platform/machine/game_files.h"
 
 class Recorder final : public FileWatcher, public RunRecording {
  public:
   // header: comment lines, each ended.
   Recorder(std::filesystem::path file, std::string header, std::uint64_t seed);
-  ~Recorder() override;
   Recorder(const Recorder&) = delete;
   Recorder& operator=(const Recorder&) = delete;
 

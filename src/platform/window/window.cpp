@@ -89,11 +89,6 @@ Xlib HookXlib() {
   return x;
 }
 
-// Set by exit(): the window is then left to the system, whatever ends the
-// process, since tearing SDL down from a static destructor can hang.
-bool exiting = false;
-void MarkExiting() { exiting = true; }
-
 // ---------------------------------------------------------------- renderer
 
 bool HasRenderNode() {
@@ -140,7 +135,7 @@ int OpeningMultiple() {
 class Window final : public Backend {
  public:
   WindowStart Open(const WindowIcon& icon) {
-    static const bool marked = std::atexit(MarkExiting) == 0;
+    static const bool marked = std::atexit(TellBackendProcessEnding) == 0;
     (void)marked;
     // Asked for nothing and given nothing to show on: no driver is tried, so
     // none prints its own complaint.
@@ -186,7 +181,7 @@ class Window final : public Backend {
   void Close() {
     if (!open_) return;
     open_ = false;
-    if (exiting) {
+    if (exiting_) {
       presenter_.Abandon();
       (void)renderer_.release();
       (void)window_.release();
@@ -202,6 +197,9 @@ class Window final : public Backend {
   }
 
   void Stop() override { Close(); }
+  // Set by exit(): the window is then left to the system, whatever ends the
+  // process, since tearing SDL down from a static destructor can hang.
+  void ProcessEnding() override { exiting_ = true; }
 
   // Plays a replay instead of the keyboard: its keys at the game's pace.
   void WatchReplay(const KeyScript& script) {
@@ -646,6 +644,7 @@ class Window final : public Backend {
   bool pauseRequested_ = false, paused_ = false;
   bool focusPause_ = false, focusLost_ = false;
   bool quitting_ = false;
+  bool exiting_ = false;
   bool shownOnce_ = false;
   void* display_ = nullptr;
   int (*eventsQueued_)(void*, int) = nullptr;

@@ -1,0 +1,154 @@
+// Where the game's files are kept, behind one small interface: a directory
+// on disk, files held in memory (replays, tests), or a store a backend
+// brings along. The machine holds the one in use; text files read and write
+// through it, and a recording watches it through a wrapper.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Where a file of the game is kept: the game directory or the bundled levels.
+enum class FilePlace { Game, Levels };
+
+// Far above any real game file (a level is some tens of kilobytes): a longer
+// file reads as its first megabyte, so a huge or endless file costs no more
+// memory or time than that.
+inline constexpr std::size_t GameFileCap = std::size_t{1} << 20;
+
+// What is kept under a name.
+enum class FileKind {
+  None,   // nothing: a file may be made under the name
+  File,   // a file
+  Other,  // no file, and none may be made (a directory under the name, say)
+};
+
+// What reading a file gave.
+struct FileRead {
+  enum class Result { Read, Missing, Unreadable };
+  Result result = Result::Missing;
+  std::string bytes;   // when read: at most GameFileCap of them
+  bool whole = true;   // false when the file goes on past the cap
+  std::string error;   // when unreadable: why, in a few words
+  bool Ok() const { return result == Result::Read; }
+};
+
+// A store of game files. Names are exact here; matching without regard to
+// case is the text files' business.
+class GameFileStore {
+ public:
+  virtual ~GameFileStore() = default;
+  virtual FileKind Kind(FilePlace place, const std::string& name) = 0;
+  // The names of the files kept at the place, in name order; none when they
+  // cannot be listed.
+  virtual std::vector<std::string> Names(FilePlace place) = 0;
+  // The file's bytes, up to GameFileCap.
+  virtual FileRead Read(FilePlace place, const std::string& name) = 0;
+  // Makes or replaces a file of the game directory as one step: afterwards it
+  // holds all the bytes or, on failure, what it held before. The bundled
+  // levels are never written.
+  virtual bool Write(const std::string& name, std::string_view bytes) = 0;
+  // Removes a file of the game directory; false when it stays.
+  virtual bool Remove(const std::string& name) = 0;
+};
+
+// The files in the game directory and the bundled level directory on disk.
+class DiskFiles final : public GameFileStore {
+ public:
+  explicit DiskFiles(std::filesystem::path game = ".", std::filesystem::path levels = {});
+  void SetGameDirectory(const std::filesystem::path& dir) { game_ = dir.empty() ? "." : dir; }
+  void SetLevelDirectory(const std::filesystem::path& dir) { levels_ = dir; }
+  const std::filesystem::path& GameDirectory() const { return game_; }
+
+  FileKind Kind(FilePlace place, const std::string& name) override;
+  std::vector<std::string> Names(FilePlace place) override;
+  FileRead Read(FilePlace place, const std::string& name) override;
+  bool Write(const std::string& name, std::string_view bytes) override;
+  bool Remove(const std::string& name) override;
+
+ private:
+  const std::filesystem::path& DirectoryOf(FilePlace place) const { return place == FilePlace::Game ? game_ : levels_; }
+  std::filesystem::path game_, levels_;  // levels_ empty: no bundled levels
+};
+
+// A game directory and bundled levels held in memory: name -> bytes; a
+// name without bytes is listed but cannot be read.
+struct MemoryGameFiles {
+  std::map<std::string, std::optional<std::string>> game, levels;
+};
+
+class MemoryFiles final : public GameFileStore {
+ public:
+  explicit MemoryFiles(MemoryGameFiles files) : files_(std::move(files)) {}
+  const MemoryGameFiles& Contents() const { return files_; }
+
+  FileKind Kind(FilePlace place, const std::string& name) override;
+  std::vector<std::string> Names(FilePlace place) override;
+  FileRead Read(FilePlace place, const std::string& name) override;
+  bool Write(const std::string& name, std::string_view bytes) override;
+  bool Remove(const std::string& name) override;
+
+ private:
+  auto& Of(FilePlace place) { return place == FilePlace::Game ? files_.game : files_.levels; }
+  MemoryGameFiles files_;
+};
+
+// Told of what the game does with its files, to record it: the names it
+// listed, the bytes of each file it read, the files it wrote or removed.
+class FileWatcher {
+ public:
+  virtual ~FileWatcher() = default;
+  virtual void Listed(FilePlace place, const std::vector<std::string>& names) = 0;
+  virtual void Read(FilePlace place, const std::string& name, std::string_view bytes) = 0;
+  virtual void Wrote(FilePlace place, const std::string& name) = 0;
+};
+
+// Any store, seen by a watcher.
+class WatchedFiles final : public GameFileStore {
+ public:
+  WatchedFiles(GameFileStore& inner, FileWatcher& watcher) : inner_(inner), watcher_(watcher) {}
+
+  FileKind Kind(FilePlace place, const std::string& name) override { return inner_.Kind(place, name); }
+  std::vector<std::string> Names(FilePlace place) override;
+  FileRead Read(FilePlace place, const std::string& name) override;
+  bool Write(const std::string& name, std::string_view bytes) override;
+  bool Remove(const std::string& name) override;
+
+ private:
+  GameFileStore& inner_;
+  FileWatcher& watcher_;
+};
+
+// The game's files as the machine holds them: on disk unless kept elsewhere
+// (in memory, or a backend's own store), and seen through the watcher of a
+// recording while one watches.
+class GameFiles {
+ public:
+  GameFiles() = default;
+  GameFiles(const GameFiles&) = delete;
+  GameFiles& operator=(const GameFiles&) = delete;
+
+  // The store the game reads and writes.
+  GameFileStore& Store() { return watched_ ? static_cast<GameFileStore&>(*watched_) : Kept(); }
+  DiskFiles& Disk() { return disk_; }
+  // From now on the files are kept in store; nullptr: on disk again.
+  void KeepElsewhere(std::unique_ptr<GameFileStore> store);
+  const GameFileStore* Elsewhere() const { return elsewhere_.get(); }
+  void Watch(FileWatcher* watcher);  // nullptr: nobody
+
+ private:
+  GameFileStore& Kept() { return elsewhere_ ? *elsewhere_ : disk_; }
+  DiskFiles disk_;
+  std::unique_ptr<GameFileStore> elsewhere_;
+  FileWatcher* watcher_ = nullptr;
+  std::optional<WatchedFiles> watched_;
+};
+
+// Writes bytes to a file anywhere, through a temporary file renamed over
+// it, so it holds its old bytes or all the new ones; false on failure.
+bool WriteWholeFile(const std::filesystem::path& file, std::string_view bytes);
