@@ -9,10 +9,7 @@ add_library(kiemura_level_tool STATIC
   "${KIEMURA_LEVEL_TOOL_DIR}/level_moves.cpp" "${KIEMURA_LEVEL_TOOL_DIR}/level_stats.cpp"
   "${KIEMURA_LEVEL_TOOL_DIR}/level_render.cpp")
 target_include_directories(kiemura_level_tool PUBLIC "${KIEMURA_LEVEL_TOOL_DIR}")
-target_link_libraries(kiemura_level_tool PUBLIC kiemura_game)
-if(TARGET kiemura_replay)
-  target_link_libraries(kiemura_level_tool PUBLIC kiemura_replay)
-endif()
+target_link_libraries(kiemura_level_tool PUBLIC kiemura_game kiemura_replay)
 add_executable(kiemurakilpa-levels "${KIEMURA_LEVEL_TOOL_DIR}/main.cpp")
 target_link_libraries(kiemurakilpa-levels PRIVATE kiemura_level_tool)
 

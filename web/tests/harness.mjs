@@ -43,7 +43,9 @@ export function serve(root = site) {
 }
 
 export async function launch() {
-  const args = ['--disable-gpu', '--mute-audio'];
+  // No connections of chromium's own: the page's requests are the only ones.
+  const args = ['--disable-gpu', '--mute-audio', '--no-first-run', '--disable-background-networking',
+    '--disable-component-update', '--disable-sync', '--disable-quic'];
   // Chromium's sandbox cannot start as root; an ordinary user keeps it.
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
   return chromium.launch({ executablePath: process.env.CHROMIUM || '/usr/bin/chromium', headless: true, args });
@@ -250,6 +252,15 @@ export async function steerRoundTheRing(page, worm) {
     }, [cellX(c, r), cellY(r, 0), worm], { polling: 'raf', timeout: 15000 });
     await page.keyboard.press(key);
   }
+}
+
+// A file dropped on the page as a browser drops one.
+export async function dropFile(page, name, bytes) {
+  await page.evaluate(([name, bytes]) => {
+    const data = new DataTransfer();
+    data.items.add(new File([Uint8Array.from(bytes)], name));
+    document.getElementById('stage').dispatchEvent(new DragEvent('drop', { dataTransfer: data, bubbles: true, cancelable: true }));
+  }, [name, Array.from(bytes)]);
 }
 
 // Files put into the page's storage by a visit of their own, which then goes

@@ -9,7 +9,7 @@ import path from 'node:path';
 import { execFileSync } from 'node:child_process';
 import {
   serve, launch, openPage, sleep, press, toMainMenu, untilWaitingForKey, replayNow, nativeScreenAt, canvasRgb,
-  haveNativeGame, repo,
+  haveNativeGame, repo, dropFile,
 } from './harness.mjs';
 
 let server, browser;
@@ -22,15 +22,6 @@ after(async () => {
   await server?.close();
 });
 
-// A file dropped on the page as a browser drops one.
-async function drop(page, name, bytes) {
-  await page.evaluate(([name, bytes]) => {
-    const data = new DataTransfer();
-    data.items.add(new File([Uint8Array.from(bytes)], name));
-    document.getElementById('stage').dispatchEvent(new DragEvent('drop', { dataTransfer: data, bubbles: true, cancelable: true }));
-  }, [name, Array.from(bytes)]);
-}
-
 const message = (page) => page.locator('#message').textContent();
 
 // The level tool of the native build, for its own words on a broken map.
@@ -41,12 +32,12 @@ test('a dropped map becomes the next own level, and plays', { timeout: 90000 }, 
   t.after(() => context.close());
   const { page, problems } = await openPage(context, server.url);
   const map = fs.readFileSync(path.join(repo, 'levels/maps/taso3b.map'));
-  await drop(page, 'oma kenttä.map', map);
+  await dropFile(page, 'oma kenttä.map', map);
   await page.waitForFunction(() => document.getElementById('message').textContent.includes('taso1o.dat'));
   assert.match(await message(page), /taso1o\.dat/);
   assert.ok((await page.evaluate(() => kiemura.gameFiles())).includes('taso1o.dat'));
   // A second one comes after it.
-  await drop(page, 'toinen.map', map);
+  await dropFile(page, 'toinen.map', map);
   await page.waitForFunction(() => kiemura.gameFiles().includes('taso2o.dat'));
 
   // TASOT to OMAT TASOT (five steps from A), then ALOITA PELI.
@@ -77,7 +68,7 @@ test('a broken map is refused with the level tool\'s messages, and nothing is wr
   const firstRow = good.findIndex((l) => /^layer 0$/.test(l)) + 3;
   good[firstRow] = good[firstRow].slice(1);
   const broken = Buffer.from(good.join('\n'));
-  await drop(page, 'rikki.map', broken);
+  await dropFile(page, 'rikki.map', broken);
   await page.waitForFunction(() => document.getElementById('message').classList.contains('refused'));
   const shown = await message(page);
   assert.match(shown, /^rikki\.map: line \d+/);

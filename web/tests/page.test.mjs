@@ -5,7 +5,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  serve, launch, openPage, sleep, press, toMainMenu, untilWaitingForKey, canvasRgb, pngRgb, replayNow,
+  serve, launch, openPage, sleep, press, toMainMenu, untilWaitingForKey, canvasRgb, pngRgb, replayNow, dropFile,
 } from './harness.mjs';
 
 let server, browser;
@@ -103,11 +103,7 @@ test('the screen downloads as a PNG of the game\'s picture; a dropped replay is 
   // intro again, to the end of its hold, where the replay's time ends and
   // its last picture stays until Esc.
   const { replay } = await replayNow(page);
-  await page.evaluate((bytes) => {
-    const data = new DataTransfer();
-    data.items.add(new File([Uint8Array.from(bytes)], 'katso.txt'));
-    document.getElementById('stage').dispatchEvent(new DragEvent('drop', { dataTransfer: data, bubbles: true, cancelable: true }));
-  }, Array.from(replay));
+  await dropFile(page, 'katso.txt', replay);
   await page.waitForFunction(() => document.title.startsWith('Kiemurakilpa: uusinta'));
   await press(page, '+', '+', '+', '+');  // sixteen times as fast
   await page.waitForFunction(() => kiemura.waitingForKey(), null, { timeout: 30000 });

@@ -3,9 +3,14 @@
 // at the same game time, through the replay the page recorded.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { execFileSync } from 'node:child_process';
 import {
-  serve, launch, openPage, canvasRgb, sleep, press, replayNow, nativeScreenAt, haveNativeGame,
+  serve, launch, openPage, canvasRgb, sleep, press, replayNow, nativeScreenAt, haveNativeGame, nativeGame,
   setupCfg, untilWaitingForKey, RingLevel, ScoreBox, steerRoundTheRing, region, putGameFiles, toMainMenu,
+  dropFile, pngRgb,
 } from './harness.mjs';
 
 let server, browser;
@@ -55,5 +60,33 @@ test('intro to the main menu, then a game steered round and eating, drawn as the
   assert.match(replay, /^key 5\n(.*\n)*key 4\n(.*\n)*key 8$/m, 'the steering keys are in the replay');
   assert.notDeepEqual(await region(page, ScoreBox), scoreAtStart, 'the score has grown');
   await expectSameAsNative(page, 'the end of the attempt');
+  assert.deepEqual(problems, []);
+});
+
+test('a replay recorded by the native game, dropped on the page, plays to the same last picture', { timeout: 90000, skip: !haveNativeGame && 'no native build (build/kiemurakilpa) to record with' }, async (t) => {
+  // A headless game on the ring, recorded: the worm goes straight on into
+  // the wall, and the attempt's box waits for a key when the script ends.
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'kiemura-native-'));
+  t.after(() => fs.rmSync(dir, { recursive: true, force: true }));
+  fs.mkdirSync(path.join(dir, 'game'));
+  fs.writeFileSync(path.join(dir, 'game/setup.cfg'), Buffer.from(setupCfg(1, 20, 6, 2), 'latin1'));
+  fs.writeFileSync(path.join(dir, 'game/taso1o.dat'), RingLevel);
+  fs.writeFileSync(path.join(dir, 'keys.txt'), 'wait 100\nkey Space\nwait 7000\nkey Enter\nwait 6000\nshot last.png\n');
+  try {
+    execFileSync(nativeGame, ['--dir', 'game', '--script', 'keys.txt', '--record', 'native.txt'], { cwd: dir, stdio: 'pipe' });
+  } catch (e) {
+    if (e.status !== 3) throw e;  // 3: the script has ended
+  }
+  const last = pngRgb(path.join(dir, 'last.png'));
+
+  const context = await browser.newContext({ viewport: { width: 1000, height: 720 } });
+  t.after(() => context.close());
+  const { page, problems } = await openPage(context, server.url);
+  await dropFile(page, 'native.txt', fs.readFileSync(path.join(dir, 'native.txt')));
+  await page.waitForFunction(() => document.title.startsWith('Kiemurakilpa: uusinta'));
+  await page.focus('#screen');
+  await press(page, '+', '+', '+');  // eight times as fast
+  await page.waitForFunction(() => kiemura.waitingForKey(), null, { timeout: 30000 });
+  assert.ok((await canvasRgb(page)).equals(last.rgb), 'the picture the native game ended on');
   assert.deepEqual(problems, []);
 });
