@@ -113,3 +113,36 @@ test('the screen downloads as a PNG of the game\'s picture; a dropped replay is 
   assert.deepEqual(problems, []);
   assert.deepEqual(foreign, []);
 });
+
+test('the canvas scales by the largest whole multiple that fits, centred; quitting shows the exit screen and the game starts again', { timeout: 60000 }, async (t) => {
+  const { page, problems, foreign } = await newPage(t);
+  const box = () => page.locator('#screen').boundingBox();
+  const bar = await page.locator('#bar').boundingBox();
+  for (const [width, height, multiple] of [[1000, 720, 1], [1700, 1300, 2], [1599, 1300, 1], [2500, 1900, 3], [640, 480, 1]]) {
+    await page.setViewportSize({ width, height });
+    await page.waitForFunction((w) => document.getElementById('screen').getBoundingClientRect().width === w, 800 * multiple);
+    const b = await box();
+    assert.equal(b.height, 600 * multiple, `${width} x ${height}`);
+    if (width >= 800 * multiple) assert.ok(Math.abs(b.x + b.width / 2 - width / 2) <= 1, `centred in ${width}`);
+    if (height - bar.height >= 600 * multiple) assert.ok(Math.abs(b.y + b.height / 2 - (height - bar.height) / 2) <= 1, `centred in ${height}`);
+  }
+  await page.setViewportSize({ width: 1000, height: 720 });
+
+  await toMainMenu(page);
+  await press(page, 'ArrowDown', 'ArrowDown', 'ArrowDown', 'ArrowDown', 'ArrowDown', 'ArrowDown', 'Enter');  // POISTU
+  await page.waitForFunction(() => !document.getElementById('again').hidden);
+  assert.equal(await page.evaluate(() => kiemura.running()), false);
+  // The text screen's 80 x 25 cells, centred: its first row is on the canvas
+  // at y = 100, and something is written on it.
+  const exit = await canvasRgb(page);
+  const colours = new Set();
+  for (let i = 0; i < exit.length; i += 3) colours.add(exit.readUIntBE(i, 3));
+  assert.ok(colours.size >= 2, 'the exit screen has text');
+  assert.ok(await page.evaluate(() => kiemura.gameFile('setup.cfg') !== null), 'the settings were written on quitting');
+  await page.click('#again');
+  await page.waitForFunction(() => kiemura.running() && document.getElementById('again').hidden);
+  await toMainMenu(page);
+  assert.notDeepEqual(await canvasRgb(page), exit);
+  assert.deepEqual(problems, []);
+  assert.deepEqual(foreign, []);
+});
