@@ -20,6 +20,9 @@
 
   let overlayImage = null, overlayAt = null;
   let firstFrame = true;
+  // When the last pictures were put on the canvas, for the page's figures.
+  const presentTimes = new Float64Array(1024);
+  let presents = 0;
 
   function fitCanvas() {
     const bar = document.getElementById('bar');
@@ -55,6 +58,7 @@
       context.putImageData(frame, 0, 0, 0, top, Width, y - top);
     }
     if (overlayImage) context.putImageData(overlayImage, overlayAt.x, overlayAt.y);
+    presentTimes[presents++ % presentTimes.length] = performance.now();
     if (firstFrame) {
       firstFrame = false;
       performance.mark('kiemura-first-frame');
@@ -510,6 +514,12 @@
     replays: () => (game ? game.FS.readdir(ReplayDir).filter((n) => n.endsWith('.txt')).sort() : []),
     paused: () => overlayImage !== null,
     waitingForKey: () => waitingForKey,
+    // The times of the last pictures presented, oldest first.
+    presentTimes: () => {
+      const n = Math.min(presents, presentTimes.length), out = [];
+      for (let i = presents - n; i < presents; ++i) out.push(presentTimes[i % presentTimes.length]);
+      return out;
+    },
     stored: () => Number(document.body.dataset.stored) || 0,
     gameFile: (name) => {
       try { return Array.from(game.FS.readFile(GameDir + '/' + name)); } catch (e) { return null; }
