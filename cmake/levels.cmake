@@ -43,6 +43,9 @@ if(KIEMURA_TESTS)
   # The maps already made to the bundled sets' rules pass the strict check;
   # each map rebuilt joins this list.
   set(KIEMURA_STRICT_LEVEL_MAPS taso6c.map)
+  foreach(n RANGE 1 10)
+    list(APPEND KIEMURA_STRICT_LEVEL_MAPS taso${n}a.map taso${n}b.map)
+  endforeach()
   list(TRANSFORM KIEMURA_STRICT_LEVEL_MAPS PREPEND "${CMAKE_CURRENT_LIST_DIR}/../levels/maps/")
   add_test(NAME LevelTool.RebuiltBundledMapsPassTheStrictCheck COMMAND kiemurakilpa-levels check --strict ${KIEMURA_STRICT_LEVEL_MAPS})
 endif()
