@@ -44,9 +44,9 @@ have_emscripten() {
 # The web page into build-web/, and the folder a static server serves into
 # build-web/site.
 build_web() {
-  cmake --preset web
-  cmake --build build-web -j "$jobs"
-  cmake --install build-web --prefix build-web/site
+  cmake --preset web &&
+    cmake --build build-web -j "$jobs" &&
+    cmake --install build-web --prefix build-web/site
 }
 
 # The browser tests' library, exactly as the lockfile pins it; it never
@@ -76,6 +76,7 @@ case "${1:-}" in
     install_missing "${packages[@]}" "${web_packages[@]}"
     have_emscripten || exit 1
     build_web
+    npm_packages  # for the page's tests and figures (cd web && npm test)
     exec python3 tools/serve_web.py build-web/site "${PORT:-8000}"
     ;;
   test)
