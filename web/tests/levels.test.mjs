@@ -1,26 +1,18 @@
 // Own levels dropped on the page: a map built and checked by the level
 // tool's own code becomes the next own level and plays; a map that fails is
 // refused with the tool's own words, and nothing is written.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { execFileSync } from 'node:child_process';
 import {
-  serve, launch, openPage, sleep, press, toMainMenu, untilWaitingForKey, replayNow, nativeScreenAt, canvasRgb,
+  serveAndLaunch, openPage, sleep, press, toMainMenu, untilWaitingForKey, replayNow, nativeScreenAt, canvasRgb,
   haveNativeGame, repo, dropFile,
 } from './harness.mjs';
 
-let server, browser;
-before(async () => {
-  server = await serve();
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const shared = serveAndLaunch();
 
 const message = (page) => page.locator('#message').textContent();
 
@@ -28,9 +20,9 @@ const message = (page) => page.locator('#message').textContent();
 const nativeTool = path.join(repo, 'build/kiemurakilpa-levels');
 
 test('a dropped map becomes the next own level, and plays', { timeout: 90000 }, async (t) => {
-  const context = await browser.newContext({ viewport: { width: 1000, height: 720 } });
+  const context = await shared.browser.newContext({ viewport: { width: 1000, height: 720 } });
   t.after(() => context.close());
-  const { page, problems } = await openPage(context, server.url);
+  const { page, problems } = await openPage(context, shared.server.url);
   const map = fs.readFileSync(path.join(repo, 'levels/maps/taso3b.map'));
   await dropFile(page, 'oma kenttä.map', map);
   await page.waitForFunction(() => document.getElementById('message').textContent.includes('taso1o.dat'));
@@ -59,9 +51,9 @@ test('a dropped map becomes the next own level, and plays', { timeout: 90000 }, 
 });
 
 test('a broken map is refused with the level tool\'s messages, and nothing is written', { timeout: 60000 }, async (t) => {
-  const context = await browser.newContext();
+  const context = await shared.browser.newContext();
   t.after(() => context.close());
-  const { page, problems } = await openPage(context, server.url);
+  const { page, problems } = await openPage(context, shared.server.url);
   const files = await page.evaluate(() => kiemura.gameFiles());
   // Row 3 of layer 0 one cell short, and a start outside the field.
   const good = fs.readFileSync(path.join(repo, 'levels/maps/taso1a.map'), 'utf8').split('\n');

@@ -2,28 +2,20 @@
 // pause box; the game's keys never reach the browser's own shortcuts; the
 // screen downloads as the game's PNG; a dropped replay is watched; and the
 // page asks for nothing but its own files.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  serve, launch, openPage, sleep, press, toMainMenu, untilWaitingForKey, canvasRgb, pngRgb, replayNow, dropFile,
+  serveAndLaunch, openPage, sleep, press, toMainMenu, untilWaitingForKey, canvasRgb, pngRgb, replayNow, dropFile,
 } from './harness.mjs';
 
-let server, browser;
-before(async () => {
-  server = await serve();
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const shared = serveAndLaunch();
 
 async function newPage(t) {
-  const context = await browser.newContext({ viewport: { width: 1000, height: 720 }, acceptDownloads: true });
+  const context = await shared.browser.newContext({ viewport: { width: 1000, height: 720 }, acceptDownloads: true });
   t.after(() => context.close());
-  const opened = await openPage(context, server.url);
+  const opened = await openPage(context, shared.server.url);
   const foreign = [];
-  opened.page.on('request', (r) => { if (!r.url().startsWith(server.url) && !r.url().startsWith('data:') && !r.url().startsWith('blob:')) foreign.push(r.url()); });
+  opened.page.on('request', (r) => { if (!r.url().startsWith(shared.server.url) && !r.url().startsWith('data:') && !r.url().startsWith('blob:')) foreign.push(r.url()); });
   return { ...opened, foreign };
 }
 

@@ -1,27 +1,19 @@
 // The game played in the page: the intro to the main menu, a one-player
 // game steered and eating, and every picture the same as the native game's
 // at the same game time, through the replay the page recorded.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { execFileSync } from 'node:child_process';
 import {
-  serve, launch, openPage, canvasRgb, sleep, press, replayNow, nativeScreenAt, haveNativeGame, nativeGame,
+  serveAndLaunch, openPage, canvasRgb, sleep, press, replayNow, nativeScreenAt, haveNativeGame, nativeGame,
   setupCfg, untilWaitingForKey, RingLevel, ScoreBox, steerRoundTheRing, region, putGameFiles, toMainMenu,
   dropFile, pngRgb,
 } from './harness.mjs';
 
-let server, browser;
-before(async () => {
-  server = await serve();
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const shared = serveAndLaunch();
 
 // The canvas must equal the native game's screen at the same game time;
 // the native screen is returned.
@@ -37,12 +29,12 @@ async function expectSameAsNative(page, what) {
 }
 
 test('intro to the main menu, then a game steered round and eating, drawn as the native game draws it', { timeout: 90000, skip: !haveNativeGame && 'no native build (build/kiemurakilpa) to compare with' }, async (t) => {
-  const context = await browser.newContext({ viewport: { width: 1000, height: 720 } });
+  const context = await shared.browser.newContext({ viewport: { width: 1000, height: 720 } });
   t.after(() => context.close());
   // Growth 2: the worm stays short on its lap.
-  await putGameFiles(context, server.url, { 'setup.cfg': setupCfg(1, 20, 6, 2), 'taso1o.dat': RingLevel });
+  await putGameFiles(context, shared.server.url, { 'setup.cfg': setupCfg(1, 20, 6, 2), 'taso1o.dat': RingLevel });
 
-  const { page, problems } = await openPage(context, server.url);
+  const { page, problems } = await openPage(context, shared.server.url);
   await toMainMenu(page);
   const menu = await expectSameAsNative(page, 'the main menu');
   const worm = Array.from(menu.palette.subarray(3, 6));  // palette index 1
@@ -79,9 +71,9 @@ test('a replay recorded by the native game, dropped on the page, plays to the sa
   }
   const last = pngRgb(path.join(dir, 'last.png'));
 
-  const context = await browser.newContext({ viewport: { width: 1000, height: 720 } });
+  const context = await shared.browser.newContext({ viewport: { width: 1000, height: 720 } });
   t.after(() => context.close());
-  const { page, problems } = await openPage(context, server.url);
+  const { page, problems } = await openPage(context, shared.server.url);
   await dropFile(page, 'native.txt', fs.readFileSync(path.join(dir, 'native.txt')));
   await page.waitForFunction(() => document.title.startsWith('Kiemurakilpa: uusinta'));
   await page.focus('#screen');

@@ -1,32 +1,24 @@
 // What the page keeps in the browser's storage: settings changed through the
 // menus, a saved game and a high-score name with "ä" are there, byte for
 // byte, after the page is closed and opened again.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  serve, launch, openPage, press, answer, setupCfg, RingLevel, putGameFiles, toMainMenu, untilWaitingForKey,
+  serveAndLaunch, openPage, press, answer, setupCfg, RingLevel, putGameFiles, toMainMenu, untilWaitingForKey,
   steerRoundTheRing, typeText, latin1, shot,
 } from './harness.mjs';
 
-let server, browser;
-before(async () => {
-  server = await serve();
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const shared = serveAndLaunch();
 
 const Worm1 = [255, 0, 255];  // the default colour of worm 1
 
 test('settings, a saved game and a high-score entry with ä survive a reload', { timeout: 150000 }, async (t) => {
-  const context = await browser.newContext({ viewport: { width: 1000, height: 720 } });
+  const context = await shared.browser.newContext({ viewport: { width: 1000, height: 720 } });
   t.after(() => context.close());
   // A game that can reach the table: five layers, speed 20, growth 20.
-  await putGameFiles(context, server.url, { 'setup.cfg': setupCfg(1, 20, 6), 'taso1o.dat': RingLevel });
+  await putGameFiles(context, shared.server.url, { 'setup.cfg': setupCfg(1, 20, 6), 'taso1o.dat': RingLevel });
 
-  const { page, problems } = await openPage(context, server.url);
+  const { page, problems } = await openPage(context, shared.server.url);
   await toMainMenu(page);
   // ASETUKSET, NOPEUS three steps up: 23.
   await answer(page, 'ArrowDown', 'ArrowDown', 'ArrowDown', 'Enter');
@@ -65,7 +57,7 @@ test('settings, a saved game and a high-score entry with ä survive a reload', {
   await page.goto('about:blank');
   await page.close();
 
-  const again = await openPage(context, server.url);
+  const again = await openPage(context, shared.server.url);
   const after = await again.page.evaluate(() => ({
     setup: kiemura.gameFile('setup.cfg'), save: kiemura.gameFile('save.cfg'),
     slot: kiemura.gameFile('save.001'), scores: kiemura.gameFile('pisteet.dat'),

@@ -20,6 +20,7 @@
 #include "platform/machine/machine.h"
 #include "platform/machine/pause_overlay.h"
 #include "platform/machine/program.h"
+#include "platform/machine/step_grid.h"
 #include "platform/replay/png_shot.h"
 #include "platform/replay/script_player.h"
 
@@ -81,7 +82,7 @@ class Browser final : public Backend {
     } else {
       Wait(Now(), Until::Deadline, false);
     }
-    paced_ = false;  // waiting for a key leaves the pace of the waits before it
+    grid_.Leave();  // waiting for a key leaves the pace of the waits before it
     return Keys().Pop();
   }
 
@@ -96,14 +97,7 @@ class Browser final : public Backend {
     if (milliseconds == 0) {
       Wait(now, Until::Deadline, true);
     } else {
-      // Waits follow one another on a fixed grid, so the time spent drawing
-      // between them is not added to each step.
-      const Millis period = milliseconds;
-      const bool onGrid = paced_ && now >= lastDeadline_ && now - lastDeadline_ < period;
-      const Millis deadline = (onGrid ? lastDeadline_ : now) + period;
-      lastDeadline_ = deadline;
-      paced_ = true;
-      Wait(deadline, Until::Deadline, true);
+      Wait(grid_.Next(now, static_cast<Millis>(milliseconds)), Until::Deadline, true);
     }
     TakeEvents();
     gameClock_ += step;
@@ -219,7 +213,7 @@ class Browser final : public Backend {
     lastYield_ = Now();
     focusPause_ = false;
     kiemura_overlay(overlay_.argb.data(), overlay_.width, overlay_.height, 0);
-    paced_ = false;  // the steps go on from now, not from before the pause
+    grid_.Leave();  // the steps go on from now, not from before the pause
     if (replay_) Reanchor(position);
   }
 
@@ -300,8 +294,8 @@ class Browser final : public Backend {
   PauseOverlay overlay_;
   std::uint64_t gameClock_ = 0;
   std::uint64_t seedBase_ = 0;
-  Millis lastDeadline_ = 0, lastYield_ = 0;
-  bool paced_ = false;
+  StepGrid<Millis> grid_;  // the timed waits' deadlines
+  Millis lastYield_ = 0;
   std::string staged_;  // typed, for the game once the wait ends
   bool pauseRequested_ = false, paused_ = false;
   bool focusPause_ = false, focusLost_ = false;
