@@ -28,9 +28,11 @@ test('a dropped map becomes the next own level, and plays', { timeout: 90000 }, 
   await page.waitForFunction(() => document.getElementById('message').textContent.includes('taso1o.dat'));
   assert.match(await message(page), /taso1o\.dat/);
   assert.ok((await page.evaluate(() => kiemura.gameFiles())).includes('taso1o.dat'));
-  // A second one comes after it.
-  await dropFile(page, 'toinen.map', map);
+  // A level file comes after it, as it is: the one just made, dropped again.
+  const level = await page.evaluate(() => kiemura.gameFile('taso1o.dat'));
+  await dropFile(page, 'toinen.dat', level);
   await page.waitForFunction(() => kiemura.gameFiles().includes('taso2o.dat'));
+  assert.deepEqual(await page.evaluate(() => kiemura.gameFile('taso2o.dat')), level);
 
   // TASOT to OMAT TASOT (five steps from A), then ALOITA PELI.
   await toMainMenu(page);
@@ -50,31 +52,41 @@ test('a dropped map becomes the next own level, and plays', { timeout: 90000 }, 
   assert.deepEqual(problems, []);
 });
 
-test('a broken map is refused with the level tool\'s messages, and nothing is written', { timeout: 60000 }, async (t) => {
+// Row 3 of layer 0 one cell short; a level file that is not one.
+function brokenMap() {
+  const good = fs.readFileSync(path.join(repo, 'levels/maps/taso1a.map'), 'utf8').split('\n');
+  const firstRow = good.findIndex((l) => /^layer 0$/.test(l)) + 3;
+  good[firstRow] = good[firstRow].slice(1);
+  return Buffer.from(good.join('\n'));
+}
+const broken = [
+  { name: 'rikki.map', bytes: brokenMap },
+  { name: 'rikki.dat', bytes: () => Buffer.from('garbage\r\n') },
+];
+
+test('a broken map or level file is refused with the level tool\'s messages, and nothing is written', { timeout: 60000 }, async (t) => {
   const context = await shared.browser.newContext();
   t.after(() => context.close());
   const { page, problems } = await openPage(context, shared.server.url);
   const files = await page.evaluate(() => kiemura.gameFiles());
-  // Row 3 of layer 0 one cell short, and a start outside the field.
-  const good = fs.readFileSync(path.join(repo, 'levels/maps/taso1a.map'), 'utf8').split('\n');
-  const firstRow = good.findIndex((l) => /^layer 0$/.test(l)) + 3;
-  good[firstRow] = good[firstRow].slice(1);
-  const broken = Buffer.from(good.join('\n'));
-  await dropFile(page, 'rikki.map', broken);
-  await page.waitForFunction(() => document.getElementById('message').classList.contains('refused'));
-  const shown = await message(page);
-  assert.match(shown, /^rikki\.map: line \d+/);
-  if (fs.existsSync(nativeTool)) {
-    const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'kiemura-map-'));
-    t.after(() => fs.rmSync(dir, { recursive: true, force: true }));
-    fs.writeFileSync(path.join(dir, 'rikki.map'), broken);
-    let said = '';
-    try {
-      execFileSync(nativeTool, ['build', 'rikki.map', '-o', '.'], { cwd: dir, stdio: 'pipe' });
-    } catch (e) {
-      said = e.stderr.toString();
+  for (const { name, bytes } of broken) {
+    await page.evaluate(() => document.getElementById('message').classList.remove('refused'));
+    await dropFile(page, name, bytes());
+    await page.waitForFunction(() => document.getElementById('message').classList.contains('refused'));
+    const shown = await message(page);
+    assert.match(shown, new RegExp('^' + name.replace('.', '\\.') + ': line \\d+'));
+    if (fs.existsSync(nativeTool)) {
+      const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'kiemura-map-'));
+      t.after(() => fs.rmSync(dir, { recursive: true, force: true }));
+      fs.writeFileSync(path.join(dir, name), bytes());
+      let said = '';
+      try {
+        execFileSync(nativeTool, ['build', name, '-o', '.'], { cwd: dir, stdio: 'pipe' });
+      } catch (e) {
+        said = e.stderr.toString();
+      }
+      assert.equal(shown, said.trimEnd(), `${name}: the words of the level tool`);
     }
-    assert.equal(shown, said.trimEnd(), 'the words of the level tool');
   }
   assert.deepEqual(await page.evaluate(() => kiemura.gameFiles()), files, 'nothing written');
   assert.deepEqual(problems, []);
