@@ -74,11 +74,15 @@ test('a replay recorded by the native game, dropped on the page, plays to the sa
   const context = await shared.browser.newContext({ viewport: { width: 1000, height: 720 } });
   t.after(() => context.close());
   const { page, problems } = await openPage(context, shared.server.url);
+  // Dropped during the intro of the page's own run, which the replay
+  // replaces: that run must not go on to draw its main menu over the replay.
   await dropFile(page, 'native.txt', fs.readFileSync(path.join(dir, 'native.txt')));
+  const dropped = Date.now();
   await page.waitForFunction(() => document.title.startsWith('Kiemurakilpa: uusinta'));
   await page.focus('#screen');
   await press(page, '+', '+', '+');  // eight times as fast
   await page.waitForFunction(() => kiemura.waitingForKey(), null, { timeout: 30000 });
+  await sleep(Math.max(0, 8000 - (Date.now() - dropped)));  // past the end of the replaced intro
   assert.ok((await canvasRgb(page)).equals(last.rgb), 'the picture the native game ended on');
   assert.deepEqual(problems, []);
 });
