@@ -81,12 +81,12 @@ try {
     const play = await cpuShare(cdp, 10);
     const delay = speed * 15;
     figures.push([`renderer CPU, play at Speed ${speed} (a step every ${delay} ms; 10 s)`, `${(play * 100).toFixed(2)} % of a core`]);
-    // One picture a step: the times between them are the step periods.
+    // A picture a step (and now and then one more between, when the game
+    // yields): the median time between them is the step period.
     const times = await game.evaluate(() => kiemura.presentTimes());
     const periods = times.slice(1).map((t, i) => t - times[i]);
-    const sorted = [...periods].sort((a, b) => a - b);
-    figures.push([`step period at Speed ${speed} (${delay} ms), ${periods.length} steps`,
-      `median ${median(periods).toFixed(2)} ms, 5–95 % ${sorted[Math.floor(sorted.length * 0.05)].toFixed(1)}–${sorted[Math.floor(sorted.length * 0.95)].toFixed(1)} ms`]);
+    figures.push([`step period at Speed ${speed} (${delay} ms), over ${periods.length} pictures`,
+      `median ${median(periods).toFixed(2)} ms`]);
     await context.close();
   }
 } finally {
