@@ -34,6 +34,7 @@ if(KIEMURA_WEB)
   return()  # the page packs the levels itself
 endif()
 install(TARGETS kiemurakilpa-levels RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES "${CMAKE_CURRENT_LIST_DIR}/../data/kiemurakilpa-levels.6" DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES ${KIEMURA_LEVEL_FILES} DESTINATION ${CMAKE_INSTALL_DATADIR}/kiemurakilpa/levels)
 
 if(KIEMURA_TESTS)
@@ -42,9 +43,9 @@ if(KIEMURA_TESTS)
   add_test(NAME LevelTool.EveryBundledMapPassesTheCheck COMMAND kiemurakilpa-levels check ${KIEMURA_LEVEL_MAPS})
   # The maps already made to the bundled sets' rules pass the strict check;
   # each map rebuilt joins this list.
-  set(KIEMURA_STRICT_LEVEL_MAPS taso6c.map)
+  set(KIEMURA_STRICT_LEVEL_MAPS)
   foreach(n RANGE 1 10)
-    list(APPEND KIEMURA_STRICT_LEVEL_MAPS taso${n}a.map taso${n}b.map)
+    list(APPEND KIEMURA_STRICT_LEVEL_MAPS taso${n}a.map taso${n}b.map taso${n}c.map taso${n}d.map)
   endforeach()
   list(TRANSFORM KIEMURA_STRICT_LEVEL_MAPS PREPEND "${CMAKE_CURRENT_LIST_DIR}/../levels/maps/")
   add_test(NAME LevelTool.RebuiltBundledMapsPassTheStrictCheck COMMAND kiemurakilpa-levels check --strict ${KIEMURA_STRICT_LEVEL_MAPS})

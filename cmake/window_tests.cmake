@@ -1,7 +1,8 @@
 # The game in a real window on a virtual X display (xvfb-run, xdotool and
 # ImageMagick, installed by tools/dev.sh). Each check runs alone, with nothing
 # else beside it: its timing follows the real clock, and a loaded machine
-# would make it late.
+# would make it late. The server is kept from resetting when its last client
+# leaves (-noreset): a window opened during a reset finds no display.
 
 find_program(KIEMURA_XVFB_RUN xvfb-run)
 find_program(KIEMURA_XDOTOOL xdotool)
@@ -17,9 +18,9 @@ target_link_libraries(kiemura_send_close PRIVATE X11::X11)
 set(KIEMURA_X_SESSION ${PROJECT_SOURCE_DIR}/tests/window/x_session.sh)
 # Under the sanitizers: a leak inside libdbus (opened by SDL) is not reported.
 set(KIEMURA_LSAN "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/window/lsan.supp")
-foreach(check picture replay esc-quit x-killed destroyed close sigterm sigint)
+foreach(check picture replay esc-quit topten-quit x-killed destroyed close sigterm sigint sighup)
   add_test(NAME Window.${check}
-    COMMAND ${KIEMURA_XVFB_RUN} -a -s "-screen 0 2000x1600x24"
+    COMMAND ${KIEMURA_XVFB_RUN} -a -s "-noreset -screen 0 2000x1600x24"
             bash ${KIEMURA_X_SESSION} $<TARGET_FILE:kiemurakilpa> ${check})
   set_tests_properties(Window.${check} PROPERTIES
     RESOURCE_LOCK virtual_x_display
@@ -31,7 +32,7 @@ endforeach()
 # The window's own tests inside the test program, with a display to open on.
 if(TARGET platform_tests)
   add_test(NAME Window.in_platform_tests
-    COMMAND ${KIEMURA_XVFB_RUN} -a -s "-screen 0 1280x1024x24"
+    COMMAND ${KIEMURA_XVFB_RUN} -a -s "-noreset -screen 0 1280x1024x24"
             $<TARGET_FILE:platform_tests> --gtest_filter=RealWindow.*)
   set_tests_properties(Window.in_platform_tests PROPERTIES
     RESOURCE_LOCK virtual_x_display

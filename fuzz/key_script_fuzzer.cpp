@@ -4,6 +4,7 @@
 // keys at the same times and the same shots. A short one (at most 12 s) then
 // drives the whole game from its start on the bundled levels, with its shots
 // taken under one fixed name in the scratch directory.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -13,6 +14,7 @@
 #include "core/game_flow.h"
 #include "fuzz_support.h"
 #include "platform/replay/key_script.h"
+#include "platform/replay/replay.h"
 #include "platform/machine/program.h"
 
 namespace {
@@ -61,7 +63,8 @@ void Check(const KeyScript& script) {
   if (!script.error.empty()) {
     Require(script.events.empty() && script.endTime == 0, "a refused script has no events");
     Require(script.error.starts_with("script line "), "a refusal names its line");
-    Require(script.error.find('\n') == std::string::npos, "a refusal is one line");
+    Require(std::all_of(script.error.begin(), script.error.end(), [](char b) { return b >= ' ' && b < 0x7F; }),
+            "a refusal is one line of printable characters");
     return;
   }
   std::uint32_t last = 0;

@@ -8,9 +8,10 @@
 #include <cstdint>
 #include <string>
 
-#include "core/game_flow.h"
+#include "core/attempt.h"
 #include "core/game_state.h"
 #include "core/tick.h"
+#include "core/worm_ring.h"
 #include "fuzz_support.h"
 #include "menus/settings.h"
 #include "playfield/field_geometry.h"
@@ -30,9 +31,9 @@ StartValues StartsNow() {
   StartValues s;
   for (int p = 1; p <= PlayerSlots; ++p) {
     const auto i = static_cast<std::size_t>(p);
-    s.column[i] = Game.Column[p][3];
-    s.row[i] = Game.Row[p][3];
-    s.layer[i] = Game.Layer[p][3];
+    s.column[i] = StartCell(p).column;
+    s.row[i] = StartCell(p).row;
+    s.layer[i] = StartCell(p).layer;
     s.current[i] = Game.CurrentLayer[p];
     s.dirX[i] = Game.DirX[p];
     s.dirY[i] = Game.DirY[p];
@@ -49,17 +50,18 @@ std::string LevelAsFile() {
       for (int c = 1; c <= FieldColumns; ++c) values[k++] = Game.Field[c][r][static_cast<std::size_t>(z)];
   std::array<WormStart, 3> worms{};
   for (int p = 1; p <= PlayerSlots; ++p)
-    worms[static_cast<std::size_t>(p - 1)] = {Game.Column[p][3], Game.Row[p][3], Game.Layer[p][3], Game.DirX[p], Game.DirY[p]};
+    worms[static_cast<std::size_t>(p - 1)] = {StartCell(p).column, StartCell(p).row, StartCell(p).layer, Game.DirX[p], Game.DirY[p]};
   return LevelFileOf(values, worms);
 }
 
 void CheckStartValues() {
   const int layers = LayersInPlay();
   for (int p = 1; p <= PlayerSlots; ++p) {
-    Require(Game.Column[p][3] >= 1 && Game.Column[p][3] <= FieldColumns, "start column 1..69");
-    Require(Game.Row[p][3] >= 1 && Game.Row[p][3] <= FieldRows, "start row 1..16");
-    Require(Game.Layer[p][3] < layers, "start layer in play");
-    Require(Game.CurrentLayer[p] == Game.Layer[p][3], "CurrentLayer is the start layer");
+    const RingCell start = StartCell(p);
+    Require(start.column >= 1 && start.column <= FieldColumns, "start column 1..69");
+    Require(start.row >= 1 && start.row <= FieldRows, "start row 1..16");
+    Require(start.layer < layers, "start layer in play");
+    Require(Game.CurrentLayer[p] == start.layer, "CurrentLayer is the start layer");
     Require(Game.DirX[p] >= -1 && Game.DirX[p] <= 1 && Game.DirY[p] >= -1 && Game.DirY[p] <= 1, "start steps -1..1");
   }
 }

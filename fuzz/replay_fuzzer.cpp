@@ -1,8 +1,10 @@
-// A replay from outside. A refusal must be one line. A replay taken, written
-// back out (seed, files, keys and shots, end line), must parse to the same
-// events, seed and files. A short one (at most 12 s) then plays headless in
-// its own files held in memory, and the game directory must be left as it
-// was, file for file and byte for byte.
+// A replay from outside. A refusal must be one printable line. A replay
+// taken holds only plain shot names and files within the game's read cap,
+// and written back out (seed, files, keys and shots, end line) it must parse
+// to the same events, seed and files. A short one (at most 12 s) then plays
+// headless in its own files held in memory, and the game directory must be
+// left as it was, file for file and byte for byte.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -34,8 +36,9 @@ std::string Written(const KeyScript& script) {
   for (const EmbeddedFile& f : script.files)
     text += f.bytes ? EmbeddedFileLines(f.place, f.name, *f.bytes) : ListedFileLine(f.place, f.name);
   std::uint32_t now = 0;
+  // A replay's wait is a day at most.
   const auto waitUntil = [&](std::uint32_t t) {
-    if (t > now) text += "wait " + std::to_string(t - now) + "\n";
+    for (; t > now; now += std::min(t - now, LongestWait)) text += "wait " + std::to_string(std::min(t - now, LongestWait)) + "\n";
     now = t;
   };
   for (const ScriptEvent& e : script.events) {
@@ -80,9 +83,14 @@ std::map<std::string, std::string> DirectoryNow() {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const ReplayRead read = ParseReplay(std::string_view(reinterpret_cast<const char*>(data), size));
   if (!read.error.empty()) {
-    Require(read.error.find('\n') == std::string::npos, "a refusal is one line");
+    Require(std::all_of(read.error.begin(), read.error.end(), [](char b) { return b >= ' ' && b < 0x7F; }),
+            "a refusal is one line of printable characters");
     return 0;
   }
+  for (const ScriptEvent& e : read.script.events)
+    if (e.kind == ScriptEvent::Kind::Shot) Require(PlainShotName(e.file), "a replay's shot is a plain file name");
+  for (const EmbeddedFile& f : read.script.files)
+    Require(!f.bytes || f.bytes->size() <= GameFileCap, "an embedded file is within the game's read cap");
   const KeyScript& replay = read.script;
   const ReplayRead again = ParseReplay(Written(replay));
   Require(again.error.empty(), "a replay written back out is taken");

@@ -88,10 +88,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int keys = static_cast<int>(random.Next() % 60);
     for (int k = 0; k < keys; ++k) {
       const auto pick = random.Next();
-      // Backspace now and then, else any byte but Enter.
+      // Backspace now and then, else any byte but Enter; a 0 is an extended
+      // key's and its scan code follows it, as from the keyboard.
       unsigned byte = pick % 4 == 0 ? 8 : (pick >> 2) % 256;
       if (byte == 13) byte = 10;
       script += "byte " + std::to_string(byte) + "\n";
+      if (byte == 0) script += "byte " + std::to_string(random.Next() % 256) + "\n";
     }
     script += "key Enter\n";
   }

@@ -67,6 +67,7 @@ void PlayAnAttempt(std::uint32_t seed) {
   Game.Lives.Fill(5);
   Game.Score.Fill(0);
   Game.EndlessGrowth = Game.Growth == 50;
+  Game.SurvivalTicks.Fill(0);  // every step counts one for each live worm
   // The script's steps keep pace with the game's.
   StartHeadless(SteeringScript(seed, 60, std::max<int>(Game.TickDelay, 1)), ScratchDir());
   ApplyPalette();
@@ -74,7 +75,12 @@ void PlayAnAttempt(std::uint32_t seed) {
     PlayAttempt();
   } catch (const ScriptEnded&) {
   }
-  if (!Game.LevelsMissing) CheckPlayState();
+  // Before the first step the worms stand on start cells that are not yet
+  // marked as theirs: a steering key bound to "<" opens the key editor as F2
+  // does, which takes the whole script, and no step runs.
+  bool stepped = false;
+  for (int p = 1; p <= PlayerSlots; ++p) stepped = stepped || Game.SurvivalTicks[p] > 0;
+  if (!Game.LevelsMissing && stepped) CheckPlayState();
   UseBundledLevels(false);
 }
 

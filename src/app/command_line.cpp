@@ -35,10 +35,10 @@ const std::string_view Usage =
     "kiemurakilpa-NNNN.png in the game directory, Alt+Enter or F11 switches full\n"
     "screen.\n"
     "\n"
-    "Exit status: 0 when the players quit (closing the window, SIGINT and SIGTERM\n"
-    "quit too), 1 when the window cannot be opened or is lost, 2 for a bad command\n"
-    "line, script or replay or without a display, 3 when a headless run's script\n"
-    "or replay has ended.\n";
+    "Exit status: 0 when the players quit (closing the window, SIGINT, SIGTERM and\n"
+    "SIGHUP quit too), 1 when the window cannot be opened or is lost, 2 for a bad\n"
+    "command line, script or replay or without a display, 3 when a headless run's\n"
+    "script or replay has ended.\n";
 
 std::optional<std::string> ParseCommandLine(int argc, char** argv, Options& options) {
   for (int i = 1; i < argc; ++i) {

@@ -3,10 +3,9 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <system_error>
+#include <utility>
 
 #include "app/command_line.h"
 #include "platform/machine/backend.h"
@@ -21,16 +20,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::optional<std::string> ReadScript(const fs::path& file) {
-  std::error_code ec;
-  if (!fs::is_regular_file(file, ec)) return std::nullopt;
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (in.bad()) return std::nullopt;
-  return text;
-}
 
 BackendStart Refused(std::string reason) { return {std::move(reason) + " (try --help)", 2}; }
 
@@ -48,26 +37,33 @@ BackendStart StartBackend(const Options& options, std::string_view version) {
   BackendStart started;
   std::optional<KeyScript> replay;
   if (options.replay) {
-    const auto text = ReadScript(*options.replay);
-    if (!text) return Refused("cannot read the replay " + options.replay->string());
-    ReplayRead read = ParseReplay(*text);
-    if (!read.error.empty()) return {"the replay " + options.replay->string() + " is " + read.error, 2};
+    const ScriptFile file = ReadScriptFile(*options.replay);
+    if (!file.error.empty()) return Refused("cannot take the replay: " + file.error);
+    ReplayRead read = ParseReplay(file.text);
+    if (!read.error.empty()) return {"the replay " + EscapedBytes(options.replay->string()) + " is " + read.error, 2};
     replay = std::move(read.script);
     UseReplayFiles(*replay);
   }
   if (options.headless && replay) {
+    // The replay's own shots go where the program was started; those every
+    // so many milliseconds into the directory given for them.
+    ShotPlan shots{StartDirectory(), 0, {}};
     if (options.shotsEvery) {
+      if (const auto count = ShotsEveryCount(replay->endTime, *options.shotsEvery); count > MostShots)
+        return Refused("--shots-every " + std::to_string(*options.shotsEvery) + " would take " + std::to_string(count) +
+                       " shots of the replay, more than " + std::to_string(MostShots));
       fs::create_directories(options.shotsDir, ec);
-      if (!fs::is_directory(options.shotsDir, ec)) return Refused("cannot make the directory " + options.shotsDir.string());
-      AddShotsEvery(*replay, *options.shotsEvery, options.shotsDir);
+      if (!fs::is_directory(options.shotsDir, ec)) return Refused("cannot make the directory " + EscapedBytes(options.shotsDir.string()));
+      shots.every = *options.shotsEvery;
+      shots.everyDir = options.shotsDir;
     }
-    StartHeadless(*replay, StartDirectory());
+    StartHeadless(std::move(*replay), shots);
   } else if (options.headless) {
     std::string script;
     if (options.script) {
-      const auto text = ReadScript(*options.script);
-      if (!text) return Refused("cannot read the script " + options.script->string());
-      script = *text;
+      ScriptFile file = ReadScriptFile(*options.script);
+      if (!file.error.empty()) return Refused("cannot take the script: " + file.error);
+      script = std::move(file.text);
     }
     if (const auto error = StartHeadless(script, StartDirectory()); !error.empty()) return Refused(error);
   } else {

@@ -1,12 +1,12 @@
 #include "core/game_flow.h"
 
+#include "core/attempt.h"
 #include "core/game_keys.h"
 #include "core/game_state.h"
 #include "core/live_drawing.h"
 #include "core/steering.h"
 #include "core/tick.h"
 #include "core/worm_ring.h"
-#include "menus/bevel_box.h"
 #include "menus/main_menu.h"
 #include "menus/settings.h"
 #include "platform/machine/cp437.h"
@@ -15,6 +15,7 @@
 #include "platform/machine/program.h"
 #include "platform/machine/run_recording.h"
 #include "platform/machine/timer.h"
+#include "playfield/bevel_box.h"
 #include "playfield/field_screen.h"
 #include "playfield/graphics_start.h"
 #include "playfield/intro.h"
@@ -39,6 +40,17 @@ bool BoundForPlayer(std::uint8_t key, int player) {
 
 bool AttemptOver() {
   return Game.LevelsMissing || Game.SomeoneDied || Game.LevelCleared || Game.QuitRequested;
+}
+
+// A player with lives left who is not out; seats 2 and 3 only when someone plays them.
+bool PlaysOn(int player) {
+  return Game.PlayerOut[player] == 0 && Game.Lives[player] > 0 && (player == 1 || player <= Game.PlayerCount);
+}
+
+bool AnyPlayerLeft() {
+  for (int p = 1; p <= PlayerSlots; ++p)
+    if (PlaysOn(p)) return true;
+  return false;
 }
 
 void WriteText(const PlacedText& t) {
@@ -71,27 +83,6 @@ PlacedText MissingLevelsMessage() {
   }
   if (Game.LevelSet == 6) return {Cp437("Ei löydy omia tasoja!!"), 10, 300};
   return {"Tasot puutuvat!!! kopioi tasot peli hakemistoon.", 250, 300};
-}
-
-void ResetAttempt() {
-  Game.WormLength.Fill(3);
-  Game.FoodNumber = 1;
-  Game.HeadIndex = 3;
-  Game.ScoreRefreshCounter = 0;
-  Game.QuitRequested = false;
-  for (int p = 1; p <= PlayersInPlay(); ++p) {
-    Game.Column[p].fill(0);
-    Game.Row[p].fill(0);
-    Game.Layer[p].fill(0);
-  }
-  Game.PendingGrowth.Fill(3);
-  Game.SomeoneDied = false;
-  for (auto& column : Game.Field) {
-    for (auto& row : column) row.fill(EmptyCell);
-  }
-  Game.GameLoaded = false;
-  for (auto& queue : Game.KeyQueue) std::fill(queue.begin() + 1, queue.end(), QueueEnd);
-  DiscardWaitingKeys();
 }
 
 void RunStep() {
@@ -148,17 +139,19 @@ void EndOfAttemptBox() {
     SetColor(0);
     WriteText(DeathMessage());
   }
+  // A game is saved only while it goes on: not when these lives were the last.
+  const bool canSave = Game.SavesLeft > 0 && AnyPlayerLeft();
   if (Game.LevelCleared) {
     SetColor(0);
     WriteText(ClearedMessage());
     SetTextStyle(DefaultFont, HorizDir, 1);
-    if (Game.SavesLeft > 0) OutTextXY(280, 285, "Paina S-kirjainta tallentaaksesi");
+    if (canSave) OutTextXY(280, 285, "Paina S-kirjainta tallentaaksesi");
   }
   DrawStatusBar();
 
   Delay(2000);
   DiscardWaitingKeys();
-  if (ReadKey() == SaveKey && Game.SavesLeft > 0) SaveGameScreen();
+  if (ReadKey() == SaveKey && canSave) SaveGameScreen();
 }
 
 void PlayAttempt() {
@@ -178,10 +171,9 @@ void PlayAttempt() {
 
   // A player with no lives left is out for good; so are the seats nobody plays.
   // Lives at or below 0 both count, so a damaged save cannot keep a game going for ever.
-  if (Game.Lives[1] <= 0) Game.PlayerOut[1] = 1;
-  if (Game.Lives[2] <= 0 || Game.PlayerCount < 2) Game.PlayerOut[2] = 1;
-  if (Game.Lives[3] <= 0 || Game.PlayerCount < 3) Game.PlayerOut[3] = 1;
-  if (Game.PlayerOut[1] == 1 && Game.PlayerOut[2] == 1 && Game.PlayerOut[3] == 1) Game.GameOver = true;
+  for (int p = 1; p <= PlayerSlots; ++p)
+    if (!PlaysOn(p)) Game.PlayerOut[p] = 1;
+  if (!AnyPlayerLeft()) Game.GameOver = true;
 }
 
 void PlayLevels() {
@@ -201,15 +193,13 @@ void PlayOneGame() {
 
   Game.DeathsCancelled = false;
   Game.NoGrowth = false;
-  Game.EndlessGrowth = Game.Growth == 50;
+  Game.EndlessGrowth = Game.Growth == EndlessGrowthSetting;
 
   SaveRecording();
   PlayLevels();
 
   if (!Game.LevelsMissing) ShowGameResult();
-  if (!Game.SiegeMode && Game.LayerCount == 5 && !Game.CheatUsed && Game.Growth >= 20 && Game.Speed <= 50 &&
-      !Game.LevelsMissing)
-    ShowHighScores();
+  if (!Game.SiegeMode && !Game.CheatUsed && !Game.LevelsMissing && SettingsQualifyForTopTen()) ShowHighScores();
   if (Game.LevelsMissing) {
     SetTextStyle(DefaultFont, HorizDir, 1);
     WriteText(MissingLevelsMessage());
@@ -218,7 +208,8 @@ void PlayOneGame() {
 }
 
 void RunGame() {
-  // Ctrl-Break has no effect to switch off here: the platform never stops the game on it.
+  // No key stops the game: Ctrl-C is a key like any other. Outside the main
+  // menu only closing the window or a signal ends the program (below).
   StartGraphics();
   InitSettings();
   // From here on closing the window ends the program as the main menu's quit does.

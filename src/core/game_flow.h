@@ -2,7 +2,7 @@
 // attempts and the paced step loop.
 #pragma once
 
-#include <string>
+#include "core/placed_text.h"
 
 // Start-up, then games for ever; the program ends only through the main menu.
 void RunGame();
@@ -16,19 +16,10 @@ void PlayAttempt();
 void RunSteps();
 // One paced step: keys, steering, the advance, scores, painting.
 void RunStep();
-// Puts the worms, the field and the queues back for a new attempt.
-void ResetAttempt();
 // The box over the field after a death or a clear; takes the lives and
 // offers the save screen.
 void EndOfAttemptBox();
 
-// A text of the game placed by its top-left corner; empty when there is none.
-struct PlacedText {
-  std::string text;  // code page 437
-  int x = 0;
-  int y = 0;
-  friend bool operator==(const PlacedText&, const PlacedText&) = default;
-};
 // The box's line for the players who died (PlayerDied).
 PlacedText DeathMessage();
 // The box's line for a cleared level, by PlayerCount.

@@ -1,6 +1,6 @@
 #include "core/game_keys.h"
 
-#include "core/game_flow.h"
+#include "core/attempt.h"
 #include "core/game_state.h"
 #include "core/tick.h"
 #include "menus/key_editor.h"

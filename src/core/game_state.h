@@ -70,6 +70,7 @@ inline constexpr int CheatCodeLetters = 5;
 inline constexpr std::uint8_t EmptyCell = 0;
 inline constexpr std::uint8_t FoodCell = 255;
 inline constexpr std::uint8_t QueueEnd = 32;  // a blank ends a key queue
+inline constexpr std::int16_t EndlessGrowthSetting = 50;  // the highest Growth: the worms grow without end
 
 template <typename T>
 using PerPlayer = OneBased<T, PlayerSlots>;
@@ -85,7 +86,7 @@ inline constexpr int KeyLeft = 0, KeyRight = 1, KeyUp = 2, KeyDown = 3, KeyLayer
 struct GameState {
   // Settings stored in setup.cfg.
   std::int16_t GameMode = 0;  // 1..3 normal game with 1..3 players, 4..6 siege
-  std::int16_t Growth = 0;    // 1..50, 50 = endless
+  std::int16_t Growth = 0;    // 1..EndlessGrowthSetting
   std::int16_t Speed = 0;     // 0..100, a step waits Speed x 15 ms
   OneBased<std::array<std::int16_t, 3>, 5> ColourSettings{};  // [colour 1..5][red, green, blue]
   std::array<PerPlayer<std::uint8_t>, 6> KeyBindings{};       // [key slot 0..5][player]
@@ -109,8 +110,8 @@ struct GameState {
   ShortText<255> LevelSetLetter;
   PerPlayer<std::int16_t> Lives{};
   PerPlayer<std::int32_t> Score{};
-  // Survival steps of a siege game. Wider than the 16 bits of old, so a long
-  // siege neither wraps the counter nor spoils the result.
+  // Survival steps of a siege game. 32 bits, where the other counters have 16,
+  // so a long siege neither wraps the counter nor spoils the result.
   PerPlayer<std::int32_t> SurvivalTicks{};
   PerPlayer<std::int16_t> PlayerOut{};
   bool GameOver = false;

@@ -5,22 +5,19 @@
 #include "core/game_state.h"
 #include "core/worm_ring.h"
 #include "platform/machine/graphics.h"
+#include "playfield/field_colours.h"
 #include "playfield/field_geometry.h"
 #include "playfield/field_screen.h"
 
 namespace {
 
-constexpr int EmptyColour = 255;
-constexpr int GridColour = 7;
-constexpr int CounterBoxColour = 26;
-constexpr int CounterTextColour = 0;
 constexpr int CounterStride = 265;  // from one player's counter to the next
 
 }  // namespace
 
 void EraseTails() {
   for (int p = 1; p <= PlayersInPlay(); ++p) {
-    SetColor(EmptyColour);
+    SetColor(FieldBaseColour);
     if (Game.PlayerOut[p] != 0) {
       SetColor(1);
       continue;
@@ -41,7 +38,7 @@ void EraseTails() {
         DrawCellMark(Game.FoodNumber, static_cast<std::int16_t>(tail.column), static_cast<std::int16_t>(tail.row),
                      static_cast<std::int16_t>(tail.layer));
       if (Game.GridVisible) {
-        SetColor(GridColour);
+        SetColor(LightGrey);
         DrawCellGridBorder(tail.column, tail.row, tail.layer);
         SetColor(0);
       }
@@ -65,8 +62,8 @@ void ShowCounter(std::int32_t value, int player) {
   if (player < 1 || player > PlayerSlots) return;
   Game.CounterText[player] = CounterDigits(value);
   const int x = 100 + CounterStride * (player - 1);
-  SetColor(CounterBoxColour);
+  SetColor(StatusBarFace);
   for (int y = 574; y <= 584; ++y) Line(x, y, x + 63, y);
-  SetColor(CounterTextColour);
+  SetColor(StatusBarText);
   OutTextXY(x, 575, Game.CounterText[player]);
 }

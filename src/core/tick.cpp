@@ -1,6 +1,8 @@
 #include "core/tick.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <limits>
 
 #include "core/game_state.h"
 #include "core/worm_moves.h"
@@ -40,8 +42,16 @@ void HeadOnTest(int p, int h, const Cell& head) {
   }
 }
 
+// A score stops at the largest 32-bit value instead of overflowing (a
+// loaded save may hold any score).
+void AddFoodScore(int p) {
+  constexpr std::int32_t FoodScore = 1000;
+  constexpr std::int32_t Highest = std::numeric_limits<std::int32_t>::max();
+  Game.Score[p] = Game.Score[p] > Highest - FoodScore ? Highest : Game.Score[p] + FoodScore;
+}
+
 void Eat(int p) {
-  Game.Score[p] += 1000;
+  AddFoodScore(p);
   Game.FoodNumber += 1;
   if (Game.FoodNumber == 10) {
     Game.LevelCleared = true;

@@ -31,5 +31,11 @@ inline void SetRingEntry(int player, int index, const RingCell& cell) {
   Game.Layer[player][i] = static_cast<std::uint8_t>(cell.layer);
 }
 
+// The entry every attempt starts from: the level puts each worm's start cell
+// here, and the first step's heads follow it.
+inline constexpr int StartEntry = 3;
+inline RingCell StartCell(int player) { return RingEntry(player, StartEntry); }
+inline void SetStartCell(int player, const RingCell& cell) { SetRingEntry(player, StartEntry, cell); }
+
 // The players whose worms are in play: 1..PlayerCount, never past the three seats.
 inline int PlayersInPlay() { return Game.PlayerCount < PlayerSlots ? Game.PlayerCount : PlayerSlots; }

@@ -5,16 +5,16 @@
 #include <string>
 
 #include "core/game_state.h"
-#include "menus/bevel_box.h"
 #include "menus/settings.h"
-#include "menus/settings_menus.h"
+#include "menus/settings_screen.h"
 #include "platform/machine/cp437.h"
 #include "platform/machine/graphics.h"
 #include "platform/machine/keyboard.h"
+#include "playfield/bevel_box.h"
+#include "playfield/field_colours.h"
 
 namespace {
 
-constexpr std::uint8_t CtrlP = 16;
 constexpr int HighestComponent = 63;
 
 struct SettingColour {
@@ -25,7 +25,7 @@ struct SettingColour {
 // In ColourSettings order: background, field base, worms 1..3.
 constexpr std::array<SettingColour, 5> Colours{{
     {"TAUSTA VÄRI", 140, 0},
-    {"KENTÄN POHJAVÄRI", 160, 255},
+    {"KENTÄN POHJAVÄRI", 160, FieldBaseColour},
     {"MADON 1 VÄRI", 180, 1},
     {"MADON 2 VÄRI", 200, 2},
     {"MADON 3 VÄRI", 220, 3},
@@ -137,7 +137,7 @@ void ColourEditor() {
     while (key == Key::Space) key = ReadKey();
     if (key == Key::Up) --choice;
     if (key == Key::Down) ++choice;
-    if (key == CtrlP) DefaultColours();
+    if (key == Key::CtrlP) DefaultColours();
     WrapChoice(choice, 5);
     if (key == Key::Enter) Adjust(choice);
     if (key == Key::Esc) break;

@@ -4,15 +4,14 @@
 #include <string>
 
 #include "core/game_state.h"
-#include "menus/bevel_box.h"
 #include "menus/settings.h"
 #include "platform/machine/cp437.h"
 #include "platform/machine/graphics.h"
 #include "platform/machine/keyboard.h"
+#include "playfield/bevel_box.h"
 
 namespace {
 
-constexpr std::uint8_t CtrlP = 16;
 // Ctrl-Z ends a text file where it stands: stored in setup.cfg it would cut
 // off every line after it. The 0 of an extended key is no key of its own.
 constexpr std::uint8_t EndOfText = 26;
@@ -104,7 +103,7 @@ void KeyEditor() {
     const std::uint8_t key = ReadKey();
     if (key == Key::Down) ++selected;
     if (key == Key::Up) --selected;
-    if (key == CtrlP) {
+    if (key == Key::CtrlP) {
       DefaultKeyBindings();
       DrawEditor(selected);
     }

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "core/game_state.h"
-#include "menus/bevel_box.h"
 #include "menus/menu_screen.h"
 #include "menus/settings.h"
 #include "menus/settings_menus.h"
@@ -13,6 +12,7 @@
 #include "platform/machine/keyboard.h"
 #include "platform/machine/program.h"
 #include "platform/machine/text_screen.h"
+#include "playfield/bevel_box.h"
 #include "results/save_screens.h"
 
 namespace {

@@ -1,9 +1,9 @@
 #include "menus/menu_screen.h"
 
-#include "menus/bevel_box.h"
 #include "platform/machine/cp437.h"
 #include "platform/machine/graphics.h"
 #include "platform/machine/keyboard.h"
+#include "playfield/bevel_box.h"
 
 namespace {
 

@@ -2,11 +2,12 @@
 
 #include "core/game_state.h"
 #include "platform/machine/graphics.h"
+#include "playfield/field_colours.h"
 
 namespace {
 
 // Palette entry of each of the five setting colours, in ColourSettings order.
-constexpr std::array<int, 5> SettingColourEntry{0, 255, 1, 2, 3};
+constexpr std::array<int, 5> SettingColourEntry{0, FieldBaseColour, 1, 2, 3};
 
 // One ramp of 16 entries: each channel is either held at a fixed level or
 // follows the step s = 4 j.

@@ -65,7 +65,7 @@ std::uint8_t KeyByte(TextFile& file, std::uint8_t fallback) {
 
 void ReadSettings(TextFile& file) {
   Game.GameMode = NumberInRange(file, 1, 6, DefaultGameMode);
-  Game.Growth = NumberInRange(file, 1, 50, DefaultGrowth);
+  Game.Growth = NumberInRange(file, 1, EndlessGrowthSetting, DefaultGrowth);
   Game.Speed = NumberInRange(file, 0, 100, DefaultSpeed);
   for (int colour = 1; colour <= 5; ++colour) {
     for (std::size_t c = 0; c < 3; ++c)
@@ -157,4 +157,11 @@ void InitSettings() {
   }
   ApplyPalette();
   Game.ScoreRefreshInterval = 1;
+}
+
+bool SpeedQualifiesForTopTen() { return Game.Speed <= 50; }
+bool GrowthQualifiesForTopTen() { return Game.Growth >= 20; }
+bool LayersQualifyForTopTen() { return Game.LayerCount == FieldLayers; }
+bool SettingsQualifyForTopTen() {
+  return SpeedQualifiesForTopTen() && GrowthQualifiesForTopTen() && LayersQualifyForTopTen();
 }

@@ -8,6 +8,8 @@
 #include "menus/colour_editor.h"
 #include "menus/key_editor.h"
 #include "menus/menu_screen.h"
+#include "menus/settings.h"
+#include "menus/settings_screen.h"
 #include "platform/machine/cp437.h"
 #include "platform/machine/graphics.h"
 #include "platform/machine/keyboard.h"
@@ -44,20 +46,19 @@ void OpenMenuScreen(std::string_view title, int titleX, int size, int buttons) {
 
 // --- "Asetukset" ---
 
-constexpr int SettingsButtons = 7;
 constexpr int SpeedButton = 1, KeysButton = 2, GridButton = 3, GrowthButton = 4, ColoursButton = 5, ExtraButton = 6,
               SettingsDoneButton = 7;
 
 void DrawSettingsTexts() {
   DrawButtonText(SpeedButton,
-                 {"NOPEUS : " + std::to_string(Game.Speed), 350, Game.Speed > 50 ? MarkedColour : PlainColour});
+                 {"NOPEUS : " + std::to_string(Game.Speed), 350, SpeedQualifiesForTopTen() ? PlainColour : MarkedColour});
   DrawButtonText(KeysButton, {Cp437("NÄPPÄIMET"), 358});
   DrawButtonText(GridButton, {Game.GridVisible ? "APURUUDUKKO : ON" : "APURUUDUKKO : OFF", 330});
-  if (Game.Growth == 50)
+  if (Game.Growth == EndlessGrowthSetting)
     DrawButtonText(GrowthButton, {"MADON KASVAMINEN : LOPUTON", 320});
   else
     DrawButtonText(GrowthButton, {"MADON KASVAMINEN : " + std::to_string(Game.Growth), 320,
-                                  Game.Growth < 20 ? MarkedColour : PlainColour});
+                                  GrowthQualifiesForTopTen() ? PlainColour : MarkedColour});
   DrawButtonText(ColoursButton, {Cp437("VÄRIT"), 374});
   DrawButtonText(ExtraButton, {Cp437("LISÄASETUKSET"), 348});
   DrawButtonText(SettingsDoneButton, {"POISTU", 370});
@@ -74,17 +75,11 @@ void DrawExtraTexts() {
   DrawButtonText(EdgesButton, {Game.WrapAtEdges ? " SIVUIHIN KUOLEMINEN : POIS" : Cp437("SIVUIHIN KUOLEMINEN : PÄÄLLÄ"), 288});
   DrawButtonText(JumpButton, {Game.LayerJump ? " KERROSHYPPY : POIS" : Cp437("KERROSHYPPY : PÄÄLLÄ"), 320});
   DrawButtonText(LayersButton, {"KERROKSIA : " + std::to_string(Game.LayerCount), 348,
-                                Game.LayerCount < 5 ? MarkedColour : PlainColour});
+                                LayersQualifyForTopTen() ? PlainColour : MarkedColour});
   DrawButtonText(ExtraDoneButton, {"POISTU", 376});
 }
 
 }  // namespace
-
-void DrawSettingsScreen() {
-  ClearDevice();
-  DrawMenuTitle("Asetukset", 213, 8);
-  DrawMenuButtons(SettingsButtons);
-}
 
 void SettingsMenu() {
   int selection = 1;
@@ -114,7 +109,7 @@ void SettingsMenu() {
         ColourEditor();
         HelpLine(15);
       }
-      if (selection == GrowthButton) Step(Game.Growth, Direction(key), 1, 50);
+      if (selection == GrowthButton) Step(Game.Growth, Direction(key), 1, EndlessGrowthSetting);
       ClearButtonText(selection);
     }
     DrawSelectionFrame(selection, SelectionColour);

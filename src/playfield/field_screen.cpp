@@ -5,15 +5,13 @@
 #include <string_view>
 
 #include "core/game_state.h"
-#include "menus/bevel_box.h"
 #include "platform/machine/graphics.h"
+#include "playfield/bevel_box.h"
+#include "playfield/field_colours.h"
 #include "playfield/field_geometry.h"
 
 namespace {
 
-constexpr int White = 15, LightGrey = 7, DarkGrey = 8;
-constexpr int BarFace = BevelFillColour, BarText = 0;
-constexpr int EmptyCellColour = 255;
 constexpr int BarTextY = 575;
 constexpr int PlayerBlockWidth = 265;  // each player's block lies this far right of the one before
 
@@ -50,7 +48,7 @@ void DrawCells(int layer) {
   for (int r = 1; r <= FieldRows; ++r) {
     for (int c = 1; c <= FieldColumns; ++c) {
       const std::uint8_t value = Game.Field[c][r][static_cast<std::size_t>(layer)];
-      SetColor(value == EmptyCell ? EmptyCellColour : value);
+      SetColor(value == EmptyCell ? FieldBaseColour : value);
       FillCell(c, r, layer);
       if (value == FoodCell)
         DrawCellMark(Game.FoodNumber, static_cast<std::int16_t>(c), static_cast<std::int16_t>(r),
@@ -62,7 +60,8 @@ void DrawCells(int layer) {
 }  // namespace
 
 std::string CounterDigits(std::int32_t value) {
-  std::string text = "0" + std::to_string(value);
+  const std::string digits = std::to_string(value);
+  std::string text = "0" + digits;
   if (text.size() < 8) text.insert(0, 8 - text.size(), '0');
   return text;
 }
@@ -94,11 +93,11 @@ void DrawStatusBar() {
   for (int p = 1; p <= players; ++p)
     Game.CounterText[p] = CounterDigits(Game.SiegeMode ? Game.SurvivalTicks[p] : Game.Score[p]);
 
-  SetColor(BarFace);
+  SetColor(StatusBarFace);
   for (int y = 570; y <= 585; ++y) Line(20, y, 780, y);
 
   static constexpr std::array<std::string_view, PlayerSlots> labels{"Player1 :", "PLAYER2 :", "PLAYER3 :"};
-  SetColor(BarText);
+  SetColor(StatusBarText);
   for (int p = 1; p <= players; ++p) {
     const int x = PlayerBlockWidth * (p - 1);
     SetTextStyle(DefaultFont, HorizDir, 1);

@@ -9,7 +9,8 @@ constexpr int Mode800x600x256 = 3;
 void StartGraphics() {
   int driver = InstallUserDriver("vesa");
   int mode = Mode800x600x256;
-  // An empty path: the driver and the stroked font come from the current directory.
+  // No path: the fonts are compiled into the game and the screen is always
+  // there, so nothing is read from any directory.
   InitGraph(driver, mode, "");
   // Reading the result clears the error state; the game goes on whatever it says.
   static_cast<void>(GraphResult());

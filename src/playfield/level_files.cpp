@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/game_state.h"
+#include "core/worm_ring.h"
 #include "platform/machine/ascii.h"
 #include "platform/machine/text_file.h"
 #include "playfield/field_geometry.h"
@@ -97,9 +98,8 @@ void LoadLevelFile(std::string_view fileName) {
   // the stored layer.
   for (int p = 1; p <= PlayerSlots; ++p) {
     const StartRecord s = StartInPlay(level.starts[static_cast<std::size_t>(p - 1)], LayersInPlay());
-    Game.Column[p][3] = static_cast<std::uint8_t>(s.column);
-    Game.Row[p][3] = static_cast<std::uint8_t>(s.row);
-    Game.Layer[p][3] = static_cast<std::uint8_t>(s.layer);
+    SetStartCell(p, {static_cast<std::uint8_t>(s.column), static_cast<std::uint8_t>(s.row),
+                     static_cast<std::uint8_t>(s.layer)});
     Game.CurrentLayer[p] = static_cast<std::int16_t>(s.layer);
     Game.DirX[p] = static_cast<std::int16_t>(s.stepX);
     Game.DirY[p] = static_cast<std::int16_t>(s.stepY);

@@ -1,10 +1,10 @@
 #include "results/game_over.h"
 
 #include "core/game_state.h"
-#include "menus/bevel_box.h"
 #include "platform/machine/graphics.h"
 #include "platform/machine/keyboard.h"
 #include "platform/machine/timer.h"
+#include "playfield/bevel_box.h"
 
 PlacedText GameResultMessage() {
   const auto t1 = Game.SurvivalTicks[1], t2 = Game.SurvivalTicks[2], t3 = Game.SurvivalTicks[3];

@@ -1,7 +1,7 @@
 // The result box of a siege game.
 #pragma once
 
-#include "core/game_flow.h"
+#include "core/placed_text.h"
 
 // The result line for PlayerCount and the survival counters: who stayed in
 // longest, a shared first place or a draw; "PELI LOPPUI" for one player.

@@ -1,13 +1,15 @@
 #include "results/high_scores.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "core/worm_ring.h"
-#include "menus/bevel_box.h"
 #include "platform/machine/graphics.h"
 #include "platform/machine/keyboard.h"
+#include "platform/machine/program.h"
 #include "platform/machine/text_file.h"
+#include "playfield/bevel_box.h"
 #include "playfield/level_files.h"
 #include "results/name_typing.h"
 
@@ -115,9 +117,11 @@ void RepaintTypedName(int position, int& drawnWidth) {
   drawnWidth = TextWidth(shown) + 1;
 }
 
+std::string DefaultName(int player) { return "Player" + std::to_string(player); }
+
 void EnterName(int position, int player) {
   DrawTopTen();
-  std::string name = "Player" + std::to_string(player);
+  std::string name = DefaultName(player);
   int drawnWidth = TextWidth(HighScoreTable[position].Name) + 1;  // the moved entry's name
   HighScoreTable[position].Name = name;
   RepaintTypedName(position, drawnWidth);
@@ -186,13 +190,26 @@ void ShowHighScores() {
   if (!FileExists(HighScoreFile) || !ChecksumValid(HighScoreFile)) WriteDefaultTable();
   ReadTable();
 
+  // A quit while a name is typed (the window closed, a signal) keeps every
+  // qualifying score: the name typed so far, the default names after it.
+  std::optional<ProgramExit> quit;
   for (int player = 1; player <= PlayersInPlay(); ++player) {
     int position = 1;
     while (position <= HighScoreEntries && HighScoreTable[position].Score >= Game.Score[player]) ++position;
     if (position > HighScoreEntries) continue;
     for (int k = HighScoreEntries; k > position; --k) HighScoreTable[k] = HighScoreTable[k - 1];
     HighScoreTable[position].Score = Game.Score[player];
-    EnterName(position, player);
+    HighScoreTable[position].Name = DefaultName(player);
+    if (quit) continue;
+    try {
+      EnterName(position, player);
+    } catch (const ProgramExit& exit) {
+      quit = exit;
+    }
+  }
+  if (quit) {
+    WriteTable();
+    throw *quit;
   }
 
   DrawTopTen();

@@ -5,12 +5,12 @@
 #include <string>
 
 #include "core/game_state.h"
-#include "menus/bevel_box.h"
 #include "menus/menu_screen.h"
 #include "platform/machine/cp437.h"
 #include "platform/machine/graphics.h"
 #include "platform/machine/keyboard.h"
 #include "platform/machine/text_file.h"
+#include "playfield/bevel_box.h"
 #include "playfield/level_files.h"
 #include "results/high_scores.h"
 #include "results/name_typing.h"

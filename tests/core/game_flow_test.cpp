@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "core/attempt.h"
 #include "core/game_flow.h"
+#include "core/worm_ring.h"
 #include "support/game_files.h"
 #include "core/game_state.h"
 #include "menus/settings.h"
@@ -180,6 +182,45 @@ TEST_F(GameFlow, BoxAfterAClearNamesThePlayersAndOffersASave) {
   }
 }
 
+// s after the box opens the save screen only while the game goes on: with
+// saves left and some player still in after this attempt's lives are taken.
+// The save screen waits for keys the script no longer has.
+TEST_F(GameFlow, SAfterTheBoxSavesOnlyAGameThatGoesOn) {
+  struct Case {
+    const char* what;
+    int players;
+    std::array<std::int16_t, 3> lives, died, out;
+    bool noLifeLoss, cleared;
+    bool opensSaveScreen;
+  };
+  const Case cases[] = {
+      {"a life left after the death", 1, {2, 5, 5}, {1, 0, 0}, {0, 1, 1}, false, false, true},
+      {"the last life lost", 1, {1, 5, 5}, {1, 0, 0}, {0, 1, 1}, false, false, false},
+      {"the last life kept by the cheat", 1, {1, 5, 5}, {1, 0, 0}, {0, 1, 1}, true, false, true},
+      {"player 1's last life, player 2 plays on", 2, {1, 3, 5}, {1, 0, 0}, {0, 0, 1}, false, false, true},
+      {"both players' last lives", 2, {1, 1, 5}, {1, 1, 0}, {0, 0, 1}, false, false, false},
+      {"player 2 out before, player 1's last life", 2, {1, 0, 5}, {1, 0, 0}, {0, 1, 1}, false, false, false},
+      {"a clear", 1, {1, 5, 5}, {0, 0, 0}, {0, 1, 1}, false, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Start("wait 2500\nkey s\n", c.players);
+    for (int p = 1; p <= 3; ++p) {
+      const auto i = static_cast<std::size_t>(p - 1);
+      Game.Lives[p] = c.lives[i];
+      Game.PlayerDied[p] = c.died[i];
+      Game.PlayerOut[p] = c.out[i];
+    }
+    Game.SomeoneDied = !c.cleared;
+    Game.LevelCleared = c.cleared;
+    Game.NoLifeLoss = c.noLifeLoss;
+    if (c.opensSaveScreen)
+      EXPECT_THROW(EndOfAttemptBox(), ScriptEnded);
+    else
+      EXPECT_NO_THROW(EndOfAttemptBox());
+  }
+}
+
 TEST_F(GameFlow, KeysDuringTheBoxPauseAreDiscarded) {
   Start("wait 500\nkey a\nkey s\nwait 1900\nkey b\nwait 200\nkey c\n");
   Game.LevelCleared = true;
@@ -280,7 +321,7 @@ TEST_F(GameFlow, MissingLevelsRunOneEmptyStep) {
   EXPECT_FALSE(Game.GameLoaded);
   EXPECT_EQ(Game.LevelNumber, 0);
   EXPECT_EQ(ClockMilliseconds(), 100u);
-  EXPECT_EQ(Game.HeadIndex, 3);  // nothing moved
+  EXPECT_EQ(Game.HeadIndex, StartEntry);  // nothing moved
   EXPECT_EQ(CountPixels(0, 0, ScreenWidth - 1, ScreenHeight - 1, 0), ScreenWidth * ScreenHeight) << "nothing painted";
 }
 

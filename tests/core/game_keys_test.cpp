@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/attempt.h"
 #include "core/game_flow.h"
 #include "support/game_files.h"
 #include "core/game_keys.h"

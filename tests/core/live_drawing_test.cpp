@@ -6,6 +6,7 @@
 #include "core/game_state.h"
 #include "core/live_drawing.h"
 #include "core/tick.h"
+#include "core/worm_ring.h"
 #include "platform/machine/graphics.h"
 #include "play_fixture.h"
 #include "playfield/field_screen.h"
@@ -54,9 +55,7 @@ TEST(LiveDrawing, NoTailIsPaintedWhileTheWormGrowsFromItsStartCell) {
     SCOPED_TRACE(ViewName(topView));
     SmallGame(1);  // a fresh attempt: length 3, growth 3 pending, only the start cell
     Game.TopView = topView;
-    Game.Column[1][3] = 10;
-    Game.Row[1][3] = 5;
-    Game.Layer[1][3] = 2;
+    SetStartCell(1, {10, 5, 2});
     Game.CurrentLayer[1] = 2;
     Game.DirX[1] = 1;
     const PlayCell start{10, 5, 2};

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "playfield/bevel_box.h"
 #include "support/game_files.h"
-#include "menus/bevel_box.h"
 #include "platform/machine/cp437.h"
 #include "platform/machine/graphics.h"
 #include "platform/replay/headless.h"

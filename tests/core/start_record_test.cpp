@@ -5,11 +5,12 @@
 // release.
 #include <gtest/gtest.h>
 
-#include "core/game_flow.h"
+#include "core/attempt.h"
 #include "core/game_state.h"
 #include "core/live_drawing.h"
 #include "core/steering.h"
 #include "core/tick.h"
+#include "core/worm_ring.h"
 #include "menus/settings.h"
 #include "play_fixture.h"
 #include "platform/machine/graphics.h"
@@ -67,9 +68,7 @@ TEST_F(StandingStart, SteeredInTimeItGoesAnyWay) {
 // Worm 1 starts at (10, 5, 2) moving right, in a fresh attempt.
 void FreshStart(int players) {
   SmallGame(players);
-  Game.Column[1][3] = 10;
-  Game.Row[1][3] = 5;
-  Game.Layer[1][3] = 2;
+  SetStartCell(1, {10, 5, 2});
   Game.CurrentLayer[1] = 2;
   Game.DirX[1] = 1;
 }
@@ -108,9 +107,7 @@ TEST(StartCell, AnotherWormOnItKeepsItsCell) {
   // Worm 2 comes down through worm 1's start cell in the first step, before
   // worm 1 would release it in its third.
   FreshStart(2);
-  Game.Column[2][3] = 10;
-  Game.Row[2][3] = 4;
-  Game.Layer[2][3] = 2;
+  SetStartCell(2, {10, 4, 2});
   Game.CurrentLayer[2] = 2;
   Game.DirY[2] = 1;
   DrawFieldScreen();

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdint>
+#include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/game_state.h"
@@ -204,6 +207,21 @@ TEST(Eating, ScoresPlacesTheNextFoodAndHoldsTheTail) {
   EXPECT_EQ(Game.WormLength[1], 23);
   EXPECT_EQ(Game.PendingGrowth[1], 20);
   EXPECT_FALSE(Game.LevelCleared);
+}
+
+// A score near the top of 32 bits (a loaded save may hold one) stops at the
+// largest value; the sanitizer build catches an overflow.
+TEST(Eating, ScoreStopsAtTheLargest32BitValue) {
+  constexpr std::int32_t Highest = std::numeric_limits<std::int32_t>::max();
+  const std::pair<std::int32_t, std::int32_t> cases[] = {
+      {Highest - 1000, Highest}, {Highest - 999, Highest}, {Highest - 1, Highest}, {Highest, Highest}, {-5000, -4000}};
+  for (const auto& [before, after] : cases) {
+    SCOPED_TRACE(before);
+    WormBeforeFood();
+    Game.Score[1] = before;
+    AdvanceWorms();
+    EXPECT_EQ(Game.Score[1], after);
+  }
 }
 
 TEST(Eating, GrowthTwentyGivesTwentyThreeCellsAfterTwentySteps) {

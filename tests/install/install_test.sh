@@ -9,7 +9,8 @@ fail() { echo "FAIL: $*"; exit 1; }
 rm -rf "$prefix" "$prefix-moved"
 cmake --install "$build" --prefix "$prefix" >/dev/null || fail "cmake --install failed"
 for file in bin/kiemurakilpa share/kiemurakilpa/levels/taso1a.dat share/applications/kiemurakilpa.desktop \
-            share/icons/hicolor/128x128/apps/kiemurakilpa.png share/man/man6/kiemurakilpa.6; do
+            share/icons/hicolor/128x128/apps/kiemurakilpa.png share/man/man6/kiemurakilpa.6 \
+            bin/kiemurakilpa-levels share/man/man6/kiemurakilpa-levels.6; do
   [ -f "$prefix/$file" ] || fail "$file was not installed"
 done
 grep -q '^Exec=kiemurakilpa --desktop$' "$prefix/share/applications/kiemurakilpa.desktop" || fail "the desktop entry does not start the game with --desktop"

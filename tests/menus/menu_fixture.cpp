@@ -25,9 +25,11 @@ ScreenBuffer TakeScreen() {
     for (int x = x1; x <= x2; ++x) {
       const auto i = static_cast<std::size_t>(y * ScreenWidth + x);
       if (shown[i] == expected[i]) continue;
-      if (differing++ == 0)
-        first = "(" + std::to_string(x) + ", " + std::to_string(y) + ") is " + std::to_string(shown[i]) + ", not " +
-                std::to_string(expected[i]);
+      if (differing++ == 0) {
+        first = '(';
+        first += std::to_string(x) + ", " + std::to_string(y) + ") is " + std::to_string(shown[i]) + ", not " +
+                 std::to_string(expected[i]);
+      }
     }
   }
   if (differing == 0) return ::testing::AssertionSuccess();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "platform/replay/key_script.h"
+#include "platform/replay/replay.h"
 #include "support/game_files.h"
 #include "support/png_reader.h"
 
@@ -150,6 +152,79 @@ TEST_F(CommandLine, AScriptThatEndsExitsThreeWithItsShots) {
   fs::create_directory(game);
   EXPECT_EQ(Start("--dir '" + game.string() + "' --script s.txt").status, 3);  // --script implies --headless
   EXPECT_EQ(Slurp(shot), firstBytes);
+}
+
+// A replay comes from outside, as a level pack does: whatever it holds, it
+// writes nothing but its shots, and those only as plain files where the
+// player chose, and it is refused with one printable line before it costs
+// memory or time.
+TEST_F(CommandLine, HostileReplaysAreRefusedOrWriteNothingOutside) {
+  const fs::path start = root_ / "start", victim = root_ / "victim.txt";
+  std::string day;
+  for (int i = 0; i < 49; ++i) day += "wait 86400000\n";
+  // Under a memory limit the replay must be refused before it is read or
+  // set up; the sanitizers reserve more address space than any limit leaves.
+#if defined(__SANITIZE_ADDRESS__)
+  const std::string limited = "";
+#else
+  const std::string limited = "ulimit -v 600000;";
+#endif
+  struct Case {
+    const char* what;
+    std::string replay;  // written as start/r.txt, unless empty
+    std::string arguments;
+    int status;
+    std::string reason;  // in the one line of stderr; "" for none
+  };
+  const std::string embedded = "file game 10 cbf29ce484222325 setup.cfg\n";
+  const std::vector<Case> cases{
+      {"an absolute shot name", "wait 10\nshot " + victim.string() + "\nend\n", "", 2, "plain file name"},
+      {"a parent shot name", "wait 10\nshot ../victim.txt\nend\n", "", 2, "plain file name"},
+      {"a shot name with a byte above ASCII", "shot kuva\xc2\x9b.png\nend\n", "", 2, "plain file name"},
+      {"a shot over a link", "wait 10\nshot link.png\nend\n", "", 3, "cannot write the shot"},
+      {"a shot over a FIFO", "wait 10\nshot fifo.png\nend\n", "", 3, "cannot write the shot"},
+      {"a wait longer than a day", "wait 86400001\nend\n", "", 2, "longer than a day"},
+      {"shots every millisecond of 49 days", day + "end\n", "--shots-every 1 strip", 2, "more than 999999"},
+      {"an embedded file over the game's cap", "file game 1048577 cbf29ce484222325 setup.cfg\nend\n", "", 2,
+       "larger than a game file can be"},
+      {"an embedded file running past its size", embedded + "data " + std::string(200000, 'x') + "\nend\n", "", 2,
+       "more than its 10 bytes"},
+      {"escape bytes in a key", "key \x1b]2;PWNED\x07\nend\n", "", 2, "unknown key \"\\x1b]2;PWNED\\x07\""},
+      {"escape bytes in a command", "\x1b[2J\x9b\nend\n", "", 2, "unknown command \"\\x1b[2J\\x9b\""},
+      {"a command line of a megabyte", std::string(1 << 20, 'x') + "\nend\n", "", 2,
+       "unknown command \"" + std::string(60, 'x') + "\" and 1048516 bytes more"},
+      {"a sparse replay of a gigabyte", "", "", 2, "larger than 64 MiB"},
+      {"a FIFO as the replay", "", "", 2, "not a regular file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(victim, std::ios::binary) << "keep";
+    std::error_code ignored;
+    for (const char* name : {"r.txt", "link.png", "fifo.png"}) fs::remove(start / name, ignored);
+    fs::remove_all(start / "strip", ignored);
+    fs::create_symlink(victim, start / "link.png");
+    ASSERT_EQ(::mkfifo((start / "fifo.png").c_str(), 0600), 0);
+    if (!c.replay.empty()) {
+      Script("r.txt", c.replay);
+    } else if (std::string(c.what).find("sparse") != std::string::npos) {
+      std::ofstream(start / "r.txt", std::ios::binary) << "wait 10\n";
+      fs::resize_file(start / "r.txt", std::uintmax_t{1} << 30);
+    } else {
+      ASSERT_EQ(::mkfifo((start / "r.txt").c_str(), 0600), 0);
+    }
+    const Outcome run = Start("--headless --replay r.txt " + c.arguments, limited);
+    EXPECT_EQ(run.status, c.status) << run.err;
+    if (!c.reason.empty()) {
+      EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
+      EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line: " << run.err;
+      EXPECT_TRUE(std::all_of(run.err.begin(), run.err.end() - 1, [](char b) { return b >= ' ' && b < 0x7F; }))
+          << "printable: " << run.err;
+    }
+    EXPECT_EQ(Slurp(victim), "keep");
+    EXPECT_TRUE(fs::is_symlink(start / "link.png")) << "the link itself stays";
+    EXPECT_TRUE(fs::is_fifo(start / "fifo.png"));
+    EXPECT_FALSE(fs::exists(start / "strip" / "shot-000001.png"));
+  }
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 #include "platform/machine/graphics.h"
 #include "platform/replay/headless.h"
 #include "platform/replay/key_script.h"
+#include "platform/replay/replay.h"
+#include "platform/replay/script_player.h"
 #include "platform/machine/keyboard.h"
 #include "platform/machine/program.h"
 #include "platform/machine/text_screen.h"
@@ -246,6 +248,30 @@ TEST_F(Shots, AShotDuringADelayShowsTheScreenOfThatWait) {
   const PngImage after = ReadPng(dir_ / "after.png");
   ASSERT_TRUE(after.ok);
   EXPECT_EQ(after.At(0, 0), 6);
+}
+
+// Shots every so many milliseconds are taken as their time comes, each
+// before the keys of its time, up to the script's end and no further.
+TEST_F(Shots, ShotsEveryAreTakenAsTheirTimeComes) {
+  const KeyScript script = ParseKeyScript("wait 200\nkey x\nwait 150");
+  ASSERT_EQ(script.error, "");
+  StartHeadless(script, ShotPlan{dir_, 100, dir_ / "strip"});
+  fs::create_directories(dir_ / "strip");
+  const auto taken = [&] {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir_ / "strip")) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  PutPixel(0, 0, 9);
+  EXPECT_EQ(ReadKey(), 'x');
+  EXPECT_EQ(ClockMilliseconds(), 200u);
+  EXPECT_EQ(taken(), (std::vector<std::string>{"shot-000001.png", "shot-000002.png"})) << "none set up ahead";
+  PutPixel(0, 0, 10);
+  EXPECT_THROW(Delay(1000), ScriptEnded);
+  EXPECT_EQ(taken(), (std::vector<std::string>{"shot-000001.png", "shot-000002.png", "shot-000003.png"}));
+  EXPECT_EQ(ReadPng(dir_ / "strip" / "shot-000002.png").At(0, 0), 9);
+  EXPECT_EQ(ReadPng(dir_ / "strip" / "shot-000003.png").At(0, 0), 10);
 }
 
 TEST(Random, TheSameClockGivesTheSameSequence) {

@@ -227,7 +227,7 @@ void CountQuit() {
   throw QuitCalled{};
 }
 
-// Closing the window and SIGTERM / SIGINT reach the game's quit handler from
+// Closing the window and SIGTERM / SIGINT / SIGHUP reach the game's quit handler from
 // inside whichever wait the game is in.
 TEST_F(RealWindow, CloseAndSignalsCallTheQuitHandlerInsideTheWait) {
   SetQuitHandler(CountQuit);
@@ -238,7 +238,7 @@ TEST_F(RealWindow, CloseAndSignalsCallTheQuitHandlerInsideTheWait) {
   EXPECT_THROW(Delay(5), QuitCalled);
   EXPECT_EQ(quitCalls, 1);
 
-  for (const int signal : {SIGTERM, SIGINT}) {
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
     SCOPED_TRACE(signal);
     Meanwhile([signal] {
       std::this_thread::sleep_for(milliseconds(200));
@@ -247,7 +247,7 @@ TEST_F(RealWindow, CloseAndSignalsCallTheQuitHandlerInsideTheWait) {
     EXPECT_THROW(ReadKey(), QuitCalled);
     helper_.join();
   }
-  EXPECT_EQ(quitCalls, 3);
+  EXPECT_EQ(quitCalls, 4);
 }
 
 }  // namespace

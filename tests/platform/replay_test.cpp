@@ -12,6 +12,7 @@
 #include "platform/replay/headless.h"
 #include "platform/replay/key_script.h"
 #include "platform/machine/program.h"
+#include "platform/machine/run_recording.h"
 #include "platform/replay/recorder.h"
 #include "platform/replay/replay.h"
 #include "support/game_files.h"
@@ -78,6 +79,27 @@ TEST(ReplayFormat, BadFileLinesAreNamed) {
   }
 }
 
+// A replay's shots are plain file names and its waits a day at most; a key
+// script, the player's own, keeps paths and long waits.
+TEST(ReplayFormat, ShotsAndWaitsOfAReplayAreHeldToTheirBounds) {
+  struct Case {
+    std::string line;
+    bool replayTakes;
+  };
+  const std::vector<Case> cases{
+      {"shot a.png", true},        {"shot .hidden.png", true},   {"shot kuva 1.png", true},
+      {"wait 86400000", true},     {"shot .", false},            {"shot ..", false},
+      {"shot sub/a.png", false},   {"shot /tmp/a.png", false},   {"shot a\x7f.png", false},
+      {"shot \xc3\xa4.png", false}, {"wait 86400001", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    const ReplayRead read = ParseReplay(c.line + "\nend\n");
+    EXPECT_EQ(read.error.empty(), c.replayTakes) << read.error;
+    EXPECT_EQ(ParseKeyScript(c.line + "\n").error, "") << "a key script takes it";
+  }
+}
+
 // A file name may hold escaped line ends; a refusal that names the file
 // shows it as the replay writes it, so the refusal stays one line.
 TEST(ReplayFormat, RefusalNamingAFileIsOneLine) {
@@ -118,6 +140,28 @@ TEST(Recording, IsAWholeReplayAfterEachSave) {
   EXPECT_GE(read.script.endTime, 6100u);
   EXPECT_LT(read.script.endTime, 9000u);
   StartHeadless("");  // a fresh machine, no longer recording
+}
+
+// A replay's shots are plain file names: a script's shot is recorded as its
+// file name alone, or not at all, so the recording is always taken.
+TEST(Recording, AScriptsShotIsKeptAsItsFileName) {
+  TempGameDir dir;
+  std::filesystem::create_directories(dir.Path() / "sub");
+  const std::filesystem::path file = dir.Path() / "replay.txt";
+  ASSERT_EQ(StartHeadless("wait 10\nshot sub/a.png\nshot sub/..\nwait 10\n", dir.Path()), "");
+  ASSERT_EQ(StartRecording(file, "test"), "");
+  EXPECT_THROW(RunGame(), ScriptEnded);
+  SaveRecording();  // as the program does at its end
+  std::ifstream in(file, std::ios::binary);
+  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const ReplayRead read = ParseReplay(text);
+  ASSERT_EQ(read.error, "");
+  std::vector<std::string> shots;
+  for (const auto& e : read.script.events)
+    if (e.kind == ScriptEvent::Kind::Shot) shots.push_back(e.file);
+  EXPECT_EQ(shots, std::vector<std::string>{"a.png"});
+  EXPECT_TRUE(std::filesystem::exists(dir.Path() / "sub" / "a.png")) << "the script's own shot as it asked";
+  StartHeadless("");
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/game_state.h"
+#include "core/worm_ring.h"
 #include "level_dir.h"
 #include "platform/machine/text_file.h"
 #include "playfield/level_files.h"
@@ -148,8 +149,8 @@ TEST_F(BundledLevels, EveryFileIsWholeAndGivesEveryWormRoomToStart) {
       EXPECT_EQ(differing, 0);
       for (int p = 1; p <= 3; ++p) {
         const auto& s = level.starts[static_cast<std::size_t>(p - 1)];
-        EXPECT_EQ(Game.Column[p][3], s.column);
-        EXPECT_EQ(Game.Row[p][3], s.row);
+        EXPECT_EQ(StartCell(p).column, s.column);
+        EXPECT_EQ(StartCell(p).row, s.row);
         EXPECT_EQ(Game.CurrentLayer[p], s.layer);
         EXPECT_EQ(Game.DirX[p], s.stepX);
         EXPECT_EQ(Game.DirY[p], s.stepY);

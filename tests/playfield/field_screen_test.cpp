@@ -91,68 +91,84 @@ TEST(FieldScreen, SideViewFrames) {
   }
 }
 
+// A pixel of the screen and the colour it must have.
+struct Pixel {
+  int x, y, colour;
+  const char* what;
+};
+
 TEST(FieldScreen, CellsShowFieldValuesFoodAndWorms) {
-  for (bool topView : {true, false}) {
-    SCOPED_TRACE(ViewName(topView));
-    NewScreen(topView);
+  struct Case {
+    bool topView;
+    std::vector<Pixel> pixels;
+  };
+  const Case cases[] = {
+      {true,
+       {{32, 11, 2, "worm 2 in cell (1, 1, 0), top left"},
+        {37, 16, 2, "worm 2 in cell (1, 1, 0), bottom right"},
+        {440, 541, 200, "the wall in cell (69, 16, 4), top left"},
+        {445, 546, 200, "the wall in cell (69, 16, 4), bottom right"},
+        {38, 11, 255, "cell (2, 1, 0) is empty"},
+        // Digit 4 in cell (1, 16, 0): x 33..37, y 101..106.
+        {34, 101, 15, "digit 4, its upright"},
+        {33, 101, 255, "digit 4, left of it"},
+        {37, 103, 15, "digit 4, its bar"}}},
+      {false,
+       {{100, 12, 2, "worm 2 in cell (1, 1, 0), top left"},
+        {95, 17, 2, "worm 2 in cell (1, 1, 0), bottom left"},
+        {690, 542, 200, "the wall in cell (69, 16, 4), top"},
+        {694, 547, 200, "the wall in cell (69, 16, 4), bottom"},
+        {110, 12, 255, "cell (2, 1, 0) is empty"},
+        // Digit 4 in cell (1, 16, 0): x 10..14, y 102..107.
+        {11, 102, 15, "digit 4, its upright"},
+        {10, 102, 255, "digit 4, left of it"},
+        {14, 104, 15, "digit 4, its bar"}}},
+  };
+  for (const auto& tc : cases) {
+    SCOPED_TRACE(ViewName(tc.topView));
+    NewScreen(tc.topView);
     Game.Field[1][1][0] = 2;      // worm 2's body
     Game.Field[69][16][4] = 200;  // a wall
     Game.Field[1][16][0] = 255;   // the food
     Game.FoodNumber = 4;
     DrawFieldScreen();
-    if (topView) {
-      EXPECT_EQ(GetPixel(32, 11), 2);
-      EXPECT_EQ(GetPixel(37, 16), 2);
-      EXPECT_EQ(GetPixel(440, 541), 200);
-      EXPECT_EQ(GetPixel(445, 546), 200);
-      EXPECT_EQ(GetPixel(38, 11), 255) << "cell (2, 1, 0) is empty";
-      // Digit 4 in cell (1, 16, 0): x 33..37, y 101..106.
-      EXPECT_EQ(GetPixel(34, 101), 15);
-      EXPECT_EQ(GetPixel(33, 101), 255);
-      EXPECT_EQ(GetPixel(37, 103), 15);
-    } else {
-      EXPECT_EQ(GetPixel(100, 12), 2);
-      EXPECT_EQ(GetPixel(95, 17), 2);
-      EXPECT_EQ(GetPixel(690, 542), 200);
-      EXPECT_EQ(GetPixel(694, 547), 200);
-      EXPECT_EQ(GetPixel(110, 12), 255) << "cell (2, 1, 0) is empty";
-      // Digit 4 in cell (1, 16, 0): x 10..14, y 102..107.
-      EXPECT_EQ(GetPixel(11, 102), 15);
-      EXPECT_EQ(GetPixel(10, 102), 255);
-      EXPECT_EQ(GetPixel(14, 104), 15);
-    }
+    for (const auto& pixel : tc.pixels) EXPECT_EQ(GetPixel(pixel.x, pixel.y), pixel.colour) << pixel.what;
   }
 }
 
-// White pixels around cell (30, 8, 0): top view x 206..211, y 53..58; side
-// view y 54..59, x 343..358 at the widest.
-int WhiteAroundCell30x8(bool topView) {
-  int n = 0;
-  for (int y = 48; y <= 64; ++y)
-    for (int x = topView ? 196 : 335; x <= (topView ? 221 : 368); ++x) n += GetPixel(x, y) == 15;
-  return n;
-}
-
 TEST(FieldScreen, FoodDigitFollowsFoodNumber) {
+  // White pixels around cell (30, 8, 0): top view x 206..211, y 53..58; side
+  // view y 54..59, x 343..358 at the widest.
+  struct View {
+    bool topView;
+    int x1, x2;  // y 48..64 in both
+  };
   struct Case {
     int foodNumber, pixels;
   };
-  for (bool topView : {true, false})
+  for (const View view : {View{true, 196, 221}, View{false, 335, 368}})
     for (const auto& tc : std::vector<Case>{{1, 13}, {7, 10}, {10, 0}}) {
-      SCOPED_TRACE(std::string(ViewName(topView)) + ", food " + std::to_string(tc.foodNumber));
-      NewScreen(topView);
+      SCOPED_TRACE(std::string(ViewName(view.topView)) + ", food " + std::to_string(tc.foodNumber));
+      NewScreen(view.topView);
       Game.Field[30][8][0] = 255;
       Game.FoodNumber = static_cast<std::int16_t>(tc.foodNumber);
       DrawFieldScreen();
-      EXPECT_EQ(WhiteAroundCell30x8(topView), tc.pixels);
+      int white = 0;
+      for (int y = 48; y <= 64; ++y)
+        for (int x = view.x1; x <= view.x2; ++x) white += GetPixel(x, y) == 15;
+      EXPECT_EQ(white, tc.pixels);
     }
 }
 
 TEST(FieldScreen, OneLayerLeavesTheOtherBandsBlank) {
-  for (bool topView : {true, false})
+  struct View {
+    bool topView;
+    int frameX, frameY;  // a white pixel of layer 0's frame
+  };
+  for (const View view : {View{true, 30, 10}, View{false, 100, 11}})
     for (bool grid : {false, true}) {
-      SCOPED_TRACE(std::string(ViewName(topView)) + (grid ? ", grid" : ""));
-      NewScreen(topView, 1);
+      SCOPED_TRACE(std::string(ViewName(view.topView)) + (grid ? ", grid" : ""));
+      NewScreen(view.topView, 1);
       Game.GridVisible = grid;
       for (int z = 1; z < 5; ++z) Game.Field[5][5][static_cast<std::size_t>(z)] = 100;  // never drawn
       PutPixel(400, 300, 9);
@@ -161,7 +177,7 @@ TEST(FieldScreen, OneLayerLeavesTheOtherBandsBlank) {
       for (int y = 114; y < 560; ++y)
         for (int x = 0; x < ScreenWidth; ++x) drawn += GetPixel(x, y) != 0;
       EXPECT_EQ(drawn, 0);
-      EXPECT_EQ(GetPixel(topView ? 30 : 100, topView ? 10 : 11), 15) << "layer 0 is drawn";
+      EXPECT_EQ(GetPixel(view.frameX, view.frameY), 15) << "layer 0 is drawn";
     }
 }
 
@@ -217,7 +233,7 @@ TEST(GuideGrid, DrawsOverWhatIsThere) {
   EXPECT_EQ(GetPixel(33, 12), 3);
 }
 
-// The status bar as the design lays it out, drawn with the platform's own
+// The status bar as it must look, drawn with the platform's own
 // text output on a blank screen: the face in 26 and each text in 0.
 struct BarText {
   int x;

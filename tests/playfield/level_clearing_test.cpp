@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "core/game_flow.h"
+#include "core/attempt.h"
 #include "core/game_state.h"
 #include "core/steering.h"
 #include "core/tick.h"

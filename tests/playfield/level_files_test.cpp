@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/game_state.h"
+#include "core/worm_ring.h"
 #include "level_dir.h"
 #include "platform/machine/graphics.h"
 #include "playfield/level_files.h"
@@ -68,8 +69,8 @@ TEST_F(LevelFiles, CellSectionRunsAndSingleValues) {
       if (CellAt(k) != want[static_cast<std::size_t>(k)] && wrong++ < 5)
         ADD_FAILURE() << "cell " << k << " is " << int{CellAt(k)} << ", expected " << want[static_cast<std::size_t>(k)];
     // The start record is read from the line after the one that filled the last cell.
-    EXPECT_EQ(Game.Column[1][3], tc.startRecordFollows ? 7 : 1);
-    EXPECT_EQ(Game.Row[1][3], tc.startRecordFollows ? 5 : 1);
+    EXPECT_EQ(StartCell(1).column, tc.startRecordFollows ? 7 : 1);
+    EXPECT_EQ(StartCell(1).row, tc.startRecordFollows ? 5 : 1);
   }
 }
 
@@ -87,9 +88,7 @@ TEST_F(LevelFiles, SingleValuesFillLayersRowsAndColumnsInOrder) {
   EXPECT_EQ(Game.Field[1][1][1], 1104 % 251);
   EXPECT_EQ(Game.Field[69][16][4], 5519 % 251);
   for (int k = 0; k < FieldCells; ++k) ASSERT_EQ(CellAt(k), k % 251) << "cell " << k;
-  EXPECT_EQ(Game.Column[1][3], 69);
-  EXPECT_EQ(Game.Row[1][3], 16);
-  EXPECT_EQ(Game.Layer[1][3], 4);
+  EXPECT_EQ(StartCell(1), (RingCell{69, 16, 4}));
   EXPECT_EQ(Game.DirX[1], -1);
 }
 
@@ -105,9 +104,7 @@ TEST_F(LevelFiles, StartRecordsGoToEachPlayersHeadEntry) {
   for (int p = 1; p <= 3; ++p) {
     SCOPED_TRACE(p);
     const auto& w = want[static_cast<std::size_t>(p - 1)];
-    EXPECT_EQ(Game.Column[p][3], w.column);
-    EXPECT_EQ(Game.Row[p][3], w.row);
-    EXPECT_EQ(Game.Layer[p][3], w.layer);
+    EXPECT_EQ(StartCell(p), (RingCell{w.column, w.row, w.layer}));
     EXPECT_EQ(Game.CurrentLayer[p], w.layer);
     EXPECT_EQ(Game.DirX[p], w.dirX);
     EXPECT_EQ(Game.DirY[p], w.dirY);
@@ -132,7 +129,7 @@ TEST_F(LevelFiles, StartLayerIsLoweredToTheLastLayerInPlay) {
     Game.LayerCount = static_cast<std::int16_t>(tc.layerCount);
     dir.Write("taso1a.dat", EmptyLevel({"10", "5", tc.layer, "1", "0"}));
     LoadLevel("1");
-    EXPECT_EQ(Game.Layer[1][3], tc.expected);
+    EXPECT_EQ(StartCell(1).layer, tc.expected);
     EXPECT_EQ(Game.CurrentLayer[1], tc.expected);
   }
 }
@@ -157,8 +154,8 @@ TEST_F(LevelFiles, StartValuesOutsideTheFieldAreHeldInside) {
     SCOPED_TRACE(tc.name);
     dir.Write("taso1a.dat", EmptyLevel({tc.record[0], tc.record[1], tc.record[2], tc.record[3], tc.record[4]}));
     LoadLevel("1");
-    EXPECT_EQ(Game.Column[1][3], tc.column);
-    EXPECT_EQ(Game.Row[1][3], tc.row);
+    EXPECT_EQ(StartCell(1).column, tc.column);
+    EXPECT_EQ(StartCell(1).row, tc.row);
     EXPECT_EQ(Game.DirX[1], tc.dirX);
     EXPECT_EQ(Game.DirY[1], tc.dirY);
   }
@@ -169,9 +166,7 @@ TEST_F(LevelFiles, MissingFileReadsAsAnEmptyFile) {
   LoadLevel("42");
   EXPECT_EQ(Game.Field[3][3][3], 0);
   for (int p = 1; p <= 3; ++p) {
-    EXPECT_EQ(Game.Column[p][3], 1);
-    EXPECT_EQ(Game.Row[p][3], 1);
-    EXPECT_EQ(Game.Layer[p][3], 0);
+    EXPECT_EQ(StartCell(p), (RingCell{1, 1, 0}));
   }
 }
 

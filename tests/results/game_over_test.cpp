@@ -1,11 +1,11 @@
 // The result box of a siege game.
 #include <gtest/gtest.h>
 
-#include "menus/bevel_box.h"
 #include "platform/machine/graphics.h"
 #include "platform/machine/keyboard.h"
 #include "platform/machine/program.h"
 #include "platform/machine/timer.h"
+#include "playfield/bevel_box.h"
 #include "results/game_over.h"
 #include "support/test_support.h"
 

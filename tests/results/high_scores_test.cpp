@@ -2,14 +2,18 @@
 // the name entry and the rewrite, judged by the file and the screen.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "menus/bevel_box.h"
 #include "platform/machine/graphics.h"
+#include "platform/machine/backend.h"
 #include "platform/machine/keyboard.h"
+#include "platform/machine/machine.h"
 #include "platform/machine/program.h"
+#include "playfield/bevel_box.h"
 #include "results/high_scores.h"
 #include "results_files.h"
 #include "results_screens.h"
@@ -141,7 +145,9 @@ TEST_F(HighScores, NameEntry) {
       {"Enter at once keeps the default", "key Enter", "Player1"},
       {"Backspace to empty and past it", "text xxxxxxxxxxxxx\n" + Repeated("key Backspace", 24) + "key Enter", ""},
       {"typed after the default", "text  Virtanen\nkey Enter", "Player1 Virtanen"},
-      {"an arrow key adds its zero and its scan code", "key Up\nkey Enter", std::string("Player1\0H", 9)},
+      {"extended keys between the letters leave nothing",
+       "text a\nkey Left\nkey Right\ntext b\nkey Home\nkey Del\nkey F2\ntext c\nkey Enter", "Player1abc"},
+      {"a scan code is never taken as Enter", "byte 0\nbyte 13\ntext d\nkey Enter", "Player1d"},
       {"line feed and Ctrl-Z are never stored", "byte 10\nbyte 26\ntext !\nkey Enter", "Player1!"},
       {"Esc is a character like any other", "key Esc\nkey Enter", "Player1\x1B"},
   };
@@ -173,11 +179,12 @@ TEST_F(HighScores, TypedNameStopsAtTheWidthLimitOrFortyCharacters) {
   }
   SetTextStyle(TriplexFont, HorizDir, 4);
   EXPECT_GE(TextWidth("Player1" + std::string(20, 'W')), 323) << "wide letters meet the width limit";
-  // The zero byte of an arrow key has no width: forty characters at most.
+  // A byte without a glyph has no width: forty characters at most.
+  EXPECT_EQ(TextWidth("\x01"), 0);
   std::filesystem::remove(dir_.Path() / "pisteet.dat");
-  Show({5000}, Repeated("byte 0", 50) + "key Enter\nkey Space");
+  Show({5000}, Repeated("byte 1", 50) + "key Enter\nkey Space");
   Entries table = FreshTopTen();
-  table.insert(table.begin(), {"Player1" + std::string(33, '\0'), 5000});
+  table.insert(table.begin(), {"Player1" + std::string(33, '\x01'), 5000});
   table.resize(10);
   EXPECT_EQ(dir_.Read("pisteet.dat"), TableFile(table));
 }
@@ -195,6 +202,64 @@ TEST_F(HighScores, SecondPlayersEntryStartsOnTheFirstPlayersName) {
   mid.resize(10);
   EXPECT_EQ(Differences(Shot("mid.png"), Reference(mid, "Player2", 5)), 0);
   EXPECT_EQ(dir_.Read("pisteet.dat"), TableFile(mid));
+}
+
+// The keys given, then the window closed: the quit comes inside the next
+// wait for a key, as it does in the window.
+class QuitAfterKeys final : public Backend {
+ public:
+  bool KeyPressed() override { return !Keys().Empty(); }
+  std::uint8_t ReadKey() override {
+    if (Keys().Empty()) QuitRequested();
+    return Keys().Pop();
+  }
+  void Delay(unsigned) override {}
+  std::uint32_t Clock() const override { return 0; }
+  std::uint64_t SeedBase() const override { return 0; }
+};
+
+// A quit while a name is typed keeps the qualifying scores: the name as typed
+// so far, and the default names of the players still to come.
+TEST_F(HighScores, AQuitDuringTheNameEntryKeepsTheEntries) {
+  struct Case {
+    const char* what;
+    std::vector<int> scores;
+    std::string typed;
+    Entries expected;
+  };
+  Entries steps;
+  for (int i = 0; i < 10; ++i) steps.emplace_back("E" + std::to_string(i + 1), 1000 - 100 * i);
+  const auto with = [](Entries e, std::size_t at, std::pair<std::string, int> entry) {
+    e.insert(e.begin() + static_cast<std::ptrdiff_t>(at), std::move(entry));
+    e.resize(10);
+    return e;
+  };
+  const std::vector<Case> cases{
+      {"the letters typed so far", {950}, "Li\bisa", with(steps, 1, {"Player1Lisa", 950})},
+      {"nothing typed: the default name", {950}, "", with(steps, 1, {"Player1", 950})},
+      {"the second player's entry too", {950, 650}, "x",
+       with(with(steps, 1, {"Player1x", 950}), 5, {"Player2", 650})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    dir_.Write("pisteet.dat", TableFile(steps));
+    FreshGame();
+    BuildMachine(std::make_unique<QuitAfterKeys>());
+    for (const char b : c.typed) Keys().Push(static_cast<std::uint8_t>(b));
+    SetQuitHandler([] { ExitProgram(0); });
+    Game.PlayerCount = static_cast<std::int16_t>(c.scores.size());
+    for (std::size_t i = 0; i < c.scores.size(); ++i) Game.Score[static_cast<int>(i) + 1] = c.scores[i];
+    std::optional<int> status;
+    try {
+      ShowHighScores();
+    } catch (const ProgramExit& e) {
+      status = e.code;
+    }
+    SetQuitHandler(nullptr);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(dir_.Read("pisteet.dat"), TableFile(c.expected));
+  }
+  FreshGame();
 }
 
 TEST_F(HighScores, DeletedLettersLeaveNothingAndTheNeighboursStayWhole) {

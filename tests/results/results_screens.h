@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "menus/bevel_box.h"
 #include "platform/machine/graphics.h"
+#include "playfield/bevel_box.h"
 #include "support/game_files.h"
 #include "support/png_reader.h"
 

@@ -5,12 +5,12 @@
 
 #include <functional>
 
-#include "menus/bevel_box.h"
 #include "menus/menu_screen.h"
 #include "platform/machine/cp437.h"
 #include "platform/machine/graphics.h"
 #include "platform/machine/keyboard.h"
 #include "platform/machine/program.h"
+#include "playfield/bevel_box.h"
 #include "results/save_files.h"
 #include "results/save_screens.h"
 #include "results_files.h"
@@ -128,7 +128,9 @@ TEST_F(SlotScreens, SavingIntoASlot) {
       {"a typed name", "text Ilta", "Ilta"},
       {"25 characters keep the first 20", "text abcdefghijklmnopqrstuvwxy", "abcdefghijklmnopqrst"},
       {"Backspace, also on an empty name", "key Backspace\ntext ab\nkey Backspace\ntext c", "ac"},
-      {"an arrow adds its zero and its scan code", "text a\nkey Up", std::string("a\0H", 3)},
+      {"extended keys between the letters leave nothing", "text a\nkey Up\nkey Home\ntext b\nkey Del\nkey F1\nkey F5\ntext c",
+       "abc"},
+      {"a scan code is never taken as Enter", "text a\nbyte 0\nbyte 13\ntext b", "ab"},
       {"line feed and Ctrl-Z are never stored", "text a\nbyte 10\nbyte 26\ntext b", "ab"},
       {"an empty name", "", ""},
       {"vapaa typed: saved, yet a free slot", "text vapaa", "vapaa"},

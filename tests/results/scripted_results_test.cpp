@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "core/game_flow.h"
-#include "menus/bevel_box.h"
 #include "menus/settings.h"
 #include "platform/machine/graphics.h"
 #include "platform/machine/program.h"
+#include "playfield/bevel_box.h"
 #include "results/save_screens.h"
 #include "results_files.h"
 #include "results_screens.h"
@@ -91,6 +91,32 @@ TEST_F(ScriptedResults, SaveAfterADeathKeepsTheLevelAndTheLivesLeft) {
   const PngImage shot = Shot("loaded.png");
   EXPECT_EQ(shot.At(CellX(33, 8), CellY(8, 0)), 100) << "level 1's wall";
   EXPECT_EQ(shot.At(CellX(32, 8), CellY(8, 0)), 1) << "worm 1 two cells on";
+}
+
+TEST_F(ScriptedResults, NoSaveAfterTheLastLifeIsLost) {
+  dir_.Write("setup.cfg", SetupCfg(1, 10, 1));
+  dir_.Write("taso1a.dat", WallLevel(33, 8, 100));  // worm 1 dies in step 3
+  dir_.Write("pisteet.dat", TableFile(FreshTopTen()));  // a score of 0 stays out of it
+  const std::string saveCfg = CrLfLines({"Aamu", "vapaa", "vapaa", "vapaa", "vapaa"});
+  const std::string saveOne = SaveFile({1, 10, 4, 1, 0, 4, 0, 5, 0, 5, 5, 1});
+  dir_.Write("save.cfg", saveCfg);
+  dir_.Write("save.001", saveOne);
+  // Four deaths, then s on the box of the fifth and the keys that would save
+  // the game over slot 1 had the save screen opened; here they close the
+  // table and step the main menu's game mode.
+  TimedScript script = StartOfGame();
+  const int fourth = Attempts(script, GameStart, 4, 3);
+  const int fifth = Attempts(script, fourth, 1, 3, "key s");
+  script.At(fifth + 50, "shot after.png")
+      .At(fifth + 100, "key Down")
+      .At(fifth + 150, "key Enter")
+      .At(fifth + 200, "text Loppu")
+      .At(fifth + 250, "key Enter");
+  Run(script);
+  EXPECT_EQ(dir_.Read("save.cfg"), saveCfg);
+  EXPECT_EQ(dir_.Read("save.001"), saveOne);
+  EXPECT_EQ(Differences(Shot("after.png"), Drawn([] { ReferenceTopTen(FreshTopTen()); }), 50, 70, 750, 460), 0)
+      << "the game is over and the table shows";
 }
 
 TEST_F(ScriptedResults, SaveAfterAClearHoldsTheNextLevel) {

@@ -2,6 +2,7 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "core/game_state.h"
+#include "core/worm_ring.h"
 #include "level_check.h"
 #include "level_map.h"
 #include "platform/machine/text_file.h"
@@ -137,8 +139,8 @@ TEST_F(LevelTool, AMapBuildsTheLevelFileTheGameReads) {
   EXPECT_EQ(Game.Field[3][1][3], 200) << "layer 3 as layer 0";
   EXPECT_EQ(Game.Field[3][1][2], 0) << "a layer not given is empty";
   EXPECT_EQ(Game.Field[40][9][4], 44) << "layer 4 filled";
-  EXPECT_EQ(Game.Column[2][3], 60);
-  EXPECT_EQ(Game.Layer[3][3], 4);
+  EXPECT_EQ(StartCell(2).column, 60);
+  EXPECT_EQ(StartCell(3).layer, 4);
   EXPECT_EQ(Game.DirY[3], -1);
 }
 
@@ -366,12 +368,20 @@ TEST_F(LevelTool, TheCommandsAndTheirExitStatus) {
   const Run stats = Start("stats taso4o.map");
   EXPECT_EQ(stats.status, 0);
   EXPECT_NE(stats.out.find("taso4o.map"), std::string::npos);
+  // The comma-separated figures: a line of column names, then one line a
+  // number of layers; the bars are on layer 0 alone, so one walled layer.
+  const Run csv = Start("stats --csv taso4o.map");
+  EXPECT_EQ(csv.status, 0);
+  EXPECT_TRUE(csv.out.starts_with("file,layers,walls,food,open,corr,land,path1,path2,path3,runway1,runway2,runway3,diff\n"))
+      << csv.out;
+  EXPECT_NE(csv.out.find("\ntaso4o.map,5,1,"), std::string::npos) << csv.out;
+  EXPECT_EQ(std::count(csv.out.begin(), csv.out.end(), '\n'), 6) << "no copies or other lines: " << csv.out;
 
   EXPECT_EQ(Start("render taso4o.map -o top.png --view top --layers 2").status, 0);
   EXPECT_TRUE(fs::exists(In("top.png")));
 
   for (const char* arguments : {"", "frobnicate x", "build", "show", "show a b", "check --fast x", "build x -o", "render x",
-                                "render x -o a.png --view up", "render x -o a.png --layers 6", "stats"})
+                                "render x -o a.png --view up", "render x -o a.png --layers 6", "stats", "check --csv x"})
     EXPECT_EQ(Start(arguments).status, 2) << arguments;
 }
 

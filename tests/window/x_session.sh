@@ -2,7 +2,7 @@
 # The game in a real window on a virtual X display, driven through X as a
 # player would drive it.
 #   x_session.sh GAME CHECK
-# CHECK: picture | replay | esc-quit | x-killed | destroyed | close | sigterm | sigint
+# CHECK: picture | replay | esc-quit | topten-quit | x-killed | destroyed | close | sigterm | sigint | sighup
 # Run under xvfb-run (the CTest entries do).
 set -u
 game=$1 check=$2
@@ -139,7 +139,8 @@ case $check in
     convert "$work/replayed/replayed.png" -filter point -resize 200% "PNG24:$work/expected.png"
     differ=$(compare -metric AE "$work/window.png" "$work/expected.png" "$work/diff.png" 2>&1)
     [ "$differ" = 0 ] || fail "$differ pixels differ between the window and its replay, run headless"
-    start --replay "$work/replay.txt"
+    # The copy with the shot line: watched, its shot writes nothing.
+    start --replay "$work/replayed/replay.txt"
     xdotool key --window "$wid" plus plus plus plus
     sleep 2.5
     import -window "$wid" "PNG24:$work/watched.png" || fail "no screenshot of the replay"
@@ -147,6 +148,7 @@ case $check in
     [ "$differ" = 0 ] || fail "$differ pixels differ between the window and its replay, watched"
     xdotool key --window "$wid" Escape
     expect_quit "Esc in the replay"
+    [ -e "$work/start/replayed.png" ] && fail "a watched replay wrote its shot"
     after=$(cd "$work/game" && find . -type f -exec md5sum {} + | sort)
     [ "$before" = "$after" ] || fail "the replays changed the game directory"
     echo "the replay, headless and watched, ends on the window's screen; the game directory is untouched"
@@ -165,6 +167,40 @@ case $check in
     [ -f "$work/game/setup.cfg" ] || fail "setup.cfg was not written"
     echo "Esc ended the game with status 0 after $took ms; setup.cfg written"
     ;;
+  topten-quit)
+    # A game left with Esc at once enters the top ten (the table's scores are
+    # all below 0); "a", extended keys and "b" typed after the default name,
+    # then SIGTERM: the entry is kept as typed so far, just its letters.
+    prepare_game
+    sed -i '3s/.*/50\r/' "$work/game/setup.cfg"   # speed 50 or less, or no top ten
+    # An open field: the worm lives until Esc.
+    awk 'BEGIN {
+      for (k = 0; k < 5520; k++) printf "0\r\n"
+      printf "35\r\n8\r\n1\r\n1\r\n0\r\n"
+      for (w = 0; w < 2; w++) printf "1\r\n1\r\n0\r\n1\r\n0\r\n"
+    }' >"$work/game/taso1a.dat"
+    for i in $(seq 10); do printf 'Vanha\r\n-%d\r\n' "$i"; done >"$work/game/pisteet.dat"
+    od -An -tu1 -v "$work/game/pisteet.dat" | awk '{ for (i = 1; i <= NF; i++) s += $i } END { printf "%d", s }' \
+      >>"$work/game/pisteet.dat"
+    start
+    xdotool key --window "$wid" space
+    sleep 7
+    xdotool key --window "$wid" Return
+    sleep 1
+    xdotool key --window "$wid" Escape
+    sleep 1
+    # Arrows, Home, Delete and F1 between the letters leave nothing.
+    xdotool type --window "$wid" "a"
+    xdotool key --window "$wid" Left Home Delete F1
+    xdotool type --window "$wid" "b"
+    sleep 0.5
+    [ -n "${KIEMURA_KEEP_SHOTS:-}" ] && import -window "$wid" "PNG24:$KIEMURA_KEEP_SHOTS/topten.png"
+    kill -TERM "$pid"
+    expect_quit "SIGTERM in the name entry"
+    [ "$(head -c 11 "$work/game/pisteet.dat")" = "$(printf 'Player1ab\r\n')" ] ||
+      fail "the top-ten entry was not kept as typed: $(head -c 40 "$work/game/pisteet.dat" | od -c | head -3)"
+    echo "the entry typed so far is in pisteet.dat"
+    ;;
   x-killed)
     start
     sleep 0.5
@@ -177,11 +213,14 @@ case $check in
     "$KIEMURA_SEND_CLOSE" "$wid" || fail "cannot send the close request"
     expect_quit "closing the window"
     ;;
-  sigterm | sigint)
+  sigterm | sigint | sighup)
+    # The signal quits as the main menu's quit does: setup.cfg is written.
     start
     sleep 0.5
+    rm -f "$work/game/setup.cfg"
     kill -"${check#sig}" "$pid"
     expect_quit "$check"
+    [ -f "$work/game/setup.cfg" ] || fail "setup.cfg was not written after $check"
     ;;
   destroyed)
     start

@@ -237,7 +237,8 @@ std::string ShowLevel(const Level& level, std::string_view title) {
   for (const auto v : order) {
     out += "wall ";
     AppendUtf8(out, mark[v]);
-    out += " " + std::to_string(v) + "\n";
+    out += ' ';
+    out += std::to_string(v) + "\n";
   }
   for (const auto& s : level.starts)
     out += "start " + std::to_string(s.column) + " " + std::to_string(s.row) + " " + std::to_string(s.layer) + " " +

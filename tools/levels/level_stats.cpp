@@ -80,9 +80,13 @@ LevelFigures Figures(const Level& level, int layers) {
   int corridors = 0, landings = 0, changes = 0;
   for (int z = 0; z < layers; ++z) {
     const auto distance = WallDistances(level, z);
+    bool walled = false;
     for (int r = 1; r <= FieldRows; ++r)
       for (int c = 1; c <= FieldColumns; ++c) {
-        if (Wall(level, c, r, z)) continue;
+        if (Wall(level, c, r, z)) {
+          walled = true;
+          continue;
+        }
         ++f.foodCells;
         openness += distance[static_cast<std::size_t>((r - 1) * FieldColumns + c - 1)];
         const auto wallAt = [&](int dc, int dr) {
@@ -99,6 +103,7 @@ LevelFigures Figures(const Level& level, int layers) {
             landings += Wall(level, next.cell.column, next.cell.row, next.cell.layer);
           }
       }
+    f.walledLayers += walled;
   }
   if (f.foodCells == 0) return f;
   f.openness = static_cast<double>(openness) / f.foodCells;

@@ -14,6 +14,7 @@ inline constexpr int PathCap = 100;
 
 struct LevelFigures {
   int layers = 0;
+  int walledLayers = 0;    // layers in play with at least one wall
   int foodCells = 0;
   double openness = 0;     // mean distance from a food cell to the nearest wall of its layer, up to OpennessCap
   double corridors = 0;    // share of the food cells in corridors one cell wide

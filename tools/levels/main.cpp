@@ -1,5 +1,6 @@
 // kiemurakilpa-levels: makes level files from readable maps, shows level
 // files as maps, checks levels, gives their figures and draws them.
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -22,7 +23,7 @@ constexpr std::string_view Usage =
     "Usage: kiemurakilpa-levels build MAP... [-o DIR] [--strict] [--no-check]\n"
     "       kiemurakilpa-levels show FILE\n"
     "       kiemurakilpa-levels check [--strict] [--set] FILE...\n"
-    "       kiemurakilpa-levels stats FILE...\n"
+    "       kiemurakilpa-levels stats [--csv] FILE...\n"
     "       kiemurakilpa-levels render FILE -o PNG [--view side|top] [--layers N]\n"
     "\n"
     "  build   writes the level file of each map into DIR (default: the current\n"
@@ -34,7 +35,8 @@ constexpr std::string_view Usage =
     "          --strict: warnings fail too. --set: the files are one set, and a\n"
     "          layer that copies a layer of another level fails.\n"
     "  stats   the figures of each level at 1 to 5 layers, its difficulty, and\n"
-    "          the layers that copy another level's.\n"
+    "          the layers that copy another level's. --csv: the figures only, as\n"
+    "          comma-separated lines under a line of column names.\n"
     "  render  draws the field screen as the game does into a PNG file (default:\n"
     "          the side view, five layers).\n"
     "\n"
@@ -62,7 +64,7 @@ bool Report(std::FILE* to, const fs::path& file, const std::vector<Problem>& pro
 
 struct Options {
   fs::path out;
-  bool outGiven = false, check = true, strict = false, set = false, topView = false;
+  bool outGiven = false, check = true, strict = false, set = false, topView = false, csv = false;
   int layers = FieldLayers;
 };
 
@@ -97,7 +99,8 @@ int Build(const std::vector<fs::path>& maps, const Options& options) {
       continue;
     }
     const fs::path target = out / (map.stem().string() + ".dat");
-    const fs::path temporary = out / ("." + target.filename().string() + ".tmp");
+    const std::string name = target.filename().string();
+    const fs::path temporary = out / ("." + name + ".tmp");
     {
       std::ofstream file(temporary, std::ios::binary);
       file << EncodeLevel(*checked.level);
@@ -142,26 +145,61 @@ int Check(const std::vector<fs::path>& files, const Options& options) {
   return failed ? 1 : 0;
 }
 
-int Stats(const std::vector<fs::path>& files) {
+std::string Format(const char* format, double value) {
+  std::array<char, 32> text{};
+  std::snprintf(text.data(), text.size(), format, value);
+  return text.data();
+}
+
+// One level's figures at one number of layers, as the table rounds them.
+std::vector<std::string> FigureCells(const LevelFigures& f) {
+  std::vector<std::string> cells{std::to_string(f.layers), std::to_string(f.walledLayers), std::to_string(f.foodCells),
+                                 Format("%.2f", f.openness), Format("%.2f", f.corridors), Format("%.2f", f.wallLandings)};
+  for (const double path : f.meanPath) cells.push_back(Format("%.0f", path));
+  for (const int runway : f.runway) cells.push_back(std::to_string(runway));
+  cells.push_back(Format("%.1f", f.difficulty));
+  return cells;
+}
+
+// A field of a comma-separated line, quoted when it holds a comma or a quote.
+std::string CsvField(const std::string& text) {
+  if (text.find_first_of(",\"\n") == std::string::npos) return text;
+  std::string quoted(1, '"');
+  for (const char c : text) quoted += c == '"' ? std::string(2, '"') : std::string(1, c);
+  return quoted + '"';
+}
+
+int Stats(const std::vector<fs::path>& files, bool csv) {
+  constexpr std::array<int, 13> Widths{6, 5, 5, 5, 5, 5, 5, 5, 5, 4, 4, 4, 6};
   bool failed = false;
   std::vector<NamedLevel> levels;
-  std::printf("%-14s %6s %5s %5s %5s %5s %17s %14s %6s\n", "level", "layers", "food", "open", "corr", "land",
-              "mean paths", "runways", "diff");
+  if (csv)
+    std::puts("file,layers,walls,food,open,corr,land,path1,path2,path3,runway1,runway2,runway3,diff");
+  else
+    std::printf("%-14s %6s %5s %5s %5s %5s %5s %17s %14s %6s\n", "level", "layers", "walls", "food", "open", "corr", "land",
+                "mean paths", "runways", "diff");
   for (const auto& file : files) {
     const ReadResult read = ReadLevelInput(file);
     if (Report(stderr, file, read.problems, true) || !read.level) {
       failed = true;
       continue;
     }
-    levels.push_back({file.filename().string(), *read.level});
+    const std::string name = file.filename().string();
+    levels.push_back({name, *read.level});
     for (int layers = 1; layers <= FieldLayers; ++layers) {
-      const LevelFigures f = Figures(*read.level, layers);
-      std::printf("%-14s %6d %5d %5.2f %5.2f %5.2f %5.0f %5.0f %5.0f %4d %4d %4d %6.1f\n", file.filename().string().c_str(),
-                  layers, f.foodCells, f.openness, f.corridors, f.wallLandings, f.meanPath[0], f.meanPath[1], f.meanPath[2],
-                  f.runway[0], f.runway[1], f.runway[2], f.difficulty);
+      const auto cells = FigureCells(Figures(*read.level, layers));
+      std::string line = csv ? CsvField(name) : name + std::string(name.size() < 14 ? 14 - name.size() : 0, ' ');
+      for (std::size_t i = 0; i < cells.size(); ++i) {
+        line += csv ? "," : " ";
+        if (!csv && cells[i].size() < static_cast<std::size_t>(Widths[i])) line.append(static_cast<std::size_t>(Widths[i]) - cells[i].size(), ' ');
+        line += cells[i];
+      }
+      std::puts(line.c_str());
     }
   }
-  for (const auto& copy : Copies(levels)) std::printf("%s\n", copy.c_str());
+  // The copies are no rows of the comma-separated table; check --set tells them.
+  if (!csv)
+    for (const auto& copy : Copies(levels)) std::printf("%s\n", copy.c_str());
   return failed ? 1 : 0;
 }
 
@@ -188,7 +226,8 @@ int main(int argc, char** argv) {
   }
   std::vector<fs::path> files;
   Options options;
-  const bool builds = command == "build", renders = command == "render", checks = command == "check";
+  const bool builds = command == "build", renders = command == "render", checks = command == "check",
+             measures = command == "stats";
   for (std::size_t i = 1; i < args.size(); ++i) {
     const std::string& a = args[i];
     const bool hasValue = i + 1 < args.size();
@@ -202,6 +241,8 @@ int main(int argc, char** argv) {
       options.strict = true;
     } else if (checks && a == "--set") {
       options.set = true;
+    } else if (measures && a == "--csv") {
+      options.csv = true;
     } else if (renders && a == "--view") {
       if (!hasValue || (args[i + 1] != "side" && args[i + 1] != "top")) return BadCommandLine("--view is side or top");
       options.topView = args[++i] == "top";
@@ -219,7 +260,7 @@ int main(int argc, char** argv) {
     if (builds) return files.empty() ? BadCommandLine("build needs a map") : Build(files, options);
     if (command == "show") return files.size() != 1 ? BadCommandLine("show takes one file") : Show(files[0]);
     if (checks) return files.empty() ? BadCommandLine("check needs a file") : Check(files, options);
-    if (command == "stats") return files.empty() ? BadCommandLine("stats needs a file") : Stats(files);
+    if (measures) return files.empty() ? BadCommandLine("stats needs a file") : Stats(files, options.csv);
     if (renders) return files.size() != 1 ? BadCommandLine("render takes one file") : Render(files[0], options);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "kiemurakilpa-levels: %s\n", e.what());

@@ -51,7 +51,7 @@ class Browser final : public Backend {
   }
 
   void WatchReplay(const KeyScript& script) {
-    replay_.emplace(script, "/tmp");
+    replay_.emplace(script, ShotPlan{std::nullopt, 0, {}});  // watched: its shots write nothing
     seedBase_ = script.seed;
     kiemura_replay_speed(0);
   }

@@ -90,7 +90,8 @@ fs::path ThroughLinks(fs::path p) {
 bool CommitFile(const fs::path& named, std::string_view bytes) {
   const fs::path target = ThroughLinks(named);
   const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
-  std::string tmp = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
+  const std::string name = target.filename().string();
+  std::string tmp = (dir / ("." + name + ".XXXXXX")).string();
   const int fd = ::mkstemp(tmp.data());
   if (fd < 0) return false;
   struct stat old {};

@@ -1,5 +1,5 @@
 // The graphics kernel: an 800 x 600 screen of palette indexes with a 256-entry
-// palette of 6-bit colours, drawn with a small set of BGI-like operations.
+// palette of 6-bit colours, drawn with pixels, lines, rectangles and text in two fonts.
 #pragma once
 
 #include <array>

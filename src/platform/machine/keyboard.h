@@ -10,6 +10,10 @@ std::uint8_t ReadKey();      // waits for a byte and takes it
 // Key codes the game tests.
 namespace Key {
 inline constexpr std::uint8_t Backspace = 8, Tab = 9, Enter = 13, Esc = 27, Space = 32;
+// Restores the defaults in the colour and key editors.
+inline constexpr std::uint8_t CtrlP = 16;
+// The first byte of an extended key.
+inline constexpr std::uint8_t Extended = 0;
 // Scan codes that follow the 0 of an extended key.
 inline constexpr std::uint8_t Up = 72, Down = 80, Left = 75, Right = 77;
 inline constexpr std::uint8_t Home = 71, End = 79, PgUp = 73, PgDn = 81, Ins = 82, Del = 83;

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "platform/machine/program.h"
+#include "platform/machine/program_exit.h"
 
 namespace {
 

@@ -2,8 +2,6 @@
 
 #include "platform/machine/machine.h"
 
-[[noreturn]] void ExitProgram(int code) { throw ProgramExit{code}; }
-
 void SetQuitHandler(void (*handler)()) { TheMachine().quitHandler = handler; }
 
 void QuitRequested() {

@@ -3,10 +3,12 @@
 #include "platform/replay/headless.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/machine/backend.h"
 #include "platform/machine/graphics.h"
 #include "platform/replay/key_script.h"
+#include "platform/replay/replay.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/program.h"
 #include "platform/replay/script_player.h"
@@ -15,8 +17,8 @@ namespace {
 
 class Headless final : public Backend {
  public:
-  Headless(const KeyScript& script, std::filesystem::path shotDir, bool started)
-      : player_(script, std::move(shotDir)), seed_(script.seed), started_(started) {}
+  Headless(KeyScript script, ShotPlan shots, bool started)
+      : seed_(script.seed), player_(std::move(script), std::move(shots)), started_(started) {}
 
   bool KeyPressed() override {
     player_.CarryOutDue(clock_);
@@ -56,9 +58,9 @@ class Headless final : public Backend {
     if (Keys().Empty() && player_.Done() && clock_ >= player_.EndTime()) throw ScriptEnded{};
   }
 
+  std::uint64_t seed_ = 0;
   ScriptPlayer player_;
   std::uint64_t clock_ = 0;
-  std::uint64_t seed_ = 0;
   bool started_ = false;
 };
 
@@ -71,7 +73,11 @@ std::string StartHeadless(std::string_view script, const std::filesystem::path& 
 }
 
 void StartHeadless(const KeyScript& script, const std::filesystem::path& shotDir) {
-  BuildMachine(std::make_unique<Headless>(script, shotDir, true));
+  StartHeadless(script, ShotPlan{shotDir, 0, {}});
+}
+
+void StartHeadless(KeyScript script, const ShotPlan& shots) {
+  BuildMachine(std::make_unique<Headless>(std::move(script), shots, true));
 }
 
 bool IsHeadless() { return TheMachine().backend->HeadlessRun(); }

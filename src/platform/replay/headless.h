@@ -17,5 +17,9 @@ std::string StartHeadless(std::string_view script, const std::filesystem::path& 
 // The same from a script already read (and found whole).
 struct KeyScript;
 void StartHeadless(const KeyScript& script, const std::filesystem::path& shotDir = ".");
+// ... with its shots as planned (a replay's, with --shots-every). The script
+// is taken over, so a long replay's events are held once.
+struct ShotPlan;
+void StartHeadless(KeyScript script, const ShotPlan& shots);
 bool IsHeadless();
 

@@ -14,12 +14,6 @@ namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-std::string_view TrimBlanks(std::string_view s) {
-  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
-  return s;
-}
-
 // The argument without a trailing comment (a "#" after a blank).
 std::string_view WithoutComment(std::string_view arg) {
   for (std::size_t i = 1; i < arg.size(); ++i)
@@ -47,7 +41,17 @@ int HexValue(char c) {
   return at == std::string_view::npos ? -1 : static_cast<int>(at);
 }
 
-// The bytes of an escaped line; nothing when an escape is broken.
+}  // namespace
+
+std::uint64_t FileCheck(std::string_view bytes) {
+  std::uint64_t hash = 0xcbf29ce484222325ull;
+  for (const char b : bytes) {
+    hash ^= static_cast<unsigned char>(b);
+    hash *= 0x100000001b3ull;
+  }
+  return hash;
+}
+
 std::optional<std::string> UnescapedBytes(std::string_view s) {
   std::string bytes;
   for (std::size_t i = 0; i < s.size(); ++i) {
@@ -71,47 +75,6 @@ std::optional<std::string> UnescapedBytes(std::string_view s) {
   return bytes;
 }
 
-std::string_view PlaceWord(FilePlace place) { return place == FilePlace::Game ? "game" : "levels"; }
-
-std::optional<FilePlace> PlaceOfWord(std::string_view word) {
-  if (word == "game") return FilePlace::Game;
-  if (word == "levels") return FilePlace::Levels;
-  return std::nullopt;
-}
-
-// A plain file name: nothing that could reach outside the game directory.
-bool PlainFileName(std::string_view name) {
-  if (name.empty() || name == "." || name == "..") return false;
-  return name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
-}
-
-// The next word of s and what follows it, without the blanks between.
-std::pair<std::string_view, std::string_view> NextWord(std::string_view s) {
-  s = TrimBlanks(s);
-  std::size_t end = 0;
-  while (end < s.size() && !IsBlank(s[end])) ++end;
-  std::string_view rest = s.substr(end);
-  while (!rest.empty() && IsBlank(rest.front())) rest.remove_prefix(1);
-  return {s.substr(0, end), rest};
-}
-
-std::string Hex64(std::uint64_t value) {
-  std::string hex(16, '0');
-  for (int i = 15; i >= 0; --i, value >>= 4) hex[static_cast<std::size_t>(i)] = HexDigits[value & 15];
-  return hex;
-}
-
-}  // namespace
-
-std::uint64_t FileCheck(std::string_view bytes) {
-  std::uint64_t hash = 0xcbf29ce484222325ull;
-  for (const char b : bytes) {
-    hash ^= static_cast<unsigned char>(b);
-    hash *= 0x100000001b3ull;
-  }
-  return hash;
-}
-
 std::string EscapedBytes(std::string_view bytes) {
   std::string line;
   for (std::size_t i = 0; i < bytes.size(); ++i) {
@@ -132,25 +95,6 @@ std::string EscapedBytes(std::string_view bytes) {
     }
   }
   return line;
-}
-
-std::string ListedFileLine(FilePlace place, std::string_view name) {
-  return "listed " + std::string(PlaceWord(place)) + " " + EscapedBytes(name) + "\n";
-}
-
-std::string EmbeddedFileLines(FilePlace place, std::string_view name, std::string_view bytes) {
-  std::string text = "file " + std::string(PlaceWord(place)) + " " + std::to_string(bytes.size()) + " " +
-                     Hex64(FileCheck(bytes)) + " " + EscapedBytes(name) + "\n";
-  while (!bytes.empty()) {
-    const auto eol = bytes.find('\n');
-    if (eol == std::string_view::npos) {
-      text += "last " + EscapedBytes(bytes) + "\n";
-      break;
-    }
-    text += "data " + EscapedBytes(bytes.substr(0, eol)) + "\n";
-    bytes.remove_prefix(eol + 1);
-  }
-  return text;
 }
 
 std::optional<std::string> KeyNameBytes(std::string_view name) {
@@ -194,38 +138,119 @@ std::optional<std::string> KeyNameBytes(std::string_view name) {
   return std::nullopt;
 }
 
-KeyScript ParseKeyScript(std::string_view text) {
-  KeyScript script;
-  std::uint64_t time = 0;
+std::string_view TrimBlanks(std::string_view s) {
+  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+// A refusal quotes no more than this of a line: a line of megabytes would
+// fill the terminal and bury the reason.
+constexpr std::size_t MostQuotedBytes = 60;
+
+std::string Quoted(std::string_view bytes) {
+  if (bytes.size() <= MostQuotedBytes) return "\"" + EscapedBytes(bytes) + "\"";
+  return "\"" + EscapedBytes(bytes.substr(0, MostQuotedBytes)) + "\" and " +
+         std::to_string(bytes.size() - MostQuotedBytes) + " bytes more";
+}
+
+std::optional<std::uint64_t> DecimalNumber(std::string_view s) { return Decimal<std::uint64_t>(s); }
+
+std::pair<std::string_view, std::string_view> NextWord(std::string_view s) {
+  s = TrimBlanks(s);
+  std::size_t end = 0;
+  while (end < s.size() && !IsBlank(s[end])) ++end;
+  std::string_view rest = s.substr(end);
+  while (!rest.empty() && IsBlank(rest.front())) rest.remove_prefix(1);
+  return {s.substr(0, end), rest};
+}
+
+namespace {
+
+void AddKeys(ScriptReading& r, std::string bytes) {
+  r.script.events.push_back({static_cast<std::uint32_t>(r.time), ScriptEvent::Kind::Keys, std::move(bytes), {}});
+}
+
+std::string Wait(ScriptReading& r, const ScriptLine& line) {
+  const auto ms = Decimal<std::uint32_t>(line.arg);
+  if (!ms) return "wait needs a number of milliseconds, not " + Quoted(line.arg);
+  r.time += *ms;
+  if (r.time > std::numeric_limits<std::uint32_t>::max()) return "the script runs too long";
+  return "";
+}
+
+std::string KeyCommand(ScriptReading& r, const ScriptLine& line) {
+  if (line.arg.empty()) return "key needs a key name";
+  auto bytes = KeyNameBytes(line.arg);
+  if (!bytes) return "unknown key " + Quoted(line.arg);
+  AddKeys(r, std::move(*bytes));
+  return "";
+}
+
+std::string Text(ScriptReading& r, const ScriptLine& line) {
+  const auto chars = DecodeUtf8(line.rest);
+  if (!chars) return "text is not UTF-8";
+  std::string bytes;
+  for (const char32_t c : *chars) {
+    const auto byte = UnicodeToCp437(c);
+    if (!byte) return "text holds a character with no code page 437 byte: " + Quoted(EncodeUtf8(c));
+    bytes += static_cast<char>(*byte);
+  }
+  if (!bytes.empty()) AddKeys(r, std::move(bytes));
+  return "";
+}
+
+std::string Byte(ScriptReading& r, const ScriptLine& line) {
+  const auto n = Decimal<unsigned>(line.arg);
+  if (!n || *n > 255) return "byte needs a number from 0 to 255, not " + Quoted(line.arg);
+  AddKeys(r, std::string(1, static_cast<char>(*n)));
+  return "";
+}
+
+std::string Shot(ScriptReading& r, const ScriptLine& line) {
+  if (line.arg.empty()) return "shot needs a file name";
+  // A control byte (a stray CR, say) in a file name cannot be written back
+  // into a script line as it stands, nor would it make a file name anyone
+  // means.
+  if (std::any_of(line.arg.begin(), line.arg.end(), [](char c) { return static_cast<unsigned char>(c) < 32; }))
+    return "a shot's file name holds a control character";
+  r.script.events.push_back({static_cast<std::uint32_t>(r.time), ScriptEvent::Kind::Shot, {}, std::string(line.arg)});
+  return "";
+}
+
+constexpr std::array<ScriptCommand, 5> KeyCommands{{
+    {"wait", Wait},
+    {"key", KeyCommand},
+    {"text", Text},
+    {"byte", Byte},
+    {"shot", Shot},
+}};
+
+const ScriptCommand* Find(const ScriptGrammar& grammar, std::string_view name) {
+  for (const CommandTable table : grammar.tables)
+    if (const ScriptCommand* command = FindCommand(table, name)) return command;
+  return nullptr;
+}
+
+}  // namespace
+
+const ScriptCommand* FindCommand(CommandTable table, std::string_view name) {
+  for (const ScriptCommand& command : table)
+    if (command.name == name) return &command;
+  return nullptr;
+}
+
+CommandTable KeyScriptCommands() { return KeyCommands; }
+
+KeyScript ReadScript(std::string_view text, const ScriptGrammar& grammar) {
+  ScriptReading reading;
   int lineNumber = 0;
   const auto fail = [&](const std::string& why) {
-    script.events.clear();
-    script.files.clear();
-    script.endTime = 0;
-    script.error = "script line " + std::to_string(lineNumber) + ": " + why;
-    return script;
+    KeyScript refused;
+    refused.error = "script line " + std::to_string(lineNumber) + ": " + why;
+    return refused;
   };
-  // The embedded file being read, with what its bytes must come to.
-  struct OpenFile {
-    EmbeddedFile file;
-    std::uint64_t size = 0, check = 0;
-    bool lastSeen = false;
-  };
-  std::optional<OpenFile> open;
-  const auto closeFile = [&]() -> std::string {
-    if (!open) return "";
-    const std::string& bytes = *open->file.bytes;
-    std::string why;
-    if (bytes.size() != open->size)
-      why = "the embedded file " + EscapedBytes(open->file.name) + " is cut short or garbled: " + std::to_string(bytes.size()) +
-            " bytes, not " + std::to_string(open->size);
-    else if (FileCheck(bytes) != open->check)
-      why = "the embedded file " + EscapedBytes(open->file.name) + " is garbled: its bytes do not match their check";
-    else
-      script.files.push_back(std::move(open->file));
-    open.reset();
-    return why;
-  };
+  const auto settle = [&]() { return grammar.settle ? grammar.settle(reading) : std::string(); };
   while (!text.empty()) {
     const auto eol = text.find('\n');
     std::string_view line = text.substr(0, eol);
@@ -235,101 +260,22 @@ KeyScript ParseKeyScript(std::string_view text) {
 
     const std::string_view trimmed = TrimBlanks(line);
     if (trimmed.empty() || trimmed.front() == '#') continue;
-    std::size_t split = 0;
-    while (split < trimmed.size() && !IsBlank(trimmed[split])) ++split;
-    const std::string_view command = trimmed.substr(0, split);
+    ScriptLine parts;
+    parts.command = NextWord(trimmed).first;
     // The text of "text" starts after one blank and runs to the line's end.
-    std::string_view rest = line.substr(line.find(command) + command.size());
-    if (!rest.empty()) rest.remove_prefix(1);
-    const std::string_view arg = WithoutComment(rest);
+    parts.rest = line.substr(line.find(parts.command) + parts.command.size());
+    if (!parts.rest.empty()) parts.rest.remove_prefix(1);
+    parts.arg = WithoutComment(parts.rest);
 
-    if (command == "data" || command == "last") {
-      if (!open || open->lastSeen) return fail(command == "data" ? "a data line outside an embedded file" : "a last line outside an embedded file");
-      const auto bytes = UnescapedBytes(rest);
-      if (!bytes) return fail("the embedded file " + EscapedBytes(open->file.name) + " is garbled: a broken escape");
-      *open->file.bytes += *bytes;
-      if (command == "data") *open->file.bytes += '\n';
-      open->lastSeen = command == "last";
-      continue;
+    const ScriptCommand* command = Find(grammar, parts.command);
+    if (command == nullptr || !command->carriesOn) {
+      if (const std::string why = settle(); !why.empty()) return fail(why);
+      if (reading.script.ended) return fail(Quoted(parts.command) + " after the end line");
     }
-    if (const std::string why = closeFile(); !why.empty()) return fail(why);
-    if (script.ended) return fail("\"" + std::string(command) + "\" after the end line");
-
-    const auto at = static_cast<std::uint32_t>(time);
-    if (command == "end") {
-      if (!arg.empty()) return fail("end takes nothing after it");
-      script.ended = true;
-    } else if (command == "seed") {
-      const auto n = Decimal<std::uint64_t>(arg);
-      if (!n) return fail("seed needs a number, not \"" + std::string(arg) + "\"");
-      script.seed = *n;
-    } else if (command == "listed" || command == "file") {
-      auto [word, fields] = NextWord(rest);
-      const auto place = PlaceOfWord(word);
-      if (!place) return fail(std::string(command) + " needs game or levels, not \"" + std::string(word) + "\"");
-      OpenFile file;
-      file.file.place = *place;
-      if (command == "file") {
-        const auto [sizeWord, afterSize] = NextWord(fields);
-        const auto [checkWord, afterCheck] = NextWord(afterSize);
-        const auto size = Decimal<std::uint64_t>(sizeWord);
-        std::uint64_t check = 0;
-        bool checkOk = checkWord.size() == 16;
-        for (const char c : checkWord) {
-          checkOk = checkOk && HexValue(c) >= 0;
-          check = check * 16 + static_cast<std::uint64_t>(std::max(HexValue(c), 0));
-        }
-        if (!size || !checkOk) return fail("file needs a size, a check of 16 hexadecimal digits and a name");
-        file.size = *size;
-        file.check = check;
-        fields = afterCheck;
-      }
-      const auto name = UnescapedBytes(TrimBlanks(fields));
-      if (!name || !PlainFileName(*name)) return fail(std::string(command) + " needs a plain file name, not \"" + std::string(fields) + "\"");
-      file.file.name = *name;
-      if (command == "listed") {
-        script.files.push_back(std::move(file.file));
-      } else {
-        file.file.bytes = std::string();
-        open = std::move(file);
-      }
-    } else if (command == "wait") {
-      const auto ms = Decimal<std::uint32_t>(arg);
-      if (!ms) return fail("wait needs a number of milliseconds, not \"" + std::string(arg) + "\"");
-      time += *ms;
-      if (time > std::numeric_limits<std::uint32_t>::max()) return fail("the script runs too long");
-    } else if (command == "key") {
-      if (arg.empty()) return fail("key needs a key name");
-      const auto bytes = KeyNameBytes(arg);
-      if (!bytes) return fail("unknown key \"" + std::string(arg) + "\"");
-      script.events.push_back({at, ScriptEvent::Kind::Keys, *bytes, {}});
-    } else if (command == "text") {
-      const auto chars = DecodeUtf8(rest);
-      if (!chars) return fail("text is not UTF-8");
-      std::string bytes;
-      for (const char32_t c : *chars) {
-        const auto byte = UnicodeToCp437(c);
-        if (!byte) return fail("text holds a character with no code page 437 byte: " + EncodeUtf8(c));
-        bytes += static_cast<char>(*byte);
-      }
-      if (!bytes.empty()) script.events.push_back({at, ScriptEvent::Kind::Keys, bytes, {}});
-    } else if (command == "byte") {
-      const auto n = Decimal<unsigned>(arg);
-      if (!n || *n > 255) return fail("byte needs a number from 0 to 255, not \"" + std::string(arg) + "\"");
-      script.events.push_back({at, ScriptEvent::Kind::Keys, std::string(1, static_cast<char>(*n)), {}});
-    } else if (command == "shot") {
-      if (arg.empty()) return fail("shot needs a file name");
-      // A control byte (a stray CR, say) in a file name cannot be written
-      // back into a script line as it stands, nor would it make a file name
-      // anyone means.
-      if (std::any_of(arg.begin(), arg.end(), [](char c) { return static_cast<unsigned char>(c) < 32; }))
-        return fail("a shot's file name holds a control character");
-      script.events.push_back({at, ScriptEvent::Kind::Shot, {}, std::string(arg)});
-    } else {
-      return fail("unknown command \"" + std::string(command) + "\"");
-    }
+    if (command == nullptr) return fail("unknown command " + Quoted(parts.command));
+    if (const std::string why = command->handle(reading, parts); !why.empty()) return fail(why);
   }
-  if (const std::string why = closeFile(); !why.empty()) return fail(why);
-  script.endTime = static_cast<std::uint32_t>(time);
-  return script;
+  if (const std::string why = settle(); !why.empty()) return fail(why);
+  reading.script.endTime = static_cast<std::uint32_t>(reading.time);
+  return std::move(reading.script);
 }

@@ -6,7 +6,8 @@
 //   text STRING  every character of the rest of the line as a key
 //   byte N       the raw byte N (0..255)
 //   shot FILE    the screen saved as a PNG
-// A replay adds:
+// A replay adds (read in replay.cpp; its waits are a day at most, its shot
+// names plain file names):
 //   seed N       the random generator is seeded from N plus the clock
 //   listed game|levels NAME
 //                a file the game directory (or the bundled levels) held
@@ -23,8 +24,10 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/machine/text_file.h"
@@ -53,15 +56,66 @@ struct KeyScript {
   std::string error;                // "" when the script was taken, else a one-line reason
 };
 
-KeyScript ParseKeyScript(std::string_view text);
+// Reading a script, line by line, through tables of commands.
+struct ScriptLine {
+  std::string_view command;
+  std::string_view rest;  // everything after the command and the one blank after it
+  std::string_view arg;   // rest without the blanks around it and a trailing comment
+};
 
-// A replay's lines for what it holds.
-std::string ListedFileLine(FilePlace place, std::string_view name);
-std::string EmbeddedFileLines(FilePlace place, std::string_view name, std::string_view bytes);
+struct ScriptReading {
+  KeyScript script;
+  std::uint64_t time = 0;  // what the waits so far come to
+  // A replay's embedded file while its data lines are read, with what its
+  // bytes must come to.
+  struct OpenFile {
+    EmbeddedFile file;
+    std::uint64_t size = 0, check = 0;
+    bool lastSeen = false;
+  };
+  std::optional<OpenFile> open;
+};
+
+// What a command does: "" when its line is taken, otherwise the reason it is
+// refused (one line; bytes of the script in it escaped, see Quoted).
+using ScriptHandler = std::string (*)(ScriptReading&, const ScriptLine&);
+struct ScriptCommand {
+  std::string_view name;
+  ScriptHandler handle;
+  bool carriesOn = false;  // a line of the command before it (a replay's data lines)
+};
+using CommandTable = std::span<const ScriptCommand>;
+
+struct ScriptGrammar {
+  std::vector<CommandTable> tables;  // the first that names a command handles it
+  // Before every command that does not carry on the one before it, and at the
+  // script's end: "" or the reason the script is refused.
+  std::string (*settle)(ScriptReading&) = nullptr;
+};
+
+// The commands of a key script: wait, key, text, byte and shot.
+CommandTable KeyScriptCommands();
+// The command of that name in the table; nullptr for none.
+const ScriptCommand* FindCommand(CommandTable table, std::string_view name);
+// The script taken whole, or its first refused line ("script line N: why")
+// and nothing else.
+KeyScript ReadScript(std::string_view text, const ScriptGrammar& grammar);
+
+// Bytes of a script as a refusal quotes them: escaped as a replay writes
+// them, in double quotes, so the refusal stays one printable line; past the
+// first 60 bytes only their count ("..." and N bytes more).
+std::string Quoted(std::string_view bytes);
 // Bytes as a replay writes them on one line: printable ASCII as it stands,
 // anything else (and a blank at the line's end) escaped.
 std::string EscapedBytes(std::string_view bytes);
+// The bytes of an escaped line; nothing when an escape is broken.
+std::optional<std::string> UnescapedBytes(std::string_view line);
 std::uint64_t FileCheck(std::string_view bytes);
+// A number of decimal digits only, no sign.
+std::optional<std::uint64_t> DecimalNumber(std::string_view s);
+std::string_view TrimBlanks(std::string_view s);
+// The next word of s and what follows it, without the blanks between.
+std::pair<std::string_view, std::string_view> NextWord(std::string_view s);
 
 // The bytes a key name gives (an extended key 0 and its scan code); nothing
 // for an unknown name.

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -47,13 +48,23 @@ bool Encode(std::FILE* out, const ScreenBuffer& pixels, const Palette& palette) 
   return true;
 }
 
+// Only a regular file or nothing is replaced: never a link (nor what it
+// points to), a device, a FIFO or a directory.
+bool MayReplace(const std::filesystem::path& file) {
+  struct stat info {};
+  if (::lstat(file.c_str(), &info) == 0) return S_ISREG(info.st_mode);
+  return errno == ENOENT;
+}
+
 }  // namespace
 
 // Written beside the target and renamed over it, like every file the game
 // writes: a shot that cannot be written whole leaves no file, or the old one.
 bool WritePngShot(const std::filesystem::path& file, const ScreenBuffer& pixels, const Palette& palette) {
+  if (!MayReplace(file)) return false;
   const std::filesystem::path dir = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
-  std::string tmp = (dir / ("." + file.filename().string() + ".XXXXXX")).string();
+  const std::string name = file.filename().string();
+  std::string tmp = (dir / ("." + name + ".XXXXXX")).string();
   const int fd = ::mkstemp(tmp.data());
   if (fd < 0) return false;
   const mode_t mask = ::umask(0);
@@ -68,7 +79,9 @@ bool WritePngShot(const std::filesystem::path& file, const ScreenBuffer& pixels,
   ok = std::fflush(out.get()) == 0 && ok;
   ok = ::fsync(fd) == 0 && ok;
   ok = std::fclose(out.release()) == 0 && ok;
-  if (ok && ::rename(tmp.c_str(), file.c_str()) == 0) return true;
+  // Looked at again just before the rename, so little room is left for a
+  // link put in its place while the picture was written.
+  if (ok && MayReplace(file) && ::rename(tmp.c_str(), file.c_str()) == 0) return true;
   ::unlink(tmp.c_str());
   return false;
 }

@@ -7,6 +7,7 @@
 
 #include "platform/machine/backend.h"
 #include "platform/replay/key_script.h"
+#include "platform/replay/replay.h"
 #include "platform/machine/machine.h"
 
 namespace {
@@ -92,10 +93,14 @@ void Recorder::Taken(std::uint8_t byte, std::uint64_t time) {
   frontRecorded_ = false;
 }
 
+// A replay's shot is a plain file name, written where its player chooses: a
+// script's shot is kept as its file name alone, or not at all.
 void Recorder::Shot(std::uint64_t time, const std::string& file) {
+  const std::string name = std::filesystem::path(file).filename().string();
+  if (!PlainShotName(name)) return;
   WritePendingZero();
   MoveTo(time);
-  events_ += "shot " + file + "\n";
+  events_ += "shot " + name + "\n";
 }
 
 void Recorder::Listed(FilePlace place, const std::vector<std::string>& names) {

@@ -1,12 +1,236 @@
 #include "platform/replay/replay.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <charconv>
+#include <system_error>
+#include <utility>
+
 #include "platform/machine/text_file.h"
 
+namespace {
+
+std::string_view PlaceWord(FilePlace place) { return place == FilePlace::Game ? "game" : "levels"; }
+
+std::optional<FilePlace> PlaceOfWord(std::string_view word) {
+  if (word == "game") return FilePlace::Game;
+  if (word == "levels") return FilePlace::Levels;
+  return std::nullopt;
+}
+
+// A plain file name: nothing that could reach outside the game directory.
+bool PlainFileName(std::string_view name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  return name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
+}
+
+std::string Hex64(std::uint64_t value) {
+  constexpr std::string_view digits = "0123456789abcdef";
+  std::string hex(16, '0');
+  for (int i = 15; i >= 0; --i, value >>= 4) hex[static_cast<std::size_t>(i)] = digits[value & 15];
+  return hex;
+}
+
+std::optional<std::uint64_t> Hex64Value(std::string_view word) {
+  std::uint64_t value = 0;
+  if (word.size() != 16) return std::nullopt;
+  const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), value, 16);
+  if (ec != std::errc{} || end != word.data() + word.size()) return std::nullopt;
+  return value;
+}
+
+std::string FileName(const ScriptReading::OpenFile& open) { return "the embedded file " + Quoted(open.file.name); }
+
+std::string Seed(ScriptReading& r, const ScriptLine& line) {
+  const auto n = DecimalNumber(line.arg);
+  if (!n) return "seed needs a number, not " + Quoted(line.arg);
+  r.script.seed = *n;
+  return "";
+}
+
+std::string End(ScriptReading& r, const ScriptLine& line) {
+  if (!line.arg.empty()) return "end takes nothing after it";
+  r.script.ended = true;
+  return "";
+}
+
+// "listed PLACE NAME" and "file PLACE SIZE CHECK NAME" begin alike.
+std::optional<FilePlace> Place(std::string_view command, std::string_view word, std::string& why) {
+  const auto place = PlaceOfWord(word);
+  if (!place) why = std::string(command) + " needs game or levels, not " + Quoted(word);
+  return place;
+}
+
+std::optional<std::string> Name(std::string_view command, std::string_view field, std::string& why) {
+  auto name = UnescapedBytes(field);
+  if (!name || !PlainFileName(*name)) {
+    why = std::string(command) + " needs a plain file name, not " + Quoted(field);
+    return std::nullopt;
+  }
+  return name;
+}
+
+std::string Listed(ScriptReading& r, const ScriptLine& line) {
+  const auto [word, field] = NextWord(line.rest);
+  std::string why;
+  const auto place = Place(line.command, word, why);
+  if (!place) return why;
+  auto name = Name(line.command, TrimBlanks(field), why);
+  if (!name) return why;
+  r.script.files.push_back({*place, std::move(*name), std::nullopt});
+  return "";
+}
+
+std::string File(ScriptReading& r, const ScriptLine& line) {
+  const auto [word, fields] = NextWord(line.rest);
+  std::string why;
+  const auto place = Place(line.command, word, why);
+  if (!place) return why;
+  const auto [sizeWord, afterSize] = NextWord(fields);
+  const auto [checkWord, afterCheck] = NextWord(afterSize);
+  const auto size = DecimalNumber(sizeWord);
+  const auto check = Hex64Value(checkWord);
+  if (!size || !check) return "file needs a size, a check of 16 hexadecimal digits and a name";
+  auto name = Name(line.command, TrimBlanks(afterCheck), why);
+  if (!name) return why;
+  ScriptReading::OpenFile open{{*place, std::move(*name), std::string()}, *size, *check};
+  // The game reads no more of a file than its first megabyte, so a recording
+  // never holds a larger one.
+  if (*size > GameFileCap)
+    return FileName(open) + " is larger than a game file can be (" + std::to_string(GameFileCap) + " bytes)";
+  r.open = std::move(open);
+  return "";
+}
+
+// "data" and "last": a line of the embedded file being read.
+std::string Data(ScriptReading& r, const ScriptLine& line) {
+  if (!r.open || r.open->lastSeen) return "a " + std::string(line.command) + " line outside an embedded file";
+  ScriptReading::OpenFile& open = *r.open;
+  const auto bytes = UnescapedBytes(line.rest);
+  if (!bytes) return FileName(open) + " is garbled: a broken escape";
+  std::string& held = *open.file.bytes;
+  held += *bytes;
+  if (line.command == "data") held += '\n';
+  open.lastSeen = line.command == "last";
+  // More bytes than the file line said: refused now, before they pile up.
+  if (held.size() > open.size)
+    return FileName(open) + " is garbled: more than its " + std::to_string(open.size) + " bytes";
+  return "";
+}
+
+constexpr std::array<ScriptCommand, 6> Commands{{
+    {"seed", Seed},
+    {"listed", Listed},
+    {"file", File},
+    {"data", Data, true},
+    {"last", Data, true},
+    {"end", End},
+}};
+
+// In a replay a shot is a plain file name, written into the directory the
+// player chose for the shots: the replay says nothing about where.
+std::string ReplayShot(ScriptReading& r, const ScriptLine& line) {
+  if (!PlainShotName(line.arg))
+    return "a shot's file name must be a plain file name of printable characters, not " + Quoted(line.arg);
+  r.script.events.push_back({static_cast<std::uint32_t>(r.time), ScriptEvent::Kind::Shot, {}, std::string(line.arg)});
+  return "";
+}
+
+// A longer wait is no game anyone played; with shots every few milliseconds
+// it would only fill the disk.
+std::string ReplayWait(ScriptReading& r, const ScriptLine& line) {
+  if (const auto ms = DecimalNumber(line.arg); ms && *ms > LongestWait)
+    return "wait " + std::to_string(*ms) + " is longer than a day (" + std::to_string(LongestWait) + " ms)";
+  return FindCommand(KeyScriptCommands(), "wait")->handle(r, line);
+}
+
+// What a replay reads otherwise than a key script.
+constexpr std::array<ScriptCommand, 2> ReplayOwnKeyCommands{{{"shot", ReplayShot}, {"wait", ReplayWait}}};
+
+}  // namespace
+
+CommandTable ReplayCommands() { return Commands; }
+
+std::string CloseEmbeddedFile(ScriptReading& r) {
+  if (!r.open) return "";
+  ScriptReading::OpenFile open = std::move(*r.open);
+  r.open.reset();
+  const std::string& bytes = *open.file.bytes;
+  if (bytes.size() != open.size)
+    return FileName(open) + " is cut short or garbled: " + std::to_string(bytes.size()) + " bytes, not " +
+           std::to_string(open.size);
+  if (FileCheck(bytes) != open.check) return FileName(open) + " is garbled: its bytes do not match their check";
+  r.script.files.push_back(std::move(open.file));
+  return "";
+}
+
+bool PlainShotName(std::string_view name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  return std::all_of(name.begin(), name.end(), [](char c) { return c >= ' ' && c < 0x7F && c != '/'; });
+}
+
+KeyScript ParseKeyScript(std::string_view text) {
+  return ReadScript(text, {{KeyScriptCommands(), ReplayCommands()}, CloseEmbeddedFile});
+}
+
 ReplayRead ParseReplay(std::string_view text) {
-  ReplayRead read{ParseKeyScript(text), {}};
+  ReplayRead read{ReadScript(text, {{ReplayOwnKeyCommands, Commands, KeyScriptCommands()}, CloseEmbeddedFile}), {}};
   if (!read.script.error.empty()) read.error = "damaged: " + read.script.error;
   else if (!read.script.ended) read.error = "cut short: its end line is missing";
   return read;
+}
+
+ScriptFile ReadScriptFile(const std::filesystem::path& file, std::size_t cap) {
+  const auto refused = [&](const std::string& why) { return ScriptFile{{}, why}; };
+  const std::string name = EscapedBytes(file.string());  // a file's name may hold any byte
+  // Opened without waiting, so a FIFO is refused at once instead of blocking.
+  const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return refused("cannot read " + name + ": " + std::generic_category().message(errno));
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return refused(name + " is not a regular file");
+  const auto tooLarge = [&] { return refused(name + " is larger than " + std::to_string(cap >> 20) + " MiB"); };
+  // Its size is known before a byte is read: a huge or sparse file costs nothing.
+  if (static_cast<std::uintmax_t>(info.st_size) > cap) return tooLarge();
+  ScriptFile read;
+  std::array<char, 64 * 1024> chunk{};
+  for (;;) {
+    const std::size_t want = std::min(chunk.size(), cap + 1 - read.text.size());
+    const ssize_t n = ::read(fd, chunk.data(), want);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return refused("cannot read " + name + ": " + std::generic_category().message(errno));
+    if (n == 0) break;
+    read.text.append(chunk.data(), static_cast<std::size_t>(n));
+    if (read.text.size() > cap) return tooLarge();  // it grew while being read
+  }
+  return read;
+}
+
+std::string ListedFileLine(FilePlace place, std::string_view name) {
+  return "listed " + std::string(PlaceWord(place)) + " " + EscapedBytes(name) + "\n";
+}
+
+std::string EmbeddedFileLines(FilePlace place, std::string_view name, std::string_view bytes) {
+  std::string text = "file " + std::string(PlaceWord(place)) + " " + std::to_string(bytes.size()) + " " +
+                     Hex64(FileCheck(bytes)) + " " + EscapedBytes(name) + "\n";
+  while (!bytes.empty()) {
+    const auto eol = bytes.find('\n');
+    if (eol == std::string_view::npos) {
+      text += "last " + EscapedBytes(bytes) + "\n";
+      break;
+    }
+    text += "data " + EscapedBytes(bytes.substr(0, eol)) + "\n";
+    bytes.remove_prefix(eol + 1);
+  }
+  return text;
 }
 
 void UseReplayFiles(const KeyScript& replay) {

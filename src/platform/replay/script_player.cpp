@@ -1,48 +1,56 @@
 #include "platform/replay/script_player.h"
 
-#include <algorithm>
 #include <cstdio>
-#include <vector>
+#include <string>
 
 #include "platform/machine/backend.h"
 #include "platform/machine/graphics.h"
 #include "platform/machine/machine.h"
 #include "platform/replay/png_shot.h"
 
-ScriptPlayer::ScriptPlayer(const KeyScript& script, std::filesystem::path shotDir)
-    : events_(script.events.begin(), script.events.end()), endTime_(script.endTime), shotDir_(std::move(shotDir)) {}
+ScriptPlayer::ScriptPlayer(KeyScript script, ShotPlan shots)
+    : events_(std::move(script.events)), endTime_(script.endTime), shots_(std::move(shots)) {}
+
+const ScriptEvent* ScriptPlayer::NextEvent() const { return next_ < events_.size() ? &events_[next_] : nullptr; }
+
+std::optional<std::uint64_t> ScriptPlayer::NextPeriodicShot() const {
+  if (shots_.every == 0 || periodicTaken_ >= MostShots) return std::nullopt;
+  const std::uint64_t t = (periodicTaken_ + 1) * shots_.every;
+  if (t > endTime_) return std::nullopt;
+  return t;
+}
+
+void ScriptPlayer::TakeShot(const std::filesystem::path& path) const {
+  if (!WritePngShot(path, ScreenPixels(), ScreenPalette()))
+    std::fprintf(stderr, "kiemurakilpa: cannot write the shot %s\n", EscapedBytes(path.string()).c_str());
+}
 
 void ScriptPlayer::CarryOutDue(std::uint64_t clock) {
-  while (!events_.empty() && events_.front().time <= clock) {
-    const ScriptEvent event = std::move(events_.front());
-    events_.pop_front();
+  for (;;) {
+    const auto periodic = NextPeriodicShot();
+    const ScriptEvent* due = NextEvent();
+    if (due && due->time > clock) due = nullptr;
+    // A periodic shot comes before the commands of its time.
+    if (periodic && *periodic <= clock && (!due || *periodic <= due->time)) {
+      char name[32];
+      std::snprintf(name, sizeof name, "shot-%06llu.png", static_cast<unsigned long long>(++periodicTaken_));
+      TakeShot(shots_.everyDir / name);
+      continue;
+    }
+    if (!due) return;
+    const ScriptEvent& event = *due;
+    ++next_;
     if (event.kind == ScriptEvent::Kind::Keys) {
       for (const char b : event.bytes) Keys().Push(static_cast<std::uint8_t>(b));
       continue;
     }
-    const std::filesystem::path path = shotDir_ / event.file;
-    if (!WritePngShot(path, ScreenPixels(), ScreenPalette()))
-      std::fprintf(stderr, "kiemurakilpa: cannot write the shot %s\n", path.c_str());
+    if (shots_.dir) TakeShot(*shots_.dir / event.file);
     if (RunRecording* recorder = TheMachine().recorder.get()) recorder->Shot(event.time, event.file);
   }
 }
 
 std::optional<std::uint64_t> ScriptPlayer::NextTime() const {
-  if (events_.empty()) return std::nullopt;
-  return events_.front().time;
-}
-
-void AddShotsEvery(KeyScript& script, std::uint32_t every, const std::filesystem::path& dir) {
-  if (every == 0) return;
-  std::vector<ScriptEvent> merged;
-  auto next = script.events.begin();
-  int number = 0;
-  for (std::uint64_t t = every; t <= script.endTime; t += every) {
-    for (; next != script.events.end() && next->time < t; ++next) merged.push_back(std::move(*next));
-    char name[32];
-    std::snprintf(name, sizeof name, "shot-%06d.png", ++number);
-    merged.push_back({static_cast<std::uint32_t>(t), ScriptEvent::Kind::Shot, {}, (dir / name).string()});
-  }
-  for (; next != script.events.end(); ++next) merged.push_back(std::move(*next));
-  script.events = std::move(merged);
+  auto next = NextPeriodicShot();
+  if (const ScriptEvent* event = NextEvent(); event && (!next || event->time < *next)) next = event->time;
+  return next;
 }

@@ -4,31 +4,52 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <filesystem>
 #include <optional>
+#include <vector>
 
 #include "platform/replay/key_script.h"
+
+// The most shots --shots-every takes in one run: as many as their six-digit
+// names count.
+inline constexpr std::uint64_t MostShots = 999999;
+// How many shots every `every` milliseconds a script of that end time gives.
+constexpr std::uint64_t ShotsEveryCount(std::uint32_t endTime, std::uint32_t every) {
+  return every == 0 ? 0 : endTime / every;
+}
+
+// Where the shots of a run go.
+struct ShotPlan {
+  // Shots are written relative to this; nothing: no shot writes anything
+  // (a replay watched in the window).
+  std::optional<std::filesystem::path> dir = std::filesystem::path(".");
+  // A shot every this many milliseconds of the script's time, up to its end,
+  // as everyDir/shot-000001.png and on; 0 for none. Each is taken when its
+  // time comes, before the keys of that time.
+  std::uint32_t every = 0;
+  std::filesystem::path everyDir;
+};
 
 class ScriptPlayer {
  public:
   ScriptPlayer() = default;
-  // Shots are written relative to shotDir.
-  ScriptPlayer(const KeyScript& script, std::filesystem::path shotDir);
+  ScriptPlayer(KeyScript script, ShotPlan shots);
 
   // Every command whose time has come.
   void CarryOutDue(std::uint64_t clock);
   // The time of the next command; nothing when all are done.
   std::optional<std::uint64_t> NextTime() const;
-  bool Done() const { return events_.empty(); }
+  bool Done() const { return !NextTime(); }
   std::uint32_t EndTime() const { return endTime_; }
 
  private:
-  std::deque<ScriptEvent> events_;
-  std::uint32_t endTime_ = 0;
-  std::filesystem::path shotDir_ = ".";
-};
+  std::optional<std::uint64_t> NextPeriodicShot() const;
+  const ScriptEvent* NextEvent() const;  // nothing when all are carried out
+  void TakeShot(const std::filesystem::path& path) const;
 
-// Shots added to a script every `every` milliseconds of its time, up to its
-// end, as dir/shot-000001.png and on; a shot comes before keys of its time.
-void AddShotsEvery(KeyScript& script, std::uint32_t every, const std::filesystem::path& dir);
+  std::vector<ScriptEvent> events_;
+  std::size_t next_ = 0;  // the first of events_ not yet carried out
+  std::uint32_t endTime_ = 0;
+  ShotPlan shots_;
+  std::uint64_t periodicTaken_ = 0;  // shot-000001.png ... so far
+};

@@ -4,10 +4,12 @@
 #include <dlfcn.h>
 #include <glob.h>
 #include <poll.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -90,6 +92,26 @@ Xlib HookXlib() {
   return x;
 }
 
+// SIGHUP (the terminal closed) quits as SIGTERM does: it is passed on as
+// SIGTERM, which SDL turns into a quit event. Left alone when SDL took no
+// SIGTERM or SIGHUP is ignored (nohup).
+void PassHangUpOn(int) { ::kill(::getpid(), SIGTERM); }
+
+void QuitOnHangUp(bool on) {
+  struct sigaction current {};
+  if (on) {
+    struct sigaction term {};
+    if (::sigaction(SIGTERM, nullptr, &term) != 0 || term.sa_handler == SIG_DFL || term.sa_handler == SIG_IGN) return;
+    if (::sigaction(SIGHUP, nullptr, &current) != 0 || current.sa_handler != SIG_DFL) return;
+    struct sigaction hangUp {};
+    hangUp.sa_handler = PassHangUpOn;
+    sigemptyset(&hangUp.sa_mask);
+    ::sigaction(SIGHUP, &hangUp, nullptr);
+  } else if (::sigaction(SIGHUP, nullptr, &current) == 0 && current.sa_handler == PassHangUpOn) {
+    std::signal(SIGHUP, SIG_DFL);
+  }
+}
+
 // ---------------------------------------------------------------- renderer
 
 bool HasRenderNode() {
@@ -145,6 +167,7 @@ class Window final : public Backend {
     ChooseRenderer();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return {std::string(NoDisplay), 2};
     open_ = true;
+    QuitOnHangUp(true);
     // SDL falls back to drivers that show nothing; a window nobody sees
     // would run for ever.
     const std::string_view driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
@@ -188,6 +211,7 @@ class Window final : public Backend {
       (void)window_.release();
       return;
     }
+    QuitOnHangUp(false);
     SDL_StopTextInput();
     presenter_ = ScreenPresenter{};
     renderer_.reset();
@@ -204,7 +228,7 @@ class Window final : public Backend {
 
   // Plays a replay instead of the keyboard: its keys at the game's pace.
   void WatchReplay(const KeyScript& script) {
-    replay_.emplace(script, ".");
+    replay_.emplace(script, ShotPlan{std::nullopt, 0, {}});  // watched: its shots write nothing
     seedBase_ = script.seed;
     ShowSpeed();
   }
@@ -601,8 +625,8 @@ class Window final : public Backend {
     }
   }
 
-  // Closing the window, SIGINT and SIGTERM (SDL turns both into a quit
-  // event) end the program as the main menu's quit does. A second request
+  // Closing the window, SIGINT, SIGTERM and SIGHUP (SDL turns them into a
+  // quit event) end the program as the main menu's quit does. A second request
   // while the first is being carried out is not taken.
   void RequestQuit() {
     if (quitting_) return;

@@ -1,4 +1,4 @@
-#include "menus/bevel_box.h"
+#include "playfield/bevel_box.h"
 
 #include "platform/machine/graphics.h"
 

@@ -1,0 +1,42 @@
+# The rules the bundled sets keep, checked by tools/level_sets.py from the
+# level tool's own figures: the strict check of every map, each set's rising
+# difficulty, walls on three layers and no copied layer from set B on, and
+# levels/README.md's table of the sets. They hold only for sets made to the
+# rules, so they run with KIEMURA_LEVEL_RAMP_CHECKS on; the planted faults
+# that show the script catches them always run.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+set(KIEMURA_LEVEL_SETS ${PROJECT_SOURCE_DIR}/tools/level_sets.py)
+set(KIEMURA_LEVEL_SETS_ARGS --tool $<TARGET_FILE:kiemurakilpa-levels> --maps ${PROJECT_SOURCE_DIR}/levels/maps
+    --readme ${PROJECT_SOURCE_DIR}/levels/README.md)
+
+if(KIEMURA_LEVEL_RAMP_CHECKS)
+  add_test(NAME LevelTool.EveryBundledMapPassesTheStrictCheck
+    COMMAND kiemurakilpa-levels check --strict ${KIEMURA_LEVEL_MAPS})
+  add_test(NAME LevelSets.EachSetRises
+    COMMAND Python3::Interpreter ${KIEMURA_LEVEL_SETS} ramp ${KIEMURA_LEVEL_SETS_ARGS})
+  add_test(NAME LevelSets.FromSetBOnThreeWalledLayersAndNoLayerCopied
+    COMMAND Python3::Interpreter ${KIEMURA_LEVEL_SETS} layers ${KIEMURA_LEVEL_SETS_ARGS})
+  add_test(NAME LevelSets.TheReadmesTableIsWhatTheMapsGive
+    COMMAND Python3::Interpreter ${KIEMURA_LEVEL_SETS} readme --check ${KIEMURA_LEVEL_SETS_ARGS})
+endif()
+
+# A few levels' figures and a set check's findings, each with its faults: a
+# level easier than the one before it, set A's hardest level as hard as set
+# E's easiest (a tie fails), short sets, a set B level walled on two layers and
+# a layer of set B copied from set A, while a copy within set A passes.
+set(KIEMURA_PLANTED_SETS ${PROJECT_SOURCE_DIR}/tests/levels/planted)
+set(KIEMURA_PLANTED_SETS_ARGS --maps ${KIEMURA_PLANTED_SETS}/maps --stats ${KIEMURA_PLANTED_SETS}/stats.csv
+    --copies ${KIEMURA_PLANTED_SETS}/copies.txt)
+add_test(NAME LevelSets.PlantedFaultsAreCaught_ramp
+  COMMAND Python3::Interpreter ${KIEMURA_LEVEL_SETS} ramp ${KIEMURA_PLANTED_SETS_ARGS}
+    --expect "set A has 2 levels, at least 10 wanted"
+    --expect "set A at 5 layers: taso2a.map (5.0) is easier than taso1a.map before it (9.0)"
+    --expect "set B has 2 levels, at least 10 wanted"
+    --expect "set C has 0 levels, at least 10 wanted"
+    --expect "set D has 0 levels, at least 10 wanted"
+    --expect "set E has 1 level, at least 10 wanted"
+    --expect "at 1 layer: set A's hardest, taso1a.map (20.0), is not below set E's easiest, taso1e.map (20.0)")
+add_test(NAME LevelSets.PlantedFaultsAreCaught_layers
+  COMMAND Python3::Interpreter ${KIEMURA_LEVEL_SETS} layers ${KIEMURA_PLANTED_SETS_ARGS}
+    --expect "taso1b.map: walls on 2 of its 5 layers, at least 3 wanted"
+    --expect "layer 2 of taso2a.map is nearly a copy of layer 0 of taso2b.map, mirrored left to right (9 cells apart)")

@@ -1,0 +1,3 @@
+#include "core/game_keys.h"
+
+#include "core/game_flow.h"
