@@ -4,8 +4,9 @@
 // page asks for nothing but its own files.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
+import fs from 'node:fs';
 import {
-  serveAndLaunch, openPage, sleep, press, toMainMenu, untilWaitingForKey, canvasRgb, pngRgb, replayNow, dropFile,
+  serveAndLaunch, openPage, sleep, press, toMainMenu, untilWaitingForKey, canvasRgb, pngRgb, dropFile,
 } from './harness.mjs';
 
 const shared = serveAndLaunch();
@@ -91,10 +92,16 @@ test('the screen downloads as a PNG of the game\'s picture; a dropped replay is 
   const png = pngRgb(await download.path());
   assert.ok(png.rgb.equals(await canvasRgb(page)), 'the PNG is the canvas');
 
-  // The replay of this visit so far, dropped on the page: it plays the
-  // intro again, to the end of its hold, where the replay's time ends and
-  // its last picture stays until Esc.
-  const { replay } = await replayNow(page);
+  // The replay of this visit so far, offered under the screen: the download
+  // is the recording as it stands. Dropped on the page, it plays the intro
+  // again, to the end of its hold, where the replay's time ends and its last
+  // picture stays until Esc.
+  await page.waitForSelector('#replays a.replay');
+  const [offered] = await Promise.all([page.waitForEvent('download'), page.click('#replays a.replay')]);
+  assert.match(offered.suggestedFilename(), /^kiemurakilpa-\d{8}-\d{6}\.txt$/);
+  const replay = fs.readFileSync(await offered.path());
+  assert.match(replay.toString('latin1'), /^# Kiemurakilpa replay/);
+  assert.match(replay.toString('latin1'), /^key Space$/m, 'the key that cut the intro short');
   await dropFile(page, 'katso.txt', replay);
   await page.waitForFunction(() => document.title.startsWith('Kiemurakilpa: uusinta'));
   await press(page, '+', '+', '+', '+');  // sixteen times as fast
