@@ -202,6 +202,13 @@ export function setupCfg(gameMode, speed, levelSet, growth = 20) {
     String(levelSet));
 }
 
+// pisteet.dat: ten names and scores, then the byte sum of those lines.
+export function highScoreFile(entries) {
+  const body = crlf(...entries.flatMap(([name, score]) => [name, String(score)]));
+  const sum = Array.from(Buffer.from(body, 'latin1')).reduce((a, b) => a + b, 0);
+  return body + String(sum);
+}
+
 // A level file: every cell a wall of colour 100 but the given empty ones,
 // then the three worms' starts.
 export function levelFile(emptyCells, starts) {

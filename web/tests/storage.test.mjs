@@ -5,7 +5,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
   serveAndLaunch, openPage, press, answer, setupCfg, RingLevel, putGameFiles, toMainMenu, untilWaitingForKey,
-  steerRoundTheRing, typeText, latin1, shot,
+  steerRoundTheRing, typeText, latin1, shot, highScoreFile,
 } from './harness.mjs';
 
 const shared = serveAndLaunch();
@@ -15,8 +15,12 @@ const Worm1 = [255, 0, 255];  // the default colour of worm 1
 test('settings, a saved game and a high-score entry with ä survive a reload', { timeout: 150000 }, async (t) => {
   const context = await shared.browser.newContext({ viewport: { width: 1000, height: 720 } });
   t.after(() => context.close());
-  // A game that can reach the table: five layers, speed 20, growth 20.
-  await putGameFiles(context, shared.server.url, { 'setup.cfg': setupCfg(1, 20, 6), 'taso1o.dat': RingLevel });
+  // Five layers, speed 20, growth 20, and a table of small scores: one food
+  // eaten on the lap is worth 1000, less a point a step, and enters it.
+  const table = Array.from({ length: 10 }, (_, i) => [i % 2 ? 'Kiemura-Kaisa' : 'Mato-Matti', 10 - i]);
+  await putGameFiles(context, shared.server.url, {
+    'setup.cfg': setupCfg(1, 20, 6), 'taso1o.dat': RingLevel, 'pisteet.dat': highScoreFile(table),
+  });
 
   const { page, problems } = await openPage(context, shared.server.url);
   await toMainMenu(page);
@@ -50,7 +54,8 @@ test('settings, a saved game and a high-score entry with ä survive a reload', {
 
   const before = await page.evaluate(() => ({ save: kiemura.gameFile('save.cfg'), scores: kiemura.gameFile('pisteet.dat') }));
   assert.match(latin1(before.save), /P\x84\x84/, 'the slot name in code page 437');
-  assert.match(latin1(before.scores), /^K\x84\x84rme\r\n\d+\r\n/m, 'the name in the table');
+  assert.match(latin1(before.scores), /^K\x84\x84rme\r\n\d+\r\nMato-Matti\r\n10\r\n/,
+    `the name at the top of the table: ${JSON.stringify(latin1(before.scores))}`);
   assert.deepEqual(problems, []);
   // Leaving the page writes the settings, as closing the window does.
   const stored = await page.evaluate(() => kiemura.stored());
