@@ -1,24 +1,21 @@
 # The rules the bundled sets keep, checked by tools/level_sets.py from the
 # level tool's own figures: the strict check of every map, each set's rising
 # difficulty, walls on three layers and no copied layer from set B on, and
-# levels/README.md's table of the sets. They hold only for sets made to the
-# rules, so they run with KIEMURA_LEVEL_RAMP_CHECKS on; the planted faults
-# that show the script catches them always run.
+# levels/README.md's table of the sets; and planted faults that show the
+# script catches them.
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 set(KIEMURA_LEVEL_SETS ${PROJECT_SOURCE_DIR}/tools/level_sets.py)
 set(KIEMURA_LEVEL_SETS_ARGS --tool $<TARGET_FILE:kiemurakilpa-levels> --maps ${PROJECT_SOURCE_DIR}/levels/maps
     --readme ${PROJECT_SOURCE_DIR}/levels/README.md)
 
-if(KIEMURA_LEVEL_RAMP_CHECKS)
-  add_test(NAME LevelTool.EveryBundledMapPassesTheStrictCheck
-    COMMAND kiemurakilpa-levels check --strict ${KIEMURA_LEVEL_MAPS})
-  add_test(NAME LevelSets.EachSetRises
-    COMMAND Python3::Interpreter ${KIEMURA_LEVEL_SETS} ramp ${KIEMURA_LEVEL_SETS_ARGS})
-  add_test(NAME LevelSets.FromSetBOnThreeWalledLayersAndNoLayerCopied
-    COMMAND Python3::Interpreter ${KIEMURA_LEVEL_SETS} layers ${KIEMURA_LEVEL_SETS_ARGS})
-  add_test(NAME LevelSets.TheReadmesTableIsWhatTheMapsGive
-    COMMAND Python3::Interpreter ${KIEMURA_LEVEL_SETS} readme --check ${KIEMURA_LEVEL_SETS_ARGS})
-endif()
+add_test(NAME LevelTool.EveryBundledMapPassesTheStrictCheck
+  COMMAND kiemurakilpa-levels check --strict ${KIEMURA_LEVEL_MAPS})
+add_test(NAME LevelSets.EachSetRises
+  COMMAND Python3::Interpreter ${KIEMURA_LEVEL_SETS} ramp ${KIEMURA_LEVEL_SETS_ARGS})
+add_test(NAME LevelSets.FromSetBOnThreeWalledLayersAndNoLayerCopied
+  COMMAND Python3::Interpreter ${KIEMURA_LEVEL_SETS} layers ${KIEMURA_LEVEL_SETS_ARGS})
+add_test(NAME LevelSets.TheReadmesTableIsWhatTheMapsGive
+  COMMAND Python3::Interpreter ${KIEMURA_LEVEL_SETS} readme --check ${KIEMURA_LEVEL_SETS_ARGS})
 
 # A few levels' figures and a set check's findings, each with its faults: a
 # level easier than the one before it, set A's hardest level as hard as set

@@ -41,12 +41,4 @@ if(KIEMURA_TESTS)
   enable_testing()
   # Every bundled map passes the tool's check.
   add_test(NAME LevelTool.EveryBundledMapPassesTheCheck COMMAND kiemurakilpa-levels check ${KIEMURA_LEVEL_MAPS})
-  # The maps already made to the bundled sets' rules pass the strict check;
-  # each map rebuilt joins this list.
-  set(KIEMURA_STRICT_LEVEL_MAPS)
-  foreach(n RANGE 1 10)
-    list(APPEND KIEMURA_STRICT_LEVEL_MAPS taso${n}a.map taso${n}b.map taso${n}c.map taso${n}d.map)
-  endforeach()
-  list(TRANSFORM KIEMURA_STRICT_LEVEL_MAPS PREPEND "${CMAKE_CURRENT_LIST_DIR}/../levels/maps/")
-  add_test(NAME LevelTool.RebuiltBundledMapsPassTheStrictCheck COMMAND kiemurakilpa-levels check --strict ${KIEMURA_STRICT_LEVEL_MAPS})
 endif()

@@ -47,7 +47,7 @@ LEAST_WALLED_LAYERS = 3
 MAP_NAME = re.compile(r"^taso([1-9][0-9]{0,2})([a-e])\.map$")
 
 # The pictures under the README's table: map, view, layers in play.
-PICTURES = [("taso1a.map", "side", 5), ("taso6c.map", "side", 5), ("taso10e.map", "top", 5)]
+PICTURES = [("taso1a.map", "side", 5), ("taso10c.map", "side", 5), ("taso9e.map", "top", 5)]
 
 TABLE_START = "<!-- The table of the sets, made by tools/level_sets.py readme --update; a test keeps it true. -->"
 TABLE_END = "<!-- The end of the table of the sets. -->"

@@ -60,5 +60,7 @@ std::optional<std::string> ChooseGameDirectory(const Options& options) {
     SetGameDirectory(*dir);
   }
   SetBundledLevelDirectory(BundledLevels());
+  // A replay plays in files of its own and leaves the directory as it is.
+  if (!options.replay) RemoveLeftoverTemporaryFiles();
   return std::nullopt;
 }

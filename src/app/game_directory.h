@@ -7,6 +7,7 @@
 
 struct Options;
 
-// Sets the game directory and the bundled level directory for the run; a
+// Sets the game directory and the bundled level directory for the run, and
+// clears the game directory of what killed writes left behind; a
 // reason when the directory named cannot be used.
 std::optional<std::string> ChooseGameDirectory(const Options& options);

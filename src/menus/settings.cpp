@@ -15,10 +15,6 @@ constexpr std::string_view SettingsFile = "setup.cfg";
 
 constexpr std::uint8_t EndOfText = 26;  // what a key past the file's end reads as
 
-constexpr std::int16_t DefaultGameMode = 1;
-constexpr std::int16_t DefaultGrowth = 20;
-constexpr std::int16_t DefaultSpeed = 50;
-constexpr std::int16_t DefaultLevelSet = 1;
 
 // [colour 1..5 - 1][red, green, blue]: background, field base, worms 1..3.
 constexpr std::array<std::array<std::int16_t, 3>, 5> DefaultColourTable{{
@@ -47,36 +43,36 @@ constexpr std::array<std::string_view, CheatCodeCount> CheatCodeTable{
     "pieni",  // eating adds no length
 };
 
-// A number from the file, or the fallback when it lies outside first..last:
-// a hand-edited file must not put the menus, the palette or the level files
-// outside their tables.
-std::int16_t NumberInRange(TextFile& file, int first, int last, std::int16_t fallback) {
-  const std::int32_t value = file.ReadNumber();
-  return value >= first && value <= last ? static_cast<std::int16_t>(value) : fallback;
-}
+// A number from the file, or the fallback when it lies outside first..last,
+// is not a number or is missing (the file ended early): a hand-edited or cut
+// file must not put the menus, the palette or the level files outside their
+// tables, nor turn every colour black. A line that is not a number costs only
+// its own value.
+std::int16_t NumberInRange(TextFile& file, const SettingRange& range) { return range.Checked(file.ReadNumberOrNothing()); }
 
 // A key byte: the next byte, then the rest of its line. 0 would never steer
-// (it starts every extended key), so it takes the key's default.
+// (it starts every extended key) and 26 is the end of the file, so either
+// takes the key's default.
 std::uint8_t KeyByte(TextFile& file, std::uint8_t fallback) {
   const std::uint8_t key = file.ReadByte();
   file.SkipLine();
-  return key == 0 ? fallback : key;
+  return key == 0 || key == EndOfText ? fallback : key;
 }
 
 void ReadSettings(TextFile& file) {
-  Game.GameMode = NumberInRange(file, 1, 6, DefaultGameMode);
-  Game.Growth = NumberInRange(file, 1, EndlessGrowthSetting, DefaultGrowth);
-  Game.Speed = NumberInRange(file, 0, 100, DefaultSpeed);
+  Game.GameMode = NumberInRange(file, GameModeSetting);
+  Game.Growth = NumberInRange(file, GrowthSetting);
+  Game.Speed = NumberInRange(file, SpeedSetting);
   for (int colour = 1; colour <= 5; ++colour) {
     for (std::size_t c = 0; c < 3; ++c)
       Game.ColourSettings[colour][c] =
-          NumberInRange(file, 0, 63, DefaultColourTable[static_cast<std::size_t>(colour - 1)][c]);
+          NumberInRange(file, {0, 63, DefaultColourTable[static_cast<std::size_t>(colour - 1)][c]});
   }
   for (int player = 1; player <= 3; ++player) {
     for (std::size_t slot = 0; slot < 6; ++slot)
       Game.KeyBindings[slot][player] = KeyByte(file, DefaultKeyTable[static_cast<std::size_t>(player - 1)][slot]);
   }
-  Game.LevelSet = NumberInRange(file, 1, 6, DefaultLevelSet);
+  Game.LevelSet = NumberInRange(file, LevelSetSetting);
 }
 
 }  // namespace
@@ -123,15 +119,15 @@ void SaveSettings() {
 }
 
 void InitSettings() {
-  Game.GameMode = DefaultGameMode;
+  Game.GameMode = GameModeSetting.fallback;
   Game.LayerJump = true;
   Game.WrapAtEdges = true;
-  Game.Speed = DefaultSpeed;
+  Game.Speed = SpeedSetting.fallback;
   DefaultKeyBindings();
   Game.PlayerOut.Fill(0);
   Game.SurvivalTicks.Fill(0);
-  Game.LevelSet = DefaultLevelSet;
-  Game.Growth = DefaultGrowth;
+  Game.LevelSet = LevelSetSetting.fallback;
+  Game.Growth = GrowthSetting.fallback;
   Game.CounterText.Fill({});
   Game.PlayerCount = 1;
   Game.SavesLeft = 5;

@@ -1,6 +1,25 @@
 // The settings and setup.cfg.
 #pragma once
 
+#include <cstdint>
+#include <optional>
+
+#include "core/game_state.h"
+
+// The range of a stored setting, and the value a file that gives none in it
+// takes instead: setup.cfg and the saves are read against these.
+struct SettingRange {
+  int first, last;
+  std::int16_t fallback;
+  std::int16_t Checked(std::optional<std::int32_t> value) const {
+    return value && *value >= first && *value <= last ? static_cast<std::int16_t>(*value) : fallback;
+  }
+};
+inline constexpr SettingRange GameModeSetting{1, 6, 1};
+inline constexpr SettingRange GrowthSetting{1, EndlessGrowthSetting, 20};
+inline constexpr SettingRange SpeedSetting{0, 100, 50};
+inline constexpr SettingRange LevelSetSetting{1, 6, 1};
+
 void InitSettings();
 void SaveSettings();
 void DefaultKeyBindings();

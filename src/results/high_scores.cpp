@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/worm_ring.h"
 #include "platform/machine/graphics.h"
@@ -64,27 +65,75 @@ void AddEntry(std::string& text, std::string_view name, std::int32_t score) {
   text += "\r\n";
 }
 
+// The default table's entries from the top: 1000 - i for i = 1..19, each
+// under both names in turn.
+template <typename Take>
+void ForEachDefaultEntry(Take take) {
+  for (int i = 1; i <= 19; ++i) {
+    for (const auto name : DefaultHighScoreNames) take(name, 1000 - i);
+  }
+}
+
 void WriteDefaultTable() {
   std::string text;
-  for (int i = 1; i <= 19; ++i) {
-    for (const auto name : DefaultHighScoreNames) AddEntry(text, name, 1000 - i);
-  }
+  ForEachDefaultEntry([&text](std::string_view name, std::int32_t score) { AddEntry(text, name, score); });
   WriteWithChecksum(HighScoreFile, text);
 }
 
-void ReadTable() {
+// The ten entries of the file; false when it cannot be opened.
+bool ReadTable() {
   TextFile file;
-  file.OpenRead(HighScoreFile);  // a file that cannot be read gives empty names and 0
+  if (!file.OpenRead(HighScoreFile)) return false;
   for (auto& entry : HighScoreTable) {
     entry.Name = file.ReadLine();  // the first 40 characters
     entry.Score = file.ReadNumber();
   }
+  return true;
+}
+
+// The table as the file holds it; the default table when the file is missing
+// or damaged (the file is then written anew with it) or cannot be read.
+void LoadTable() {
+  if (!FileExists(HighScoreFile) || !ChecksumValid(HighScoreFile)) WriteDefaultTable();
+  if (ReadTable()) return;
+  int position = 1;
+  ForEachDefaultEntry([&position](std::string_view name, std::int32_t score) {
+    if (position <= HighScoreEntries) HighScoreTable[position++] = {ShortText<HighScoreNameLength>(name), score};
+  });
 }
 
 void WriteTable() {
   std::string text;
   for (const auto& entry : HighScoreTable) AddEntry(text, entry.Name, entry.Score);
   WriteWithChecksum(HighScoreFile, text);
+}
+
+// The first position whose score is lower than this one; 0 when none is.
+int PositionFor(std::int32_t score) {
+  int position = 1;
+  while (position <= HighScoreEntries && HighScoreTable[position].Score >= score) ++position;
+  return position > HighScoreEntries ? 0 : position;
+}
+
+// The entry at the position, the ones from there moved a place down (the
+// last drops out).
+void InsertAt(int position, const HighScoreEntry& entry) {
+  for (int k = HighScoreEntries; k > position; --k) HighScoreTable[k] = HighScoreTable[k - 1];
+  HighScoreTable[position] = entry;
+}
+
+// The table written back with this game's new entries inserted, by the same
+// rule, into the table as the file holds it now: another game in the same
+// directory may have written its own entries since this one read it. A file
+// that cannot be read is left as it is.
+void MergeAndWriteTable(const std::vector<HighScoreEntry>& added) {
+  const SharedFileUpdate update;
+  if (CannotBeRead(HighScoreFile)) return;
+  if (FileExists(HighScoreFile) && ChecksumValid(HighScoreFile) && ReadTable()) {
+    for (const HighScoreEntry& entry : added)
+      if (const int position = PositionFor(entry.Score)) InsertAt(position, entry);
+  }
+  WriteTable();
 }
 
 void DrawRow(int position) {
@@ -170,12 +219,12 @@ bool ChecksumValid(std::string_view name) {
   return false;
 }
 
-void WriteWithChecksum(std::string_view name, std::string_view body) {
+bool WriteWithChecksum(std::string_view name, std::string_view body) {
   TextFile file;
-  if (!file.Create(name)) return;  // a write error is not reported
+  if (!file.Create(name)) return false;
   file.Write(body);
   file.WriteNumber(ByteSum(body));
-  file.Close();
+  return file.Close();
 }
 
 void DrawTopTen() {
@@ -187,32 +236,28 @@ void DrawTopTen() {
 }
 
 void ShowHighScores() {
-  if (!FileExists(HighScoreFile) || !ChecksumValid(HighScoreFile)) WriteDefaultTable();
-  ReadTable();
+  LoadTable();
 
   // A quit while a name is typed (the window closed, a signal) keeps every
   // qualifying score: the name typed so far, the default names after it.
   std::optional<ProgramExit> quit;
+  std::vector<HighScoreEntry> added;
   for (int player = 1; player <= PlayersInPlay(); ++player) {
-    int position = 1;
-    while (position <= HighScoreEntries && HighScoreTable[position].Score >= Game.Score[player]) ++position;
-    if (position > HighScoreEntries) continue;
-    for (int k = HighScoreEntries; k > position; --k) HighScoreTable[k] = HighScoreTable[k - 1];
-    HighScoreTable[position].Score = Game.Score[player];
-    HighScoreTable[position].Name = DefaultName(player);
-    if (quit) continue;
-    try {
-      EnterName(position, player);
-    } catch (const ProgramExit& exit) {
-      quit = exit;
+    const int position = PositionFor(Game.Score[player]);
+    if (position == 0) continue;
+    InsertAt(position, {ShortText<HighScoreNameLength>(DefaultName(player)), Game.Score[player]});
+    if (!quit) {
+      try {
+        EnterName(position, player);
+      } catch (const ProgramExit& exit) {
+        quit = exit;
+      }
     }
-  }
-  if (quit) {
-    WriteTable();
-    throw *quit;
+    added.push_back(HighScoreTable[position]);
   }
 
+  MergeAndWriteTable(added);
+  if (quit) throw *quit;
   DrawTopTen();
-  WriteTable();
   ReadKey();
 }

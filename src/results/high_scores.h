@@ -29,8 +29,9 @@ std::int32_t ByteSum(std::string_view bytes);
 void AppendChecksum(std::string_view name);
 // True when the file's last line equals the running byte sum at some byte.
 bool ChecksumValid(std::string_view name);
-// Writes the bytes and their checksum trailer as one whole file.
-void WriteWithChecksum(std::string_view name, std::string_view body);
+// Writes the bytes and their checksum trailer as one whole file; false when
+// they did not reach it (a write error is not shown to the player).
+bool WriteWithChecksum(std::string_view name, std::string_view body);
 
 // Shows the "TOP TEN" screen, enters every player of the game whose score
 // qualifies (with name entry), rewrites the table and waits for a key.

@@ -1,5 +1,8 @@
 #include "results/save_files.h"
 
+#include <algorithm>
+
+#include "menus/settings.h"
 #include "platform/machine/text_file.h"
 #include "playfield/level_files.h"
 #include "results/high_scores.h"
@@ -20,9 +23,13 @@ bool SixteenBit(int line) { return line != Score1Line && line != Score2Line && l
 
 std::int16_t Low16(std::int32_t value) { return static_cast<std::int16_t>(value & 0xFFFF); }
 
-void FreeSlot(int slot) {
-  SlotNames[slot] = FreeSlotName;
-  WriteSlotNames();
+// Slot N's line in save.cfg changed, and only it: the file is read again
+// (under the caller's hold on the game directory) so the names another game
+// in the same directory gave its slots meanwhile are kept.
+bool SetSlotLine(int slot, std::string_view name) {
+  ReadSlotNames();
+  SlotNames[slot] = name;
+  return WriteSlotNames();
 }
 
 bool LevelFileOfSaveExists(const std::array<std::int32_t, SaveValueCount>& values) {
@@ -49,14 +56,25 @@ void ReadSlotNames() {
   for (auto& name : SlotNames) name = file.ReadLine();  // a missing line is an empty name
 }
 
-void WriteSlotNames() {
+bool WriteSlotNames() {
   TextFile file;
-  if (!file.Create(SlotFile)) return;  // a write error is not reported
+  if (!file.Create(SlotFile)) return false;  // a write error is not reported
   for (const auto& name : SlotNames) {
     file.Write(name);
     file.WriteLineEnd();
   }
-  file.Close();
+  return file.Close();
+}
+
+// The name by value: SlotNames is read again before it is compared.
+void FreeSlotStillNamed(int slot, ShortText<SlotNameLength> name) {
+  const SharedFileUpdate update;
+  ReadSlotNames();
+  if (SlotNames[slot] != name) return;
+  // Free here also when save.cfg cannot be written: no slot offers a save
+  // that is not there.
+  SlotNames[slot] = FreeSlotName;
+  WriteSlotNames();
 }
 
 std::array<std::int32_t, SaveValueCount> ReadSaveValues(int slot) {
@@ -77,21 +95,36 @@ bool SaveValuesSound(const std::array<std::int32_t, SaveValueCount>& values) {
 
 void CheckSaveSlots() {
   if (!FileExists(SlotFile)) {
-    SlotNames.Fill(ShortText<SlotNameLength>(FreeSlotName));
-    WriteSlotNames();
-    return;
+    const SharedFileUpdate update;
+    // Another game may have made it meanwhile.
+    if (!FileExists(SlotFile)) {
+      SlotNames.Fill(ShortText<SlotNameLength>(FreeSlotName));
+      WriteSlotNames();
+      return;
+    }
   }
   ReadSlotNames();
   for (int slot = 1; slot <= SlotCount; ++slot) {
     if (SlotFree(slot)) continue;
+    const std::string file = SaveFileName(slot);
+    // A save file there that cannot be read keeps its slot; it is not offered.
+    if (CannotBeRead(file)) continue;
     // The save file is not deleted; the next save into the slot overwrites it.
-    if (!FileExists(SaveFileName(slot)) || !LevelFileOfSaveExists(ReadSaveValues(slot))) FreeSlot(slot);
+    if (!FileExists(file) || !LevelFileOfSaveExists(ReadSaveValues(slot))) FreeSlotStillNamed(slot, SlotNames[slot]);
   }
 }
 
-void WriteSaveFile(int slot, std::string_view name) {
-  SlotNames[slot] = name;
-  WriteSlotNames();
+bool SlotCanBeSaved(int slot) { return !CannotBeRead(SlotFile) && !CannotBeRead(SaveFileName(slot)); }
+
+bool WriteSaveFile(int slot, std::string_view name) {
+  // Neither the names nor a save the player cannot read now is written over.
+  if (!SlotCanBeSaved(slot)) return false;
+  const SharedFileUpdate update;
+  ReadSlotNames();
+  const ShortText<SlotNameLength> oldName = SlotNames[slot];
+  // The slot is free while its file changes, so no game ever sees its name
+  // with another game's save, nor the new name with the old save.
+  if (!SetSlotLine(slot, FreeSlotName)) return false;
   Game.SavesLeft -= 1;
 
   std::string text;
@@ -109,15 +142,20 @@ void WriteSaveFile(int slot, std::string_view name) {
   }
   line(Game.LayerCount);
   line(Game.LevelSet);
-  // The lines and their trailer reach the disk as one file.
-  WriteWithChecksum(SaveFileName(slot), text);
+  // The lines and their trailer reach the disk as one file; a save that did
+  // not leaves the old one under its old name.
+  const bool saved = WriteWithChecksum(SaveFileName(slot), text);
+  SetSlotLine(slot, saved ? ShortText<SlotNameLength>(name) : oldName);
+  return saved;
 }
 
 void LoadSaveFile(int slot) {
   const auto values = ReadSaveValues(slot);
   const auto value = [&values](int line) { return values[static_cast<std::size_t>(line - 1)]; };
   Game.LevelNumber = Low16(value(LevelLine));
-  Game.Speed = Low16(value(SpeedLine));
+  // A hand-edited speed outside the settings' range would give a step of a
+  // minute or more: it takes the default, as in setup.cfg.
+  Game.Speed = SpeedSetting.Checked(Low16(value(SpeedLine)));
   Game.SavesLeft = Low16(value(SavesLeftLine));
   Game.GameMode = Low16(value(GameModeLine));
   Game.Score[1] = value(Score1Line);
@@ -126,7 +164,9 @@ void LoadSaveFile(int slot) {
   Game.Lives[2] = Low16(value(Lives2Line));
   Game.Score[3] = value(Score3Line);
   Game.Lives[3] = Low16(value(Lives3Line));
-  Game.LayerCount = Low16(value(LayerCountLine));
+  // Held to the layers there are, so a hand-edited count neither bars the
+  // top ten nor stays for later games.
+  Game.LayerCount = static_cast<std::int16_t>(std::clamp<int>(Low16(value(LayerCountLine)), 1, FieldLayers));
   Game.LevelSet = Low16(value(LevelSetLine));
   for (int p = 1; p <= PlayerSlots; ++p)
     if (Game.Lives[p] == 0) Game.PlayerOut[p] = 1;

@@ -23,8 +23,11 @@ bool SlotFree(int slot);
 // The five names from save.cfg: each line's first 20 characters, a missing
 // line an empty name.
 void ReadSlotNames();
-// save.cfg written anew from SlotNames.
-void WriteSlotNames();
+// save.cfg written anew from SlotNames; false when that failed.
+bool WriteSlotNames();
+// Frees the slot in save.cfg (read again first) if it still has that name:
+// another game in the same directory may have saved into it meanwhile.
+void FreeSlotStillNamed(int slot, ShortText<SlotNameLength> name);
 // The twelve values of a save file by the number rule, low 16 bits for every
 // 16-bit field; zeros for a file that cannot be read.
 std::array<std::int32_t, SaveValueCount> ReadSaveValues(int slot);
@@ -33,8 +36,12 @@ bool SaveValuesSound(const std::array<std::int32_t, SaveValueCount>& values);
 
 // Creates save.cfg with five free slots when it is missing; frees every slot
 // whose save file, or the level file that save would start with, is missing.
+// A save file that is there but cannot be read keeps its slot.
 void CheckSaveSlots();
-// Names slot N, counts the save and writes the running game into its file.
-void WriteSaveFile(int slot, std::string_view name);
+// Neither save.cfg nor the slot's save file is there unreadable.
+bool SlotCanBeSaved(int slot);
+// Names slot N, counts the save and writes the running game into its file;
+// false, with nothing changed, when the slot cannot be saved.
+bool WriteSaveFile(int slot, std::string_view name);
 // Takes the saved game of slot N into the game state and sets GameLoaded.
 void LoadSaveFile(int slot);

@@ -73,7 +73,8 @@ bool EnterSlotName(int slot) {
       return false;
     }
   }
-  WriteSaveFile(slot, name);
+  // A slot that cannot be saved keeps its old name.
+  if (!WriteSaveFile(slot, name)) SlotNames[slot] = oldName;
   return true;
 }
 
@@ -92,7 +93,7 @@ void RunKeyLoop(SlotScreen screen) {
         chosen = true;
       } else if (screen == SlotScreen::Save) {
         chosen = EnterSlotName(SlotCursor);
-      } else if (!SlotFree(SlotCursor)) {
+      } else if (!SlotFree(SlotCursor) && !CannotBeRead(SaveFileName(SlotCursor))) {
         LoadSaveFile(SlotCursor);
         chosen = true;
       }
@@ -150,11 +151,9 @@ void LoadGameScreen() {
   // A damaged save, or one with a game mode or level set the game never
   // writes, is not offered: its slot is freed.
   for (int slot = 1; slot <= SlotCount; ++slot) {
-    if (SlotFree(slot)) continue;
+    if (SlotFree(slot) || CannotBeRead(SaveFileName(slot))) continue;
     if (ChecksumValid(SaveFileName(slot)) && SaveValuesSound(ReadSaveValues(slot))) continue;
-    ReadSlotNames();
-    SlotNames[slot] = FreeSlotName;
-    WriteSlotNames();
+    FreeSlotStillNamed(slot, SlotNames[slot]);
   }
   SlotCursor = LeaveRow;
   DrawSlotScreen();

@@ -112,17 +112,45 @@ TEST_F(Settings, SaveWritesTheCurrentSettings) {
   EXPECT_EQ(dir.Read("setup.cfg"), DefaultFileWith({{1, "4"}, {3, "0"}, {7, "0"}, {8, "1"}, {9, "63"}, {21, "H"}, {37, "3"}}));
 }
 
-TEST_F(Settings, FileEndingAfterLineThree) {
-  dir.Write("setup.cfg", CrLfLines({"2", "10", "30"}));
-  InitSettings();
-  EXPECT_EQ(Game.GameMode, 2);
-  EXPECT_EQ(Game.Growth, 10);
-  EXPECT_EQ(Game.TickDelay, 450);
-  for (int colour = 1; colour <= 5; ++colour) EXPECT_EQ(Game.ColourSettings[colour], (std::array<std::int16_t, 3>{}));
-  for (int p = 1; p <= 3; ++p) {
-    for (std::size_t k = 0; k < 6; ++k) EXPECT_EQ(Game.KeyBindings[k][p], 26);
+// A file cut short, empty, or with a line that is not a number: each value
+// missing or not a number takes its default (never 0, which would turn every
+// colour black), and the lines around a bad one are read as they stand.
+TEST_F(Settings, MissingOrMalformedValuesTakeTheirDefaults) {
+  struct Case {
+    const char* what;
+    std::string file;
+    std::int16_t gameMode, growth, speed;
+    std::array<std::int16_t, 3> background, worm1;
+    std::uint8_t player1Left, player3LayerDown;
+    std::int16_t levelSet;
+  };
+  const std::array<std::int16_t, 3> background{15, 15, 40}, worm1{63, 0, 63};
+  const Case cases[] = {
+      {"an empty file", "", 1, 20, 50, background, worm1, '4', 'j', 1},
+      {"ending after line 3", CrLfLines({"2", "10", "30"}), 2, 10, 30, background, worm1, '4', 'j', 1},
+      {"a typo on line 2", DefaultFileWith({{2, "2O"}, {3, "30"}, {4, "1"}, {19, "z"}, {37, "4"}}), 1, 20, 30,
+       {1, 15, 40}, worm1, 'z', 'j', 4},
+      {"words for a colour", DefaultFileWith({{10, "punainen"}, {11, "7"}}), 1, 20, 50, background, {63, 7, 63}, '4',
+       'j', 1},
+      {"ending inside the keys",
+       CrLfLines({"3", "20", "50", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13", "14", "15", "x"}),
+       3, 20, 50, {1, 2, 3}, {7, 8, 9}, 'x', 'j', 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FreshGame();
+    dir.Write("setup.cfg", c.file);
+    InitSettings();
+    EXPECT_EQ(Game.GameMode, c.gameMode);
+    EXPECT_EQ(Game.Growth, c.growth);
+    EXPECT_EQ(Game.Speed, c.speed);
+    EXPECT_EQ(Game.TickDelay, c.speed * 15);
+    EXPECT_EQ(Game.ColourSettings[1], c.background);
+    EXPECT_EQ(Game.ColourSettings[3], c.worm1);
+    EXPECT_EQ(Game.KeyBindings[KeyLeft][1], c.player1Left);
+    EXPECT_EQ(Game.KeyBindings[KeyLayerDown][3], c.player3LayerDown);
+    EXPECT_EQ(Game.LevelSet, c.levelSet);
   }
-  EXPECT_EQ(Game.LevelSet, 1);  // a missing set would name no level files
 }
 
 // A hand-edited file: a value outside its range takes that setting's default,
@@ -189,20 +217,18 @@ TEST_F(Settings, LineFeedsAloneEndTheLinesToo) {
   }
 }
 
-// Keys past the end of a short file read as Ctrl-Z, which cannot be stored:
-// it would end setup.cfg there. Each is written back as its default key, so
-// the lines after the keys survive.
+// A Ctrl-Z cannot be stored as a key: it would end setup.cfg there. A key
+// that holds one anyway is written back as its default key, so the lines
+// after the keys survive; a short file writes back whole, with defaults.
 TEST_F(Settings, AKeyPastTheEndIsStoredAsItsDefault) {
   dir.Write("setup.cfg", CrLfLines({"2", "10", "30"}));
   InitSettings();
-  ASSERT_EQ(Game.KeyBindings[KeyLeft][1], 26);
+  ASSERT_EQ(Game.KeyBindings[KeyLeft][1], '4');
   Game.KeyBindings[KeyUp][2] = 'H';
+  Game.KeyBindings[KeyDown][3] = 26;
   Game.LevelSet = 5;
   SaveSettings();
-  EXPECT_EQ(dir.Read("setup.cfg"), DefaultFileWith({{1, "2"}, {2, "10"}, {3, "30"}, {4, "0"}, {5, "0"}, {6, "0"},
-                                                     {7, "0"}, {8, "0"}, {9, "0"}, {10, "0"}, {11, "0"}, {12, "0"},
-                                                     {13, "0"}, {14, "0"}, {15, "0"}, {16, "0"}, {17, "0"}, {18, "0"},
-                                                     {27, "H"}, {37, "5"}}));
+  EXPECT_EQ(dir.Read("setup.cfg"), DefaultFileWith({{1, "2"}, {2, "10"}, {3, "30"}, {27, "H"}, {37, "5"}}));
 }
 
 // Typing a cheat code during play must not steer anybody's worm.

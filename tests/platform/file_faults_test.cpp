@@ -143,10 +143,10 @@ class FileFaults : public ::testing::Test {
   // The built program on the game directory, from the calling process; the
   // shell's prefix (a ulimit, say) comes first. The exit status, or 128 + the
   // signal that ended it.
-  int RunGame(const std::string& prefix = "") const {
+  int RunGame(const std::string& prefix = "", const std::string& options = "") const {
     const std::string command = prefix + "cd '" + Start().string() + "' && exec '" KIEMURA_BINARY_DIR
-                                "/kiemurakilpa' --dir '" + GameDir().string() +
-                                "' --script s.txt >/dev/null 2>'" + (root_ / "stderr").string() + "' </dev/null";
+                                "/kiemurakilpa' --dir '" + GameDir().string() + "' --script s.txt " + options +
+                                " >/dev/null 2>'" + (root_ / "stderr").string() + "' </dev/null";
     const int raw = std::system(command.c_str());
     if (WIFSIGNALED(raw)) return 128 + WTERMSIG(raw);
     return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -261,13 +261,17 @@ TEST_F(FileFaults, OddThingsUnderGameFileNamesNeitherHangNorCrash) {
       EXPECT_TRUE(end.exited) << "signal " << end.signal;
       EXPECT_EQ(end.code, 3) << Stderr();
       EXPECT_LT(end.seconds, 60);
-      // The odd thing is still what it was.
+      // The odd thing is still what it was, but for a link out of the game
+      // directory: that is no file, and the default setup.cfg replaces it.
       const fs::file_status status = fs::symlink_status(GameDir() / name);
       switch (odd) {
         case Odd::Directory: EXPECT_TRUE(fs::is_directory(status)); break;
         case Odd::Fifo: EXPECT_TRUE(fs::is_fifo(status)); break;
-        case Odd::DanglingLink:
-        case Odd::LinkToDevZero: EXPECT_TRUE(fs::is_symlink(status)); break;
+        case Odd::DanglingLink: EXPECT_TRUE(fs::is_symlink(status)); break;
+        case Odd::LinkToDevZero:
+          if (settingsOdd) EXPECT_EQ(Slurp(GameDir() / name), SetupCfg(1, 50, 1));
+          else EXPECT_TRUE(fs::is_symlink(status));
+          break;
       }
       // A setup.cfg under a dangling link is written through it, where the
       // link points, once the directory there exists.
@@ -306,6 +310,60 @@ TEST_F(FileFaults, ADanglingLinkIsWrittenThroughNotReplaced) {
   file.Close();
   EXPECT_TRUE(fs::is_symlink(fs::symlink_status(GameDir() / "setup.cfg")));
   EXPECT_EQ(Slurp(GameDir() / "kept" / "setup.cfg"), "new");
+}
+
+// Links out of the game directory, as an unpacked level pack can hold: the
+// files they point to are neither read (so a recording never holds them) nor
+// written, and a dangling one makes no file outside.
+TEST_F(FileFaults, LinksOutOfTheGameDirectoryReachNothingOutside) {
+  const fs::path outside = root_ / "outside";
+  const std::string secret = "SECRET-BYTES\r\n";
+  for (const bool dangling : {false, true}) {
+    SCOPED_TRACE(dangling ? "dangling" : "to a file");
+    fs::remove_all(GameDir());
+    fs::remove_all(outside);
+    fs::create_directory(GameDir());
+    fs::create_directory(outside);
+    if (!dangling) Put(outside / "setup.cfg", secret);
+    Put(outside / "taso1a.dat", secret);
+    fs::create_symlink("../outside/setup.cfg", GameDir() / "setup.cfg");
+    fs::create_symlink(outside / "taso1a.dat", GameDir() / "taso1a.dat");
+    EXPECT_EQ(RunGame("", "--record '" + (root_ / "replay.txt").string() + "'"), 3) << Stderr();
+    EXPECT_EQ(Entries(outside), (dangling ? std::vector<std::string>{"taso1a.dat"}
+                                          : std::vector<std::string>{"setup.cfg", "taso1a.dat"}));
+    if (!dangling) {
+      EXPECT_EQ(Slurp(outside / "setup.cfg"), secret);
+    }
+    EXPECT_EQ(Slurp(outside / "taso1a.dat"), secret);
+    EXPECT_FALSE(fs::is_symlink(fs::symlink_status(GameDir() / "setup.cfg")));
+    EXPECT_EQ(Slurp(GameDir() / "setup.cfg"), SetupCfg(1, 50, 1));
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(GameDir() / "taso1a.dat")));
+    const std::string replay = Slurp(root_ / "replay.txt");
+    EXPECT_NE(replay.find("\nend\n"), std::string::npos);
+    EXPECT_EQ(replay.find("SECRET"), std::string::npos);
+  }
+}
+
+// A write killed half-way leaves its temporary file; the next start removes
+// it, and nothing else: not another program's hidden file, not a directory
+// or a link under such a name, not a file in a subdirectory.
+TEST_F(FileFaults, TemporaryFilesOfKilledWritesGoAtStart) {
+  Put(GameDir() / "setup.cfg", SetupCfg(1, 10, 1));
+  Put(GameDir() / ".setup.cfg.kiemurakilpa-a1B2c3", "half");
+  Put(GameDir() / ".PISTEET.DAT.kiemurakilpa-zzzzzz", "half");
+  const std::vector<std::string> kept{".hidden",         ".link.kiemurakilpa-aaaaaa", ".save.cfg.kiemurakilpa-abc",
+                                      ".save.cfg.x1y2z3", ".sub.kiemurakilpa-bbbbbb", "setup.cfg",
+                                      "sub"};
+  Put(GameDir() / ".hidden", "theirs");
+  Put(GameDir() / ".save.cfg.x1y2z3", "theirs");
+  Put(GameDir() / ".save.cfg.kiemurakilpa-abc", "too short a tail");
+  fs::create_symlink("setup.cfg", GameDir() / ".link.kiemurakilpa-aaaaaa");
+  fs::create_directory(GameDir() / ".sub.kiemurakilpa-bbbbbb");
+  fs::create_directory(GameDir() / "sub");
+  Put(GameDir() / "sub" / ".setup.cfg.kiemurakilpa-cccccc", "half");
+  EXPECT_EQ(RunGame(), 3) << Stderr();
+  EXPECT_EQ(Entries(GameDir()), kept);
+  EXPECT_EQ(Entries(GameDir() / "sub"), std::vector<std::string>{".setup.cfg.kiemurakilpa-cccccc"});
 }
 
 // A game file is read up to a megabyte; what lies past it is not there.

@@ -291,4 +291,55 @@ TEST_F(Files, LevelFilesComeFromTheGameDirectoryFirst) {
   EXPECT_FALSE(CanOpenForReading("taso1a.datx"));
 }
 
+// A game file is a regular file in the game directory, or a link whose
+// target lies inside it. A link out of it (as an unpacked level pack can
+// hold) is no file: never read, never listed, and a write replaces the link
+// itself, so nothing outside the directory is read or changed through it.
+TEST_F(Files, ALinkCountsOnlyWhenItsTargetLiesInside) {
+  Put(root_ / "outside.dat", "1\r\n");
+  fs::create_directory(Game("kept"));
+  struct Case {
+    const char* name;
+    fs::path target;  // what the link game/<name> holds
+    bool inside;
+    fs::path file;    // where a write through it lands when it is inside
+  };
+  const Case cases[] = {
+      {"beside.dat", "real.dat", true, Game("real.dat")},
+      {"deeper.dat", Game("kept") / "deep.dat", true, Game("kept") / "deep.dat"},
+      {"chain.dat", "beside.dat", true, Game("real.dat")},
+      {"chain-out.dat", "parent.dat", false, {}},  // before parent.dat is replaced
+      {"parent.dat", "../outside.dat", false, {}},
+      {"absolute.dat", root_ / "outside.dat", false, {}},
+      {"dangling.dat", "../made-outside.dat", false, {}},
+      {"through-dir.dat", "up/outside.dat", false, {}},
+  };
+  fs::create_directory_symlink("..", Game("up"));
+  Put(Game("real.dat"), "2\r\n");
+  Put(Game("kept") / "deep.dat", "2\r\n");
+  for (const Case& c : cases) fs::create_symlink(c.target, Game(c.name));
+  const std::vector<std::string> listed = GameFileNames();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(CanOpenForReading(c.name), c.inside);
+    EXPECT_EQ(std::find(listed.begin(), listed.end(), c.name) != listed.end(), c.inside);
+    TextFile file;
+    EXPECT_EQ(file.OpenRead(c.name), c.inside);
+    EXPECT_EQ(file.ReadNumber(), c.inside ? 2 : 0);
+    ASSERT_TRUE(file.Create(c.name));
+    file.Write("3\r\n");
+    file.Close();
+    if (c.inside) {
+      EXPECT_TRUE(fs::is_symlink(fs::symlink_status(Game(c.name)))) << "the link stays";
+      EXPECT_EQ(Get(c.file), "3\r\n");
+      Put(c.file, "2\r\n");
+    } else {
+      EXPECT_FALSE(fs::is_symlink(fs::symlink_status(Game(c.name)))) << "the link is replaced";
+      EXPECT_EQ(Get(Game(c.name)), "3\r\n");
+    }
+  }
+  EXPECT_EQ(Get(root_ / "outside.dat"), "1\r\n");
+  EXPECT_FALSE(fs::exists(root_ / "made-outside.dat"));
+}
+
 }  // namespace

@@ -138,4 +138,25 @@ TEST(SaveFiles, LoadTakesTheLowSixteenBitsAndReadsValuesByTheNumberRule) {
   EXPECT_EQ(Game.PlayerOut[1], 1);
 }
 
+// A hand-edited save: a speed outside the settings' range (-1 gave a step of
+// 65.5 s) takes the default speed, as in setup.cfg; a layer count outside
+// 1..5 is held to it, so it neither bars the top ten nor stays for later games.
+TEST(SaveFiles, LoadHoldsSpeedAndLayerCountToTheirRanges) {
+  struct Case {
+    int speed, layers;
+    std::int16_t expectedSpeed, expectedLayers;
+  };
+  for (const Case c : {Case{-1, 0, 50, 1}, Case{101, 9, 50, 5}, Case{0, -3, 0, 1}, Case{100, 5, 100, 5},
+                       Case{70050, 3, 50, 3}}) {
+    SCOPED_TRACE(::testing::Message() << "speed " << c.speed << ", layers " << c.layers);
+    FreshGame();
+    TempGameDir dir;
+    dir.Write("save.002", SaveFile({1, c.speed, 4, 1, 0, 5, 0, 5, 0, 5, c.layers, 1}));
+    LoadSaveFile(2);
+    EXPECT_EQ(Game.Speed, c.expectedSpeed);
+    EXPECT_EQ(Game.TickDelay, c.expectedSpeed * 15);
+    EXPECT_EQ(Game.LayerCount, c.expectedLayers);
+  }
+}
+
 }  // namespace

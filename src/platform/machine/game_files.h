@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,11 +39,22 @@ struct FileRead {
   bool Ok() const { return result == Result::Read; }
 };
 
+// Held while it lives; see GameFileStore::Lock.
+class GameDirectoryLock {
+ public:
+  virtual ~GameDirectoryLock() = default;
+};
+
 // A store of game files. Names are exact here; matching without regard to
 // case is the text files' business.
 class GameFileStore {
  public:
   virtual ~GameFileStore() = default;
+  // Holds the game directory for this game while the lock lives: another
+  // game's lock on the same directory waits. Taken around the re-read and
+  // rewrite of a file that games in one directory share; nullptr for a store
+  // no other game sees.
+  virtual std::unique_ptr<GameDirectoryLock> Lock() { return nullptr; }
   virtual FileKind Kind(FilePlace place, const std::string& name) = 0;
   // The names of the files kept at the place, in name order; none when they
   // cannot be listed.
@@ -58,13 +70,25 @@ class GameFileStore {
 };
 
 // The files in the game directory and the bundled level directory on disk.
+// A game file is a regular file in the game directory, or a symbolic link
+// whose target lies inside it; any other link is no file for reading, and a
+// write replaces the link itself, never what it points to. Every write goes
+// through a temporary file renamed over the target while the directory is
+// locked, and the directory is synced after the rename.
 class DiskFiles final : public GameFileStore {
  public:
   explicit DiskFiles(std::filesystem::path game = ".", std::filesystem::path levels = {});
+  DiskFiles(const DiskFiles&) = delete;
+  DiskFiles& operator=(const DiskFiles&) = delete;
+  ~DiskFiles() override;
   void SetGameDirectory(const std::filesystem::path& dir) { game_ = dir.empty() ? "." : dir; }
   void SetLevelDirectory(const std::filesystem::path& dir) { levels_ = dir; }
   const std::filesystem::path& GameDirectory() const { return game_; }
+  // Removes the temporary files that writes killed half-way left in the game
+  // directory: only regular files of this store's own pattern.
+  void RemoveLeftoverTemporaries();
 
+  std::unique_ptr<GameDirectoryLock> Lock() override;
   FileKind Kind(FilePlace place, const std::string& name) override;
   std::vector<std::string> Names(FilePlace place) override;
   FileRead Read(FilePlace place, const std::string& name) override;
@@ -72,8 +96,14 @@ class DiskFiles final : public GameFileStore {
   bool Remove(const std::string& name) override;
 
  private:
+  class DirectoryLock;
   const std::filesystem::path& DirectoryOf(FilePlace place) const { return place == FilePlace::Game ? game_ : levels_; }
+  // Where a name of the place leads: nothing for a link out of the game
+  // directory.
+  std::optional<std::filesystem::path> Resolve(FilePlace place, const std::string& name) const;
   std::filesystem::path game_, levels_;  // levels_ empty: no bundled levels
+  int lockFd_ = -1;    // the game directory, locked, while lockDepth_ > 0
+  int lockDepth_ = 0;  // a write inside a held lock takes it again
 };
 
 // A game directory and bundled levels held in memory: name -> bytes; a
@@ -99,7 +129,8 @@ class MemoryFiles final : public GameFileStore {
 };
 
 // Told of what the game does with its files, to record it: the names it
-// listed, the bytes of each file it read, the files it wrote or removed.
+// listed (a file there that could not be read counts as listed), the bytes of
+// each file it read, the files it wrote or removed.
 class FileWatcher {
  public:
   virtual ~FileWatcher() = default;
@@ -113,6 +144,7 @@ class WatchedFiles final : public GameFileStore {
  public:
   WatchedFiles(GameFileStore& inner, FileWatcher& watcher) : inner_(inner), watcher_(watcher) {}
 
+  std::unique_ptr<GameDirectoryLock> Lock() override { return inner_.Lock(); }
   FileKind Kind(FilePlace place, const std::string& name) override { return inner_.Kind(place, name); }
   std::vector<std::string> Names(FilePlace place) override;
   FileRead Read(FilePlace place, const std::string& name) override;
@@ -136,10 +168,17 @@ class GameFiles {
   // The store the game reads and writes.
   GameFileStore& Store() { return watched_ ? static_cast<GameFileStore&>(*watched_) : Kept(); }
   DiskFiles& Disk() { return disk_; }
+  void SetGameDirectory(const std::filesystem::path& dir);
   // From now on the files are kept in store; nullptr: on disk again.
   void KeepElsewhere(std::unique_ptr<GameFileStore> store);
   const GameFileStore* Elsewhere() const { return elsewhere_.get(); }
   void Watch(FileWatcher* watcher);  // nullptr: nobody
+
+  // A file of the game directory that exists but could not be read: it is
+  // never written over while these files are in use, so nothing the player
+  // cannot read now is lost. The first time, one line on stderr names it.
+  void Hold(const std::string& name, std::string_view error);
+  bool Held(const std::string& name) const { return held_.contains(name); }
 
  private:
   GameFileStore& Kept() { return elsewhere_ ? *elsewhere_ : disk_; }
@@ -147,6 +186,7 @@ class GameFiles {
   std::unique_ptr<GameFileStore> elsewhere_;
   FileWatcher* watcher_ = nullptr;
   std::optional<WatchedFiles> watched_;
+  std::set<std::string> held_;
 };
 
 // Writes bytes to a file anywhere, through a temporary file renamed over

@@ -55,6 +55,13 @@ std::optional<Located> FindIn(FilePlace place, std::string_view name) {
   return std::nullopt;
 }
 
+// A read of a game file, a file there that cannot be read held from writing.
+FileRead ReadAndHold(const Located& file) {
+  FileRead read = Store().Read(file.place, file.name);
+  if (read.result == FileRead::Result::Unreadable && file.place == FilePlace::Game) Files().Hold(file.name, read.error);
+  return read;
+}
+
 std::optional<Located> Locate(std::string_view name) {
   if (!SafeName(name)) return std::nullopt;
   if (auto found = FindIn(FilePlace::Game, name)) return found;
@@ -67,7 +74,10 @@ std::optional<Located> Locate(std::string_view name) {
 // one under the name given.
 std::optional<std::string> WriteTarget(std::string_view name) {
   if (!SafeName(name)) return std::nullopt;
-  if (auto found = FindIn(FilePlace::Game, name)) return found->name;
+  if (auto found = FindIn(FilePlace::Game, name)) {
+    if (Files().Held(found->name)) return std::nullopt;
+    return found->name;
+  }
   const std::string given(name);
   // A directory or the like under the name, or nowhere to make the file.
   if (Store().Kind(FilePlace::Game, given) != FileKind::None) return std::nullopt;
@@ -106,9 +116,10 @@ std::optional<std::int32_t> ParseNumber(std::string_view run) {
 
 }  // namespace
 
-void SetGameDirectory(const std::filesystem::path& dir) { Files().Disk().SetGameDirectory(dir); }
+void SetGameDirectory(const std::filesystem::path& dir) { Files().SetGameDirectory(dir); }
 const std::filesystem::path& GameDirectory() { return Files().Disk().GameDirectory(); }
 void SetBundledLevelDirectory(const std::filesystem::path& dir) { Files().Disk().SetLevelDirectory(dir); }
+void RemoveLeftoverTemporaryFiles() { Files().Disk().RemoveLeftoverTemporaries(); }
 
 void KeepGameFilesInMemory(std::optional<MemoryGameFiles> files) {
   Files().KeepElsewhere(files ? std::make_unique<MemoryFiles>(std::move(*files)) : nullptr);
@@ -124,7 +135,7 @@ TextFile::~TextFile() { Close(); }
 bool TextFile::OpenRead(std::string_view name) {
   Close();
   const auto found = Locate(name);
-  FileRead read = found ? Store().Read(found->place, found->name) : FileRead{};
+  FileRead read = found ? ReadAndHold(*found) : FileRead{};
   if (!read.Ok()) {
     failed_ = true;
     return false;
@@ -147,7 +158,7 @@ bool TextFile::StartWriting(std::string_view name, bool keepContents) {
   std::optional<std::string> old = std::string();
   if (target && keepContents && Store().Kind(FilePlace::Game, *target) == FileKind::File) {
     // A file too long to be read whole is left as it is rather than cut.
-    FileRead read = Store().Read(FilePlace::Game, *target);
+    FileRead read = ReadAndHold({FilePlace::Game, *target});
     old = read.Ok() && read.whole ? std::optional(std::move(read.bytes)) : std::nullopt;
   }
   if (!target || !old) {
@@ -163,14 +174,15 @@ bool TextFile::StartWriting(std::string_view name, bool keepContents) {
 bool TextFile::Create(std::string_view name) { return StartWriting(name, false); }
 bool TextFile::Append(std::string_view name) { return StartWriting(name, true); }
 
-void TextFile::Close() {
+bool TextFile::Close() {
   // A write error is not reported: the old file simply stays as it was.
-  if (mode_ == Mode::Writing) Store().Write(target_, data_);
+  const bool written = mode_ != Mode::Writing || Store().Write(target_, data_);
   mode_ = Mode::Closed;
   failed_ = false;
   data_.clear();
   pos_ = 0;
   target_.clear();
+  return written;
 }
 
 void TextFile::SkipLineEnd() {
@@ -179,19 +191,30 @@ void TextFile::SkipLineEnd() {
   if (pos_ < data_.size() && data_[pos_] == LF) ++pos_;
 }
 
-std::int32_t TextFile::ReadNumber() {
-  if (mode_ != Mode::Reading || failed_) return 0;
+std::optional<std::optional<std::int32_t>> TextFile::NextRun() {
+  if (mode_ != Mode::Reading || failed_) return std::nullopt;
   while (pos_ < data_.size() && static_cast<unsigned char>(data_[pos_]) <= 32) ++pos_;
   const std::size_t start = pos_;
   while (pos_ < data_.size() && static_cast<unsigned char>(data_[pos_]) > 32) ++pos_;
-  if (start == pos_) return 0;  // the end of the data
+  if (start == pos_) return std::nullopt;  // the end of the data
   const auto value = ParseNumber(std::string_view(data_).substr(start, pos_ - start));
   SkipLine();
-  if (!value) {
+  return value;
+}
+
+std::int32_t TextFile::ReadNumber() {
+  const auto run = NextRun();
+  if (!run) return 0;
+  if (!*run) {
     failed_ = true;
     return 0;
   }
-  return *value;
+  return **run;
+}
+
+std::optional<std::int32_t> TextFile::ReadNumberOrNothing() {
+  const auto run = NextRun();
+  return run ? *run : std::nullopt;
 }
 
 std::uint8_t TextFile::ReadByte() {
@@ -228,12 +251,20 @@ bool CanOpenForReading(std::string_view name) {
   // Read whole, so a recording holds every file whose presence the game
   // relied on.
   const auto found = Locate(name);
-  return found && Store().Read(found->place, found->name).Ok();
+  return found && ReadAndHold(*found).Ok();
 }
+
+bool CannotBeRead(std::string_view name) {
+  const auto found = Locate(name);
+  if (!found || found->place != FilePlace::Game) return false;
+  return Files().Held(found->name) || ReadAndHold(*found).result == FileRead::Result::Unreadable;
+}
+
+SharedFileUpdate::SharedFileUpdate() : lock_(Store().Lock()) {}
 
 std::optional<std::string> ReadGameFile(std::string_view name) {
   const auto found = Locate(name);
-  FileRead read = found ? Store().Read(found->place, found->name) : FileRead{};
+  FileRead read = found ? ReadAndHold(*found) : FileRead{};
   if (!read.Ok()) return std::nullopt;
   return std::move(read.bytes);
 }

@@ -21,6 +21,8 @@ const std::filesystem::path& GameDirectory();
 // directory is read from here. Which sets are played from here is the level
 // reader's choice.
 void SetBundledLevelDirectory(const std::filesystem::path& dir);
+// Removes what writes killed half-way left in the game directory on disk.
+void RemoveLeftoverTemporaryFiles();
 
 class TextFile {
  public:
@@ -38,7 +40,8 @@ class TextFile {
   void OpenBytes(std::string bytes);
   bool Create(std::string_view name);  // create or empty
   bool Append(std::string_view name);
-  void Close();
+  // False when bytes to be written did not reach the file.
+  bool Close();
 
   // Reading. A byte 26 ends the data like the end of the file.
   // A number: bytes up to 32 skipped, an optional sign, decimal digits or "$"
@@ -47,6 +50,9 @@ class TextFile {
   // reads as 0 and puts the file in its error state, after which every number
   // reads as 0 and every byte as 26.
   std::int32_t ReadNumber();
+  // A number by the same rule, but nothing when the data has ended or the
+  // run is not a number, and no error state: each line stands alone.
+  std::optional<std::int32_t> ReadNumberOrNothing();
   // The next byte (26 at the end); the rest of the line is not skipped.
   std::uint8_t ReadByte();
   // The rest of the current line without its line end, which is consumed.
@@ -63,6 +69,9 @@ class TextFile {
  private:
   enum class Mode { Closed, Reading, Writing };
   bool StartWriting(std::string_view name, bool keepContents);
+  // The next run of the number rule: nothing at the end of the data; an
+  // empty optional inside when the run is not a number.
+  std::optional<std::optional<std::int32_t>> NextRun();
   void SkipLineEnd();
 
   Mode mode_ = Mode::Closed;
@@ -77,6 +86,24 @@ bool CanOpenForReading(std::string_view name);
 // The bytes OpenRead would read from the named file; nothing when it cannot
 // be opened.
 std::optional<std::string> ReadGameFile(std::string_view name);
+
+// The named game file exists but cannot be read (any error but "no such
+// file"). Such a file, once met, is never written over while the game
+// directory is in use: Create and Append refuse it.
+bool CannotBeRead(std::string_view name);
+
+// While it lives, the game directory is held for this game: another game's
+// update of the same directory waits. Taken around the re-read, merge and
+// rewrite of a file that games in one directory share.
+class SharedFileUpdate {
+ public:
+  SharedFileUpdate();
+  SharedFileUpdate(const SharedFileUpdate&) = delete;
+  SharedFileUpdate& operator=(const SharedFileUpdate&) = delete;
+
+ private:
+  std::unique_ptr<GameDirectoryLock> lock_;
+};
 
 // The names of the regular files in the game directory and in the bundled
 // level directory, in name order; none when the directory cannot be read.
