@@ -501,10 +501,27 @@
     waitingForKey = false;
   }
 
+  // One tab plays at a time. Each tab holds its own copy of the files and
+  // stores all of it, so a second tab storing its copy would undo the first
+  // one's writes (a level added, a score entered). A tab that starts a run
+  // stops the runs of the others, which offer to start again.
+  const otherTabs = typeof BroadcastChannel === 'function' ? new BroadcastChannel('kiemurakilpa') : null;
+  if (otherTabs) {
+    otherTabs.onmessage = (e) => {
+      if (e.data !== 'started' || !game || !game.running) return;
+      leaveRun();
+      ++currentRun;
+      document.title = 'Kiemurakilpa';
+      say('Peli jatkuu toisessa välilehdessä.', false);
+      againButton.hidden = false;
+    };
+  }
+
   // A fresh module for every run: the game, or a replay watched in files of
   // its own. The stored files are read into it before its main starts.
   function startGame(watch) {
     leaveRun();
+    otherTabs?.postMessage('started');
     const run = ++currentRun;
     againButton.hidden = true;
     events.length = 0;

@@ -3,9 +3,11 @@
 // byte, after the page is closed and opened again.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
 import {
   serveAndLaunch, openPage, press, answer, setupCfg, RingLevel, putGameFiles, toMainMenu, untilWaitingForKey,
-  steerRoundTheRing, typeText, latin1, shot, highScoreFile,
+  steerRoundTheRing, typeText, latin1, shot, highScoreFile, dropFile, repo,
 } from './harness.mjs';
 
 const shared = serveAndLaunch();
@@ -72,4 +74,27 @@ test('settings, a saved game and a high-score entry with ä survive a reload', {
   assert.ok(after.slot && after.slot.length > 0, 'the saved game');
   assert.equal(latin1(after.scores), latin1(before.scores));
   assert.deepEqual(again.problems, []);
+});
+
+test('a second tab takes over the game; the first one stores nothing over what the second wrote', { timeout: 60000 }, async (t) => {
+  const context = await shared.browser.newContext();
+  t.after(() => context.close());
+  const first = await openPage(context, shared.server.url);
+  const second = await openPage(context, shared.server.url);
+  await first.page.waitForFunction(() => !document.getElementById('again').hidden && !kiemura.running());
+  assert.ok(await second.page.evaluate(() => kiemura.running()));
+  // The second tab adds a level; the first one is then hidden, which would
+  // store its own copy of the files, the level missing.
+  const stored = await second.page.evaluate(() => kiemura.stored());
+  await dropFile(second.page, 'oma.map', fs.readFileSync(path.join(repo, 'levels/maps/taso3b.map')));
+  await second.page.waitForFunction((n) => kiemura.gameFiles().includes('taso1o.dat') && kiemura.stored() > n, stored);
+  await first.page.evaluate(() => {
+    Object.defineProperty(document, 'visibilityState', { value: 'hidden', configurable: true });
+    document.dispatchEvent(new Event('visibilitychange'));
+  });
+  await first.page.close();
+  await second.page.close();
+  const third = await openPage(context, shared.server.url);
+  assert.ok((await third.page.evaluate(() => kiemura.gameFiles())).includes('taso1o.dat'), 'the level the second tab added');
+  for (const { problems } of [first, second, third]) assert.deepEqual(problems, []);
 });
