@@ -30,6 +30,9 @@ foreach(map IN LISTS KIEMURA_LEVEL_MAPS)
 endforeach()
 add_custom_target(kiemura_levels ALL DEPENDS ${KIEMURA_LEVEL_FILES})
 
+if(KIEMURA_WEB)
+  return()  # the page packs the levels itself
+endif()
 install(TARGETS kiemurakilpa-levels RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES "${CMAKE_CURRENT_LIST_DIR}/../data/kiemurakilpa-levels.6" DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES ${KIEMURA_LEVEL_FILES} DESTINATION ${CMAKE_INSTALL_DATADIR}/kiemurakilpa/levels)

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Set-up, build and run on Debian 12.
 #   ./tools/dev.sh play [ARGS...]  install what is missing, build, start the game
+#   ./tools/dev.sh web             install what is missing, build the web page into
+#                                  build-web/ and serve it on 127.0.0.1 ($PORT, 8000)
 #   ./tools/dev.sh test            install what is missing, build normally and with
 #                                  the sanitizers, run every test in both builds,
+#                                  build the web page and run its browser tests,
 #                                  then short runs of the fuzzers and the soak
 #   ./tools/dev.sh soak-long       a night's soak and fuzzing (see the README)
 set -euo pipefail
@@ -13,10 +16,13 @@ packages=(build-essential cmake pkg-config libsdl2-dev libpng-dev zlib1g-dev
           libgtest-dev libgmock-dev googletest console-setup-linux hershey-fonts-data
           xvfb xauth xdotool imagemagick x11-utils x11-xkb-utils libx11-dev
           clang libclang-rt-14-dev python3)
+# The web page and its browser tests: Debian's emscripten and chromium; the
+# tests' npm package comes from web/package-lock.json.
+web_packages=(emscripten chromium)
 
-install_missing() {
+install_missing() {  # install_missing PACKAGE...
   local missing=() p
-  for p in "${packages[@]}"; do
+  for p in "$@"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
   done
   ((${#missing[@]} == 0)) && return 0
@@ -29,6 +35,27 @@ install_missing() {
 
 jobs="${JOBS:-$(nproc 2>/dev/null || echo 2)}"
 
+have_emscripten() {
+  command -v em++ >/dev/null && return 0
+  echo "No emscripten: the web page and its browser tests are skipped (sudo apt-get install emscripten)." >&2
+  return 1
+}
+
+# The web page into build-web/, and the folder a static server serves into
+# build-web/site.
+build_web() {
+  cmake --preset web &&
+    cmake --build build-web -j "$jobs" &&
+    cmake --install build-web --prefix build-web/site
+}
+
+# The browser tests' library, exactly as the lockfile pins it; it never
+# downloads a browser of its own (Debian's chromium is used).
+npm_packages() {
+  command -v npm >/dev/null || install_missing nodejs npm
+  (cd web && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error)
+}
+
 build() {  # build DIR [CMAKE ARGS...]
   local dir="$1"
   shift
@@ -39,19 +66,35 @@ build() {  # build DIR [CMAKE ARGS...]
 case "${1:-}" in
   play)
     shift
-    install_missing
+    install_missing "${packages[@]}"
     build build
     # The player's settings, saves and scores live outside the source tree,
     # in the player's data directory, as when started from the desktop menu.
     exec ./build/kiemurakilpa --desktop "$@"
     ;;
+  web)
+    install_missing "${packages[@]}" "${web_packages[@]}"
+    have_emscripten || exit 1
+    build_web
+    npm_packages  # for the page's tests and figures (cd web && npm test)
+    exec python3 tools/serve_web.py build-web/site "${PORT:-8000}"
+    ;;
   test)
-    install_missing
+    install_missing "${packages[@]}" "${web_packages[@]}"
     status=0
     build build
     (cd build && ctest --output-on-failure -j "$jobs") || status=1
     build build-asan -DKIEMURA_SANITIZE=ON
     (cd build-asan && ctest --output-on-failure -j "$jobs") || status=1
+    # The page in Debian's chromium, one test file at a time; the native
+    # build (build/) is what the page's pictures are compared with.
+    if have_emscripten; then
+      if build_web && npm_packages; then
+        (cd web && node --test --test-concurrency=1 tests/) || status=1
+      else
+        status=1
+      fi
+    fi
     # Every fuzzer for a fixed number of runs from its corpus, and a soak of
     # random games in the sanitizer build.
     if command -v clang++ >/dev/null; then
@@ -64,7 +107,7 @@ case "${1:-}" in
     exit "$status"
     ;;
   soak-long)
-    install_missing
+    install_missing "${packages[@]}"
     build build-asan -DKIEMURA_SANITIZE=ON
     # The fuzzers and the soak side by side.
     status=0
@@ -75,7 +118,7 @@ case "${1:-}" in
     exit "$status"
     ;;
   *)
-    echo "usage: $0 play [game arguments] | test | soak-long" >&2
+    echo "usage: $0 play [game arguments] | web | test | soak-long" >&2
     exit 2
     ;;
 esac

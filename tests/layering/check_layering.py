@@ -7,6 +7,7 @@ lowest first:
   machine     platform/machine: the emulated machine, plain C++
   replay      platform/replay: key scripts, the headless backend, recordings
   window      platform/window: the SDL2 window backend
+  browser     platform/browser: the web page's backend (beside the window)
   game state  core/game_state, core/worm_ring, core/placed_text
   playfield   playfield/
   menus       menus/
@@ -28,7 +29,7 @@ import os
 import re
 import sys
 
-MODULES = ["machine", "replay", "window", "game state", "playfield", "menus", "results", "game flow", "app"]
+MODULES = ["machine", "replay", "window", "browser", "game state", "playfield", "menus", "results", "game flow", "app"]
 
 GAME_STATE_UNITS = {"core/game_state", "core/worm_ring", "core/placed_text"}
 
@@ -52,7 +53,7 @@ INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 def module_of(path):
     parts = path.split("/")
     if parts[0] == "platform" and len(parts) > 2:
-        return parts[1] if parts[1] in ("machine", "replay", "window") else None
+        return parts[1] if parts[1] in ("machine", "replay", "window", "browser") else None
     if parts[0] == "core":
         return "game state" if unit_of(path) in GAME_STATE_UNITS else "game flow"
     return {"playfield": "playfield", "menus": "menus", "results": "results", "app": "app"}.get(parts[0])

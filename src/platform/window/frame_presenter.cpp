@@ -124,7 +124,7 @@ RowBand ScaledFrame::DrawOverlay(const PauseOverlay& overlay) {
   for (int y = std::max(top, 0); y < std::min(top + overlay.height * scale, height_); ++y)
     for (int x = std::max(left, 0); x < std::min(left + overlay.width * scale, width_); ++x)
       pixels_[static_cast<std::size_t>(y * width_ + x)] =
-          overlay.pixels[static_cast<std::size_t>((y - top) / scale * overlay.width + (x - left) / scale)];
+          overlay.argb[static_cast<std::size_t>((y - top) / scale * overlay.width + (x - left) / scale)];
   return {std::clamp(top, 0, height_), std::clamp(top + overlay.height * scale, 0, height_), std::clamp(left, 0, width_),
           std::clamp(left + overlay.width * scale, 0, width_)};
 }

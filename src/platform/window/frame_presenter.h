@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/machine/graphics.h"
-#include "platform/window/pause_overlay.h"
+#include "platform/machine/pause_overlay.h"
 #include "platform/window/presenter.h"
 #include "platform/window/window_scale.h"
 

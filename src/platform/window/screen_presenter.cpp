@@ -1,10 +1,9 @@
 #include "platform/window/screen_presenter.h"
 
 #include <string_view>
-#include <vector>
 
+#include "platform/machine/pause_overlay.h"
 #include "platform/replay/png_shot.h"
-#include "platform/window/pause_overlay.h"
 #include "platform/window/window_scale.h"
 
 std::string ScreenPresenter::Start(SDL_Renderer* renderer) {
@@ -125,10 +124,12 @@ void ScreenPresenter::Present(const ScreenChanges& changes, bool pauseOverlay, b
   SDL_RenderPresent(renderer_);
 }
 
+// The pause box, made once as a texture of its own; the game's screen itself
+// is not touched.
 void ScreenPresenter::MakeOverlay() {
   const PauseOverlay o = MakePauseOverlay();
   overlayWidth_ = o.width;
   overlayHeight_ = o.height;
   overlay_.reset(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, o.width, o.height));
-  if (overlay_) SDL_UpdateTexture(overlay_.get(), nullptr, o.pixels.data(), o.width * 4);
+  if (overlay_) SDL_UpdateTexture(overlay_.get(), nullptr, o.argb.data(), o.width * 4);
 }

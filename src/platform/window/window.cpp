@@ -25,6 +25,7 @@
 #include "platform/machine/machine.h"
 #include "platform/replay/png_shot.h"
 #include "platform/machine/program.h"
+#include "platform/machine/step_grid.h"
 #include "platform/window/frame_presenter.h"
 #include "platform/window/screen_presenter.h"
 #include "platform/window/shown_screen.h"
@@ -294,7 +295,7 @@ class Window final : public Backend {
       Wait(SteadyClock::now(), Until::Deadline, false);
     }
     // Waiting for a key leaves the pace of the waits before it.
-    paced_ = false;
+    grid_.Leave();
     return Keys().Pop();
   }
 
@@ -310,15 +311,8 @@ class Window final : public Backend {
       // No wait at all: the events are taken and a due frame shown.
       Wait(now, Until::Deadline, true);
     } else {
-      // Waits follow one another on a fixed grid: a wait that the game calls
-      // within its period of the last one ends a period after that one ended,
-      // so the time spent drawing between waits is not added to each step.
       const Nanoseconds period = std::chrono::milliseconds(milliseconds);
-      const bool onGrid = paced_ && now >= lastDeadline_ && now - lastDeadline_ < period;
-      const auto deadline = (onGrid ? lastDeadline_ : now) + period;
-      lastDeadline_ = deadline;
-      paced_ = true;
-      Wait(deadline, Until::Deadline, true);
+      Wait(grid_.Next(now, period), Until::Deadline, true);
     }
     // What came in the wait's last moment is the wait's too (the look that
     // follows would take it anyway).
@@ -614,7 +608,7 @@ class Window final : public Backend {
     focusPause_ = false;
     Show(false);
     nextFrame_ = SteadyClock::now() + FramePeriod;
-    paced_ = false;  // the steps go on from now, not from before the pause
+    grid_.Leave();  // the steps go on from now, not from before the pause
     if (replay_) Reanchor(position);
   }
 
@@ -742,10 +736,9 @@ class Window final : public Backend {
   ShownScreen shown_;
   SteadyClock::time_point start_{};
   SteadyClock::time_point nextFrame_{};
-  SteadyClock::time_point lastDeadline_{};
+  StepGrid<SteadyClock::time_point> grid_;  // the timed waits' deadlines
   SteadyClock::time_point lastPump_{};
   SteadyClock::time_point emptyLook_{};  // when the connection was last found without data
-  bool paced_ = false;
   std::uint64_t gameClock_ = 0;
   std::uint64_t seedBase_ = 0;
   std::string staged_;  // typed, for the game once the wait ends

@@ -1,4 +1,4 @@
-#include "platform/window/pause_overlay.h"
+#include "platform/machine/pause_overlay.h"
 
 #include <string>
 
@@ -7,8 +7,6 @@
 
 namespace {
 
-// The word in the 8 x 8 font, this many times its size, light grey on dark
-// blue with a frame.
 constexpr int OverlayScale = 3, OverlayPad = 12;
 constexpr std::uint32_t OverlayInk = 0xFFE0E0E0, OverlayPaper = 0xFF101050, OverlayFrame = 0xFFE0E0E0;
 
@@ -19,8 +17,8 @@ PauseOverlay MakePauseOverlay() {
   PauseOverlay o;
   o.width = static_cast<int>(text.size()) * 8 * OverlayScale + 2 * OverlayPad;
   o.height = 8 * OverlayScale + 2 * OverlayPad;
-  o.pixels.assign(static_cast<std::size_t>(o.width * o.height), OverlayPaper);
-  const auto at = [&](int x, int y) -> std::uint32_t& { return o.pixels[static_cast<std::size_t>(y * o.width + x)]; };
+  o.argb.assign(static_cast<std::size_t>(o.width * o.height), OverlayPaper);
+  const auto at = [&](int x, int y) -> std::uint32_t& { return o.argb[static_cast<std::size_t>(y * o.width + x)]; };
   for (int x = 0; x < o.width; ++x) at(x, 0) = at(x, 1) = at(x, o.height - 1) = at(x, o.height - 2) = OverlayFrame;
   for (int y = 0; y < o.height; ++y) at(0, y) = at(1, y) = at(o.width - 1, y) = at(o.width - 2, y) = OverlayFrame;
   for (std::size_t i = 0; i < text.size(); ++i) {

@@ -1,0 +1,126 @@
+// The program of the web page: the game directory and the replays are kept
+// in the browser's storage (mounted by the page before the start), the
+// bundled levels are packed with the page. Every game is recorded; a replay
+// dropped on the page is watched instead.
+#include <emscripten.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "core/game_flow.h"
+#include "menus/settings.h"
+#include "platform/browser/browser.h"
+#include "platform/browser/page_bridge.h"
+#include "platform/machine/machine.h"
+#include "platform/machine/program.h"
+#include "platform/machine/text_file.h"
+#include "platform/machine/text_screen.h"
+#include "platform/replay/recorder.h"
+#include "platform/replay/replay.h"
+
+#ifndef KIEMURA_VERSION
+#define KIEMURA_VERSION "unknown"
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path GameDir = "/kiemura";
+const fs::path LevelDir = "/levels";
+const fs::path ReplayDir = "/replays";
+// The replays the page keeps to offer for download, the newest ones.
+constexpr std::size_t KeptReplays = 5;
+
+bool playing = false;  // a game of the player's runs (not a replay watched)
+
+std::optional<std::string> ReadWhole(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return std::nullopt;
+  return std::string{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The name of a new replay, by the time it begins (its names sort by age);
+// the oldest ones go so that, with it, KeptReplays are left.
+fs::path NewReplayFile() {
+  std::error_code ec;
+  fs::create_directories(ReplayDir, ec);
+  std::vector<fs::path> old;
+  for (const auto& entry : fs::directory_iterator(ReplayDir, ec))
+    if (entry.path().extension() == ".txt") old.push_back(entry.path());
+  std::sort(old.begin(), old.end());
+  while (old.size() >= KeptReplays) {
+    fs::remove(old.front(), ec);
+    old.erase(old.begin());
+  }
+  const std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  char name[64];
+  std::strftime(name, sizeof name, "kiemurakilpa-%Y%m%d-%H%M%S.txt", &utc);
+  return ReplayDir / name;
+}
+
+}  // namespace
+
+extern "C" {
+
+// The page is hidden or closed: the settings are written as closing the
+// desktop window writes them, since a tab may be closed at any moment.
+EMSCRIPTEN_KEEPALIVE void kiemura_page_hidden() {
+  if (playing) SaveSettings();
+}
+
+// The recording written as it stands, for the page to offer it.
+EMSCRIPTEN_KEEPALIVE void kiemura_save_recording() { SaveRecording(); }
+
+EMSCRIPTEN_KEEPALIVE std::uint32_t kiemura_clock() { return TheMachine().backend->Clock(); }
+
+}  // extern "C"
+
+int main(int argc, char** argv) {
+  // emscripten starts with a umask of 0777, which would make every file the
+  // game writes unreadable, to the game itself too.
+  ::umask(022);
+  SetGameDirectory(GameDir);
+  SetBundledLevelDirectory(LevelDir);
+  std::optional<KeyScript> replay;
+  if (argc == 3 && std::string(argv[1]) == "--replay") {
+    const auto text = ReadWhole(argv[2]);
+    ReplayRead read = ParseReplay(text ? *text : std::string());
+    if (!text || !read.error.empty()) {
+      std::fprintf(stderr, "kiemurakilpa: the replay %s is %s\n", fs::path(argv[2]).filename().c_str(),
+                   text ? read.error.c_str() : "unreadable");
+      kiemura_ended(1);
+      return 2;
+    }
+    replay = std::move(read.script);
+    UseReplayFiles(*replay);
+  }
+  StartBrowser(replay ? &*replay : nullptr);
+  if (!replay) {
+    if (const std::string error = StartRecording(NewReplayFile(), KIEMURA_VERSION); !error.empty())
+      std::fprintf(stderr, "kiemurakilpa: %s\n", error.c_str());
+    playing = true;
+  }
+  int status = 0;
+  try {
+    RunGame();
+  } catch (const ProgramExit& e) {
+    status = e.code;
+  }
+  playing = false;
+  SaveRecording();
+  if (!replay) ShowTextScreenOnPage();
+  kiemura_ended(replay ? 1 : 0);
+  return status;
+}

@@ -1,0 +1,354 @@
+#include "platform/browser/browser.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
+#include <limits>
+#include <optional>
+#include <string>
+
+#include "platform/browser/page_bridge.h"
+#include "platform/browser/png_bytes.h"
+#include "platform/machine/backend.h"
+#include "platform/machine/font_tables.h"
+#include "platform/machine/graphics.h"
+#include "platform/machine/machine.h"
+#include "platform/machine/pause_overlay.h"
+#include "platform/machine/program.h"
+#include "platform/machine/step_grid.h"
+#include "platform/replay/png_shot.h"
+#include "platform/replay/script_player.h"
+
+namespace {
+
+// Milliseconds of the page's clock.
+using Millis = double;
+constexpr Millis Forever = std::numeric_limits<double>::infinity();
+
+// A run of the game that neither waits nor yields for this long still lets
+// the page draw and take its events.
+constexpr Millis YieldPeriod = 16.0;
+// Like the PC's buffer, a key typed while the buffer is full is lost.
+constexpr std::size_t KeyBufferLimit = 64;
+// A replay is watched at its own pace times 2 to this power, up and down.
+constexpr int SpeedSteps = 4;
+// A replay this far behind its pace (a slow machine) goes on from where it is.
+constexpr Millis ReplayLagLimit = 250.0;
+
+Millis Now() { return emscripten_get_now(); }
+
+class Browser final : public Backend {
+ public:
+  Browser() {
+    seedBase_ = static_cast<std::uint64_t>(std::time(nullptr)) * 1000u + static_cast<std::uint64_t>(Now());
+    overlay_ = MakePauseOverlay();
+    lastYield_ = Now();
+  }
+
+  void WatchReplay(const KeyScript& script) {
+    replay_.emplace(script, ShotPlan{std::nullopt, 0, {}});  // watched: its shots write nothing
+    seedBase_ = script.seed;
+    kiemura_replay_speed(0);
+  }
+
+  // As in the window: the game's clock moves only by the game's waits, and
+  // keys typed come to the game only when a wait moves the clock.
+  bool KeyPressed() override {
+    Wait(Now(), Until::Deadline, true);
+    if (replay_) CarryOutReplay();
+    return !Keys().Empty();
+  }
+
+  std::uint8_t ReadKey() override {
+    if (replay_) {
+      replay_->CarryOutDue(gameClock_);
+      while (Keys().Empty()) {
+        const auto next = replay_->NextTime();
+        if (!next) HoldLastPicture();
+        PaceReplayTo(*next);
+        replay_->CarryOutDue(gameClock_);
+      }
+    } else if (Keys().Empty()) {
+      const Millis from = Now();
+      Wait(Forever, Until::Key, false);
+      // The time waited, at least a millisecond: the keys came after the look that found none.
+      gameClock_ += static_cast<std::uint64_t>(std::max(1.0, std::floor(Now() - from)));
+      AdmitKeys();
+    } else {
+      Wait(Now(), Until::Deadline, false);
+    }
+    grid_.Leave();  // waiting for a key leaves the pace of the waits before it
+    return Keys().Pop();
+  }
+
+  void Delay(unsigned milliseconds) override {
+    const std::uint64_t step = milliseconds == 0 ? 1 : milliseconds;  // as headless: time always passes
+    if (replay_) {
+      PaceReplayTo(gameClock_ + step);
+      CarryOutReplay();
+      return;
+    }
+    const Millis now = Now();
+    if (milliseconds == 0) {
+      Wait(now, Until::Deadline, true);
+    } else {
+      Wait(grid_.Next(now, static_cast<Millis>(milliseconds)), Until::Deadline, true);
+    }
+    TakeEvents();
+    gameClock_ += step;
+    AdmitKeys();
+  }
+
+  std::uint32_t Clock() const override { return static_cast<std::uint32_t>(gameClock_); }
+  std::uint64_t SeedBase() const override { return seedBase_; }
+
+ private:
+  enum class Until { Deadline, Key };
+
+  // The one wait: takes the page's events, pauses when asked, shows what was
+  // drawn, and sleeps until the deadline or (waiting for a key) a key. A wait
+  // that ends at once yields only when the game has not yielded for a while.
+  void Wait(Millis deadline, Until until, bool inPlay) {
+    for (;;) {
+      TakeEvents();
+      if (pauseRequested_ || (inPlay && focusPause_)) Pause();
+      if (until == Until::Key && (!Keys().Empty() || !staged_.empty())) break;
+      const Millis now = Now();
+      if (until == Until::Deadline && now >= deadline) {
+        if (now - lastYield_ >= YieldPeriod) Sleep(0);
+        break;
+      }
+      Sleep(deadline - now);
+    }
+    Show();
+  }
+
+  void Sleep(Millis milliseconds) {
+    Show();
+    kiemura_wait(milliseconds == Forever ? -1.0 : milliseconds);
+    lastYield_ = Now();
+  }
+
+  void Show(bool whole = false) {
+    const ScreenChanges drawn = TakeScreenChanges();
+    if (!drawn.Any() && !whole) return;
+    std::array<std::uint8_t, ScreenHeight> rows{};
+    for (int y = 0; y < ScreenHeight; ++y)
+      rows[static_cast<std::size_t>(y)] = whole || drawn.palette || drawn.rows.test(static_cast<std::size_t>(y));
+    const Palette& palette = ScreenPalette();
+    std::array<std::uint8_t, 256 * 3> colours{};
+    for (std::size_t i = 0; i < palette.size(); ++i) {
+      colours[i * 3] = Component8(palette[i].red);
+      colours[i * 3 + 1] = Component8(palette[i].green);
+      colours[i * 3 + 2] = Component8(palette[i].blue);
+    }
+    kiemura_present(ScreenPixels().data(), colours.data(), rows.data());
+  }
+
+  void TakeEvents() {
+    std::array<std::uint8_t, 512> events{};
+    for (;;) {
+      const int n = kiemura_take_events(events.data(), static_cast<int>(events.size()));
+      for (int i = 0; i + 1 < n; i += 2) Handle(events[static_cast<std::size_t>(i)], events[static_cast<std::size_t>(i) + 1]);
+      if (n < static_cast<int>(events.size())) return;
+    }
+  }
+
+  void Handle(std::uint8_t kind, std::uint8_t byte) {
+    switch (kind) {
+      case PageEvent::KeyDown:
+        droppingKey_ = false;
+        // A pause for lost focus ends with any key once the focus is back;
+        // that key is not the game's.
+        if (paused_ && focusPause_ && !focusLost_) {
+          paused_ = false;
+          droppingKey_ = true;
+        }
+        return;
+      case PageEvent::Byte:
+        if (replay_) {
+          ReplayKey(byte);
+          return;
+        }
+        if (droppingKey_ || paused_) return;
+        if (Keys().Size() + staged_.size() < KeyBufferLimit) staged_ += static_cast<char>(byte);
+        return;
+      case PageEvent::Pause:
+        if (paused_) paused_ = false;
+        else pauseRequested_ = true;
+        return;
+      case PageEvent::FocusLost:
+        if (!paused_) focusPause_ = true;
+        focusLost_ = true;
+        return;
+      case PageEvent::FocusBack:
+        focusLost_ = false;
+        if (!paused_) focusPause_ = false;  // lost and back while no play waited
+        return;
+      case PageEvent::PrintScreen:
+        SaveScreen();
+        return;
+      default:
+        return;
+    }
+  }
+
+  // The game waits here, its screen untouched, until the Pause key again or,
+  // after the page lost its focus, a key once it is back.
+  void Pause() {
+    const Millis position = replay_ ? ReplayPosition(Now()) : 0;
+    pauseRequested_ = false;
+    paused_ = true;
+    Show();
+    kiemura_overlay(overlay_.argb.data(), overlay_.width, overlay_.height, 1);
+    while (paused_) {
+      kiemura_wait(-1.0);
+      TakeEvents();
+    }
+    lastYield_ = Now();
+    focusPause_ = false;
+    kiemura_overlay(overlay_.argb.data(), overlay_.width, overlay_.height, 0);
+    grid_.Leave();  // the steps go on from now, not from before the pause
+    if (replay_) Reanchor(position);
+  }
+
+  // The screen as it is, as a PNG to download.
+  void SaveScreen() {
+    ++shots_;
+    char name[40];
+    std::snprintf(name, sizeof name, "kiemurakilpa-%04u.png", shots_);
+    const std::string png = PngBytes(ScreenPixels(), ScreenPalette());
+    kiemura_download(name, reinterpret_cast<const std::uint8_t*>(png.data()), static_cast<int>(png.size()), "image/png");
+  }
+
+  void AdmitKeys() {
+    for (const char b : staged_) Keys().Push(static_cast<std::uint8_t>(b));
+    staged_.clear();
+  }
+
+  // ------------------------------------------------------------ replays
+
+  void CarryOutReplay() {
+    replay_->CarryOutDue(gameClock_);
+    if (Keys().Empty() && replay_->Done() && gameClock_ >= replay_->EndTime()) HoldLastPicture();
+  }
+
+  double SpeedFactor() const { return std::ldexp(1.0, speedShift_); }
+
+  // Where the replay stands in game time at a moment of the page's clock.
+  double ReplayPosition(Millis now) const { return anchorGame_ + (now - anchorReal_) * SpeedFactor(); }
+
+  void Reanchor(double position) {
+    anchorReal_ = Now();
+    anchorGame_ = position;
+  }
+
+  void PaceReplayTo(std::uint64_t target) {
+    if (!anchored_) {
+      anchored_ = true;
+      Reanchor(static_cast<double>(gameClock_));
+    }
+    const double goal = static_cast<double>(target);
+    for (;;) {
+      const Millis now = Now();
+      const double behind = ReplayPosition(now) - goal;
+      if (behind >= 0) {
+        if (behind / SpeedFactor() > ReplayLagLimit) Reanchor(goal);
+        break;
+      }
+      Wait(now + std::min(-behind / SpeedFactor(), 100.0), Until::Deadline, true);
+    }
+    Wait(Now(), Until::Deadline, true);
+    gameClock_ = std::max(gameClock_, target);
+  }
+
+  // The replay has ended: its last picture stays until Esc.
+  [[noreturn]] void HoldLastPicture() {
+    for (;;) Wait(Forever, Until::Key, false);
+  }
+
+  void ChangeSpeed(int by) {
+    const double position = ReplayPosition(Now());
+    speedShift_ = std::clamp(speedShift_ + by, -SpeedSteps, SpeedSteps);
+    Reanchor(position);
+    kiemura_replay_speed(speedShift_);
+  }
+
+  // The keys of a replay being watched: Esc stops, Space pauses, + and -
+  // double and halve the speed; the rest are not the game's.
+  void ReplayKey(std::uint8_t byte) {
+    if (byte == 27) ExitProgram(0);
+    if (byte == ' ') {
+      if (paused_) paused_ = false;
+      else pauseRequested_ = true;
+    }
+    if (byte == '+') ChangeSpeed(1);
+    if (byte == '-') ChangeSpeed(-1);
+  }
+
+  PauseOverlay overlay_;
+  std::uint64_t gameClock_ = 0;
+  std::uint64_t seedBase_ = 0;
+  StepGrid<Millis> grid_;  // the timed waits' deadlines
+  Millis lastYield_ = 0;
+  std::string staged_;  // typed, for the game once the wait ends
+  bool pauseRequested_ = false, paused_ = false;
+  bool focusPause_ = false, focusLost_ = false;
+  bool droppingKey_ = false;  // the bytes of the key that ended a pause
+  unsigned shots_ = 0;
+  std::optional<ScriptPlayer> replay_;
+  Millis anchorReal_ = 0;
+  double anchorGame_ = 0;  // the replay's game time at anchorReal_
+  bool anchored_ = false;
+  int speedShift_ = 0;
+};
+
+// The PC text mode's 16 colours, as 6-bit components.
+constexpr std::array<Rgb6, 16> TextColours{{{0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},
+                                            {42, 0, 0},   {42, 0, 42},  {42, 21, 0},  {42, 42, 42},
+                                            {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
+                                            {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63}}};
+
+}  // namespace
+
+void StartBrowser(const KeyScript* replay) {
+  auto browser = std::make_unique<Browser>();
+  if (replay != nullptr) browser->WatchReplay(*replay);
+  BuildMachine(std::move(browser));
+}
+
+void ShowTextScreenOnPage() {
+  // 80 x 25 cells of 8 x 16 pixels (the 8 x 8 glyphs doubled in height),
+  // centred on the 800 x 600 canvas.
+  constexpr int CellWidth = 8, CellHeight = 16;
+  constexpr int Left = (ScreenWidth - TextScreenState::Columns * CellWidth) / 2;
+  constexpr int Top = (ScreenHeight - TextScreenState::Rows * CellHeight) / 2;
+  const TextScreenState& text = TheMachine().text;
+  ScreenBuffer pixels{};
+  for (int row = 0; row < TextScreenState::Rows; ++row)
+    for (int column = 0; column < TextScreenState::Columns; ++column) {
+      const auto& cell = text.cells[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
+      const auto& glyph = DefaultFontGlyphs[static_cast<unsigned char>(cell.byte)];
+      const std::uint8_t ink = cell.attribute & 0x0F, paper = (cell.attribute >> 4) & 0x07;
+      for (int y = 0; y < CellHeight; ++y)
+        for (int x = 0; x < CellWidth; ++x) {
+          const bool set = ((glyph[static_cast<std::size_t>(y / 2)] >> (7 - x)) & 1) != 0;
+          pixels[static_cast<std::size_t>((Top + row * CellHeight + y) * ScreenWidth + Left + column * CellWidth + x)] =
+              set ? ink : paper;
+        }
+    }
+  std::array<std::uint8_t, 256 * 3> colours{};
+  for (std::size_t i = 0; i < TextColours.size(); ++i) {
+    colours[i * 3] = Component8(TextColours[i].red);
+    colours[i * 3 + 1] = Component8(TextColours[i].green);
+    colours[i * 3 + 2] = Component8(TextColours[i].blue);
+  }
+  std::array<std::uint8_t, ScreenHeight> rows{};
+  rows.fill(1);
+  kiemura_present(pixels.data(), colours.data(), rows.data());
+}

@@ -1,0 +1,100 @@
+// What the page keeps in the browser's storage: settings changed through the
+// menus, a saved game and a high-score name with "ä" are there, byte for
+// byte, after the page is closed and opened again.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import {
+  serveAndLaunch, openPage, press, answer, setupCfg, RingLevel, putGameFiles, toMainMenu, untilWaitingForKey,
+  steerRoundTheRing, typeText, latin1, shot, highScoreFile, dropFile, repo,
+} from './harness.mjs';
+
+const shared = serveAndLaunch();
+
+const Worm1 = [255, 0, 255];  // the default colour of worm 1
+
+test('settings, a saved game and a high-score entry with ä survive a reload', { timeout: 150000 }, async (t) => {
+  const context = await shared.browser.newContext({ viewport: { width: 1000, height: 720 } });
+  t.after(() => context.close());
+  // Five layers, speed 20, growth 20, and a table of small scores: one food
+  // eaten on the lap is worth 1000, less a point a step, and enters it.
+  const table = Array.from({ length: 10 }, (_, i) => [i % 2 ? 'Kiemura-Kaisa' : 'Mato-Matti', 10 - i]);
+  await putGameFiles(context, shared.server.url, {
+    'setup.cfg': setupCfg(1, 20, 6), 'taso1o.dat': RingLevel, 'pisteet.dat': highScoreFile(table),
+  });
+
+  const { page, problems } = await openPage(context, shared.server.url);
+  await toMainMenu(page);
+  // ASETUKSET, NOPEUS three steps up: 23.
+  await answer(page, 'ArrowDown', 'ArrowDown', 'ArrowDown', 'Enter');
+  await answer(page, 'ArrowRight', 'ArrowRight', 'ArrowRight', 'Escape');
+  await press(page, 'ArrowUp', 'ArrowUp', 'ArrowUp', 'Enter');  // ALOITA PELI
+
+  // The first attempt eats on its lap; after it the game is saved as "Pää".
+  await steerRoundTheRing(page, Worm1);
+  await untilWaitingForKey(page);
+  await shot(page, 's1-attempt');
+  await answer(page, 's');
+  await shot(page, 's2-save');
+  await answer(page, 'ArrowUp', 'ArrowUp', 'ArrowUp', 'ArrowUp', 'ArrowUp', 'Enter');  // from POISTU to the first slot
+  await shot(page, 's3-slot');
+  await typeText(page, 'Pää');
+  await shot(page, 's4-name');
+  // Four more attempts run straight into the wall; the last life gone, the
+  // score goes into the table under "Käärme".
+  await answer(page, 'Enter');
+  for (let attempt = 2; attempt <= 5; ++attempt) {
+    await shot(page, 's5-attempt' + attempt);
+    await answer(page, 'Enter');
+  }
+  await shot(page, 's6-table');
+  for (let i = 0; i < 7; ++i) await press(page, 'Backspace');  // the name offered, Player1
+  await typeText(page, 'Käärme');
+  await answer(page, 'Enter');
+  await answer(page, 'Space');  // the table closes: the main menu
+
+  const before = await page.evaluate(() => ({ save: kiemura.gameFile('save.cfg'), scores: kiemura.gameFile('pisteet.dat') }));
+  assert.match(latin1(before.save), /P\x84\x84/, 'the slot name in code page 437');
+  assert.match(latin1(before.scores), /^K\x84\x84rme\r\n\d+\r\nMato-Matti\r\n10\r\n/,
+    `the name at the top of the table: ${JSON.stringify(latin1(before.scores))}`);
+  assert.deepEqual(problems, []);
+  // Leaving the page writes the settings, as closing the window does.
+  const stored = await page.evaluate(() => kiemura.stored());
+  await page.goto('about:blank');
+  await page.close();
+
+  const again = await openPage(context, shared.server.url);
+  const after = await again.page.evaluate(() => ({
+    setup: kiemura.gameFile('setup.cfg'), save: kiemura.gameFile('save.cfg'),
+    slot: kiemura.gameFile('save.001'), scores: kiemura.gameFile('pisteet.dat'),
+  }));
+  assert.equal(latin1(after.setup).split('\r\n')[2], '23', 'the speed set in the menu');
+  assert.equal(latin1(after.save), latin1(before.save));
+  assert.ok(after.slot && after.slot.length > 0, 'the saved game');
+  assert.equal(latin1(after.scores), latin1(before.scores));
+  assert.deepEqual(again.problems, []);
+});
+
+test('a second tab takes over the game; the first one stores nothing over what the second wrote', { timeout: 60000 }, async (t) => {
+  const context = await shared.browser.newContext();
+  t.after(() => context.close());
+  const first = await openPage(context, shared.server.url);
+  const second = await openPage(context, shared.server.url);
+  await first.page.waitForFunction(() => !document.getElementById('again').hidden && !kiemura.running());
+  assert.ok(await second.page.evaluate(() => kiemura.running()));
+  // The second tab adds a level; the first one is then hidden, which would
+  // store its own copy of the files, the level missing.
+  const stored = await second.page.evaluate(() => kiemura.stored());
+  await dropFile(second.page, 'oma.map', fs.readFileSync(path.join(repo, 'levels/maps/taso3b.map')));
+  await second.page.waitForFunction((n) => kiemura.gameFiles().includes('taso1o.dat') && kiemura.stored() > n, stored);
+  await first.page.evaluate(() => {
+    Object.defineProperty(document, 'visibilityState', { value: 'hidden', configurable: true });
+    document.dispatchEvent(new Event('visibilitychange'));
+  });
+  await first.page.close();
+  await second.page.close();
+  const third = await openPage(context, shared.server.url);
+  assert.ok((await third.page.evaluate(() => kiemura.gameFiles())).includes('taso1o.dat'), 'the level the second tab added');
+  for (const { problems } of [first, second, third]) assert.deepEqual(problems, []);
+});
