@@ -70,7 +70,7 @@ bool WriteSlotNames() {
 void FreeSlotStillNamed(int slot, ShortText<SlotNameLength> name) {
   const SharedFileUpdate update;
   ReadSlotNames();
-  if (SlotNames[slot] != name) return;
+  if (SlotNames[slot].View() != name.View()) return;
   // Free here also when save.cfg cannot be written: no slot offers a save
   // that is not there.
   SlotNames[slot] = FreeSlotName;

@@ -113,7 +113,9 @@ void SyncDirectory(const fs::path& dir) {
 bool CommitFile(const fs::path& target, std::string_view bytes) {
   const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
   // Built by appending, which keeps the build clean of -Wrestrict.
-  std::string tmp = (dir / ("." + target.filename().string())).string();
+  std::string name = ".";
+  name += target.filename().string();
+  std::string tmp = (dir / name).string();
   tmp += TemporaryMark;
   tmp.append(TemporaryRandom, 'X');
   const int fd = ::mkstemp(tmp.data());

@@ -148,10 +148,12 @@ std::string_view TrimBlanks(std::string_view s) {
 // fill the terminal and bury the reason.
 constexpr std::size_t MostQuotedBytes = 60;
 
+// Built by appending, which keeps the build clean of -Wrestrict.
 std::string Quoted(std::string_view bytes) {
-  if (bytes.size() <= MostQuotedBytes) return "\"" + EscapedBytes(bytes) + "\"";
-  return "\"" + EscapedBytes(bytes.substr(0, MostQuotedBytes)) + "\" and " +
-         std::to_string(bytes.size() - MostQuotedBytes) + " bytes more";
+  std::string text(1, '"');
+  if (bytes.size() <= MostQuotedBytes) return text.append(EscapedBytes(bytes)).append(1, '"');
+  text.append(EscapedBytes(bytes.substr(0, MostQuotedBytes))).append("\" and ");
+  return text.append(std::to_string(bytes.size() - MostQuotedBytes)).append(" bytes more");
 }
 
 std::optional<std::uint64_t> DecimalNumber(std::string_view s) { return Decimal<std::uint64_t>(s); }
