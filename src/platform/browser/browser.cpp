@@ -16,11 +16,11 @@
 #include "platform/browser/png_bytes.h"
 #include "platform/machine/backend.h"
 #include "platform/machine/font_tables.h"
+#include "platform/machine/game_clock.h"
 #include "platform/machine/graphics.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/pause_overlay.h"
 #include "platform/machine/program.h"
-#include "platform/machine/step_grid.h"
 #include "platform/replay/png_shot.h"
 #include "platform/replay/script_player.h"
 
@@ -33,16 +33,24 @@ constexpr Millis Forever = std::numeric_limits<double>::infinity();
 // A run of the game that neither waits nor yields for this long still lets
 // the page draw and take its events.
 constexpr Millis YieldPeriod = 16.0;
-// Like the PC's buffer, a key typed while the buffer is full is lost.
-constexpr std::size_t KeyBufferLimit = 64;
-// A replay is watched at its own pace times 2 to this power, up and down.
-constexpr int SpeedSteps = 4;
-// A replay this far behind its pace (a slow machine) goes on from where it is.
-constexpr Millis ReplayLagLimit = 250.0;
 
 Millis Now() { return emscripten_get_now(); }
 
-class Browser final : public Backend {
+// The game's clock in the page's milliseconds.
+struct PageTiming {
+  using Time = Millis;
+  static Time Now() { return ::Now(); }
+  static constexpr Time Forever = ::Forever;
+  static constexpr double UnitsPerMillisecond = 1.0;
+  static Millis Period(unsigned milliseconds) { return static_cast<Millis>(milliseconds); }
+  static double Units(Time from, Time to) { return to - from; }
+  static Time After(Time now, double units) { return now + units; }
+  static std::int64_t WholeMilliseconds(Time from, Time to) { return static_cast<std::int64_t>(std::floor(to - from)); }
+};
+
+class Browser final : public GameClock<Browser, PageTiming, ScriptPlayer> {
+  friend class GameClock<Browser, PageTiming, ScriptPlayer>;
+
  public:
   Browser() {
     seedBase_ = static_cast<std::uint64_t>(std::time(nullptr)) * 1000u + static_cast<std::uint64_t>(Now());
@@ -56,60 +64,9 @@ class Browser final : public Backend {
     kiemura_replay_speed(0);
   }
 
-  // As in the window: the game's clock moves only by the game's waits, and
-  // keys typed come to the game only when a wait moves the clock.
-  bool KeyPressed() override {
-    Wait(Now(), Until::Deadline, true);
-    if (replay_) CarryOutReplay();
-    return !Keys().Empty();
-  }
-
-  std::uint8_t ReadKey() override {
-    if (replay_) {
-      replay_->CarryOutDue(gameClock_);
-      while (Keys().Empty()) {
-        const auto next = replay_->NextTime();
-        if (!next) HoldLastPicture();
-        PaceReplayTo(*next);
-        replay_->CarryOutDue(gameClock_);
-      }
-    } else if (Keys().Empty()) {
-      const Millis from = Now();
-      Wait(Forever, Until::Key, false);
-      // The time waited, at least a millisecond: the keys came after the look that found none.
-      gameClock_ += static_cast<std::uint64_t>(std::max(1.0, std::floor(Now() - from)));
-      AdmitKeys();
-    } else {
-      Wait(Now(), Until::Deadline, false);
-    }
-    grid_.Leave();  // waiting for a key leaves the pace of the waits before it
-    return Keys().Pop();
-  }
-
-  void Delay(unsigned milliseconds) override {
-    const std::uint64_t step = milliseconds == 0 ? 1 : milliseconds;  // as headless: time always passes
-    if (replay_) {
-      PaceReplayTo(gameClock_ + step);
-      CarryOutReplay();
-      return;
-    }
-    const Millis now = Now();
-    if (milliseconds == 0) {
-      Wait(now, Until::Deadline, true);
-    } else {
-      Wait(grid_.Next(now, static_cast<Millis>(milliseconds)), Until::Deadline, true);
-    }
-    TakeEvents();
-    gameClock_ += step;
-    AdmitKeys();
-  }
-
-  std::uint32_t Clock() const override { return static_cast<std::uint32_t>(gameClock_); }
   std::uint64_t SeedBase() const override { return seedBase_; }
 
  private:
-  enum class Until { Deadline, Key };
-
   // The one wait: takes the page's events, pauses when asked, shows what was
   // drawn, and sleeps until the deadline or (waiting for a key) a key. A wait
   // that ends at once yields only when the game has not yielded for a while.
@@ -117,7 +74,7 @@ class Browser final : public Backend {
     for (;;) {
       TakeEvents();
       if (pauseRequested_ || (inPlay && focusPause_)) Pause();
-      if (until == Until::Key && (!Keys().Empty() || !staged_.empty())) break;
+      if (until == Until::Key && (!Keys().Empty() || AnyStaged())) break;
       const Millis now = Now();
       if (until == Until::Deadline && now >= deadline) {
         if (now - lastYield_ >= YieldPeriod) Sleep(0);
@@ -176,7 +133,7 @@ class Browser final : public Backend {
           return;
         }
         if (droppingKey_ || paused_) return;
-        if (Keys().Size() + staged_.size() < KeyBufferLimit) staged_ += static_cast<char>(byte);
+        Stage(std::string_view(reinterpret_cast<const char*>(&byte), 1));
         return;
       case PageEvent::Pause:
         if (paused_) paused_ = false;
@@ -226,58 +183,14 @@ class Browser final : public Backend {
     kiemura_download(name, reinterpret_cast<const std::uint8_t*>(png.data()), static_cast<int>(png.size()), "image/png");
   }
 
-  void AdmitKeys() {
-    for (const char b : staged_) Keys().Push(static_cast<std::uint8_t>(b));
-    staged_.clear();
-  }
-
   // ------------------------------------------------------------ replays
 
-  void CarryOutReplay() {
-    replay_->CarryOutDue(gameClock_);
-    if (Keys().Empty() && replay_->Done() && gameClock_ >= replay_->EndTime()) HoldLastPicture();
-  }
-
-  double SpeedFactor() const { return std::ldexp(1.0, speedShift_); }
-
-  // Where the replay stands in game time at a moment of the page's clock.
-  double ReplayPosition(Millis now) const { return anchorGame_ + (now - anchorReal_) * SpeedFactor(); }
-
-  void Reanchor(double position) {
-    anchorReal_ = Now();
-    anchorGame_ = position;
-  }
-
-  void PaceReplayTo(std::uint64_t target) {
-    if (!anchored_) {
-      anchored_ = true;
-      Reanchor(static_cast<double>(gameClock_));
-    }
-    const double goal = static_cast<double>(target);
-    for (;;) {
-      const Millis now = Now();
-      const double behind = ReplayPosition(now) - goal;
-      if (behind >= 0) {
-        if (behind / SpeedFactor() > ReplayLagLimit) Reanchor(goal);
-        break;
-      }
-      Wait(now + std::min(-behind / SpeedFactor(), 100.0), Until::Deadline, true);
-    }
-    Wait(Now(), Until::Deadline, true);
-    gameClock_ = std::max(gameClock_, target);
-  }
-
   // The replay has ended: its last picture stays until Esc.
-  [[noreturn]] void HoldLastPicture() {
+  [[noreturn]] void ReplayEnded() {
     for (;;) Wait(Forever, Until::Key, false);
   }
 
-  void ChangeSpeed(int by) {
-    const double position = ReplayPosition(Now());
-    speedShift_ = std::clamp(speedShift_ + by, -SpeedSteps, SpeedSteps);
-    Reanchor(position);
-    kiemura_replay_speed(speedShift_);
-  }
+  void ChangeSpeed(int by) { kiemura_replay_speed(ShiftSpeed(by)); }
 
   // The keys of a replay being watched: Esc stops, Space pauses, + and -
   // double and halve the speed; the rest are not the game's.
@@ -292,20 +205,12 @@ class Browser final : public Backend {
   }
 
   PauseOverlay overlay_;
-  std::uint64_t gameClock_ = 0;
   std::uint64_t seedBase_ = 0;
-  StepGrid<Millis> grid_;  // the timed waits' deadlines
   Millis lastYield_ = 0;
-  std::string staged_;  // typed, for the game once the wait ends
   bool pauseRequested_ = false, paused_ = false;
   bool focusPause_ = false, focusLost_ = false;
   bool droppingKey_ = false;  // the bytes of the key that ended a pause
   unsigned shots_ = 0;
-  std::optional<ScriptPlayer> replay_;
-  Millis anchorReal_ = 0;
-  double anchorGame_ = 0;  // the replay's game time at anchorReal_
-  bool anchored_ = false;
-  int speedShift_ = 0;
 };
 
 // The PC text mode's 16 colours, as 6-bit components.

@@ -20,12 +20,12 @@
 #include <thread>
 
 #include "platform/machine/backend.h"
+#include "platform/machine/game_clock.h"
 #include "platform/machine/graphics.h"
 #include "platform/window/key_events.h"
 #include "platform/machine/machine.h"
 #include "platform/replay/png_shot.h"
 #include "platform/machine/program.h"
-#include "platform/machine/step_grid.h"
 #include "platform/window/frame_presenter.h"
 #include "platform/window/screen_presenter.h"
 #include "platform/window/shown_screen.h"
@@ -40,12 +40,6 @@ using Nanoseconds = std::chrono::nanoseconds;
 
 // The picture is shown at most this often, on a fixed grid of frames.
 constexpr Nanoseconds FramePeriod{16'666'667};
-// Like the PC's buffer, a key typed while the buffer is full is lost.
-constexpr std::size_t KeyBufferLimit = 64;
-// A replay is watched at its own pace times 2 to this power, up and down.
-constexpr int SpeedSteps = 4;
-// A replay this far behind its pace (a slow machine) goes on from where it is.
-constexpr Nanoseconds ReplayLagLimit{std::chrono::milliseconds(250)};
 // The display's connection found empty this recently is not looked at again
 // as a wait starts.
 constexpr Nanoseconds RecentLook{std::chrono::milliseconds(1)};
@@ -174,7 +168,24 @@ int OpeningMultiple() {
 
 // ---------------------------------------------------------------- the window
 
-class Window final : public Backend {
+// The game's clock in the steady clock's time, a replay's pace to the nanosecond.
+struct WindowTiming {
+  using Time = SteadyClock::time_point;
+  static Time Now() { return SteadyClock::now(); }
+  static constexpr Time Forever = Time::max();
+  static constexpr double UnitsPerMillisecond = 1e6;
+  static Nanoseconds Period(unsigned milliseconds) { return std::chrono::milliseconds(milliseconds); }
+  static double Units(Time from, Time to) { return static_cast<double>(Nanoseconds(to - from).count()); }
+  // A nanosecond more than the whole ones: never before the moment.
+  static Time After(Time now, double units) { return now + Nanoseconds(static_cast<long long>(units) + 1); }
+  static std::int64_t WholeMilliseconds(Time from, Time to) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(to - from).count();
+  }
+};
+
+class Window final : public GameClock<Window, WindowTiming, ScriptPlayer> {
+  friend class GameClock<Window, WindowTiming, ScriptPlayer>;
+
  public:
   WindowStart Open(const WindowIcon& icon) {
     static const bool marked = std::atexit(TellBackendProcessEnding) == 0;
@@ -266,66 +277,9 @@ class Window final : public Backend {
     ShowSpeed();
   }
 
-  // The game's clock moves only by the game's waits. Keys typed come to the
-  // game only when a wait moves the clock: every look at one time of the
-  // clock sees the same buffer, so a recorded run can be played again.
-  bool KeyPressed() override {
-    Wait(SteadyClock::now(), Until::Deadline, true);
-    if (replay_) CarryOutReplay();
-    return !Keys().Empty();
-  }
-
-  std::uint8_t ReadKey() override {
-    if (replay_) {
-      replay_->CarryOutDue(gameClock_);
-      while (Keys().Empty()) {
-        const auto next = replay_->NextTime();
-        if (!next) HoldLastPictureThenExit();
-        PaceReplayTo(*next);
-        replay_->CarryOutDue(gameClock_);
-      }
-    } else if (Keys().Empty()) {
-      const auto from = SteadyClock::now();
-      Wait(SteadyClock::time_point::max(), Until::Key, false);
-      // The time waited, at least a millisecond: the keys came after the look that found none.
-      const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - from).count();
-      gameClock_ += static_cast<std::uint64_t>(std::max<long long>(1, waited));
-      AdmitKeys();
-    } else {
-      Wait(SteadyClock::now(), Until::Deadline, false);
-    }
-    // Waiting for a key leaves the pace of the waits before it.
-    grid_.Leave();
-    return Keys().Pop();
-  }
-
-  void Delay(unsigned milliseconds) override {
-    const std::uint64_t step = milliseconds == 0 ? 1 : milliseconds;  // as headless: time always passes
-    if (replay_) {
-      PaceReplayTo(gameClock_ + step);
-      CarryOutReplay();
-      return;
-    }
-    const auto now = SteadyClock::now();
-    if (milliseconds == 0) {
-      // No wait at all: the events are taken and a due frame shown.
-      Wait(now, Until::Deadline, true);
-    } else {
-      const Nanoseconds period = std::chrono::milliseconds(milliseconds);
-      Wait(grid_.Next(now, period), Until::Deadline, true);
-    }
-    // What came in the wait's last moment is the wait's too (the look that
-    // follows would take it anyway).
-    TakeEvents();
-    gameClock_ += step;
-    AdmitKeys();
-  }
-
-  std::uint32_t Clock() const override { return static_cast<std::uint32_t>(gameClock_); }
   std::uint64_t SeedBase() const override { return seedBase_; }
 
  private:
-  enum class Until { Deadline, Key };
 
   WindowStart Fail(const char* what) {
     std::string reason = what;
@@ -354,7 +308,7 @@ class Window final : public Backend {
       if (look) TakeEvents(true);
       if (watchEnded_) return;
       if (pauseRequested_ || (inPlay && focusPause_)) Pause();
-      if (until == Until::Key && (!Keys().Empty() || !staged_.empty())) {
+      if (until == Until::Key && (!Keys().Empty() || AnyStaged())) {
         ShowIfDue(SteadyClock::now());
         return;
       }
@@ -482,57 +436,7 @@ class Window final : public Backend {
     exposed_ = false;
   }
 
-  void Push(std::string_view bytes) {
-    if (bytes.empty() || Keys().Size() + staged_.size() + bytes.size() > KeyBufferLimit) return;
-    staged_ += bytes;
-  }
-
-  // The keys typed during a wait, into the game's buffer as the wait ends.
-  void AdmitKeys() {
-    for (const char b : staged_) Keys().Push(static_cast<std::uint8_t>(b));
-    staged_.clear();
-  }
-
   // ------------------------------------------------------------ replays
-
-  void CarryOutReplay() {
-    replay_->CarryOutDue(gameClock_);
-    if (Keys().Empty() && replay_->Done() && gameClock_ >= replay_->EndTime()) HoldLastPictureThenExit();
-  }
-
-  double SpeedFactor() const { return std::ldexp(1.0, speedShift_); }
-
-  // Where the replay stands in game time (nanoseconds) at a real moment.
-  double ReplayPosition(SteadyClock::time_point now) const {
-    return anchorGame_ + static_cast<double>(Nanoseconds(now - anchorReal_).count()) * SpeedFactor();
-  }
-
-  void Reanchor(double position) {
-    anchorReal_ = SteadyClock::now();
-    anchorGame_ = position;
-  }
-
-  // Waits until the game time target comes at the replay's pace, then
-  // moves the clock there. Speed changes and pauses take effect at once.
-  void PaceReplayTo(std::uint64_t target) {
-    if (!anchored_) {
-      anchored_ = true;
-      Reanchor(static_cast<double>(gameClock_) * 1e6);
-    }
-    const double goal = static_cast<double>(target) * 1e6;
-    for (;;) {
-      const auto now = SteadyClock::now();
-      const double behind = ReplayPosition(now) - goal;
-      if (behind >= 0) {
-        if (behind / SpeedFactor() > static_cast<double>(ReplayLagLimit.count())) Reanchor(goal);
-        break;
-      }
-      const auto due = now + Nanoseconds(static_cast<long long>(-behind / SpeedFactor()) + 1);
-      Wait(std::min(due, now + std::chrono::milliseconds(100)), Until::Deadline, true);
-    }
-    Wait(SteadyClock::now(), Until::Deadline, true);
-    gameClock_ = std::max(gameClock_, target);
-  }
 
   // The replay has ended: its last picture stays, the title says so, until
   // Esc or the window closes.
@@ -544,7 +448,8 @@ class Window final : public Backend {
     while (!watchEnded_) Wait(SteadyClock::time_point::max(), Until::Key, false);
   }
 
-  [[noreturn]] void HoldLastPictureThenExit() {
+  // The replay is over: the picture held until Esc or the window closes, then the end.
+  [[noreturn]] void ReplayEnded() {
     HoldLastPicture();
     ExitProgram(0);
   }
@@ -557,16 +462,14 @@ class Window final : public Backend {
   }
 
   void ChangeSpeed(int by) {
-    const double position = ReplayPosition(SteadyClock::now());
-    speedShift_ = std::clamp(speedShift_ + by, -SpeedSteps, SpeedSteps);
-    Reanchor(position);
+    ShiftSpeed(by);
     ShowSpeed();
   }
 
   void ShowSpeed() {
     title_ = "Kiemurakilpa: replay";
-    if (speedShift_ > 0) title_ += " x" + std::to_string(1 << speedShift_);
-    if (speedShift_ < 0) title_ += " x1/" + std::to_string(1 << -speedShift_);
+    if (SpeedShift() > 0) title_ += " x" + std::to_string(1 << SpeedShift());
+    if (SpeedShift() < 0) title_ += " x1/" + std::to_string(1 << -SpeedShift());
     if (!titleBack_) SDL_SetWindowTitle(window_.get(), title_.c_str());
   }
 
@@ -706,7 +609,7 @@ class Window final : public Backend {
           }
           return;
         }
-        Push(key.bytes);
+        Stage(key.bytes);
         return;
       }
       default:
@@ -736,17 +639,9 @@ class Window final : public Backend {
   ShownScreen shown_;
   SteadyClock::time_point start_{};
   SteadyClock::time_point nextFrame_{};
-  StepGrid<SteadyClock::time_point> grid_;  // the timed waits' deadlines
   SteadyClock::time_point lastPump_{};
   SteadyClock::time_point emptyLook_{};  // when the connection was last found without data
-  std::uint64_t gameClock_ = 0;
   std::uint64_t seedBase_ = 0;
-  std::string staged_;  // typed, for the game once the wait ends
-  std::optional<ScriptPlayer> replay_;
-  SteadyClock::time_point anchorReal_{};
-  double anchorGame_ = 0;  // the replay's game time at anchorReal_, in nanoseconds
-  bool anchored_ = false;
-  int speedShift_ = 0;
   bool open_ = false;
   bool exposed_ = true;
   bool pauseRequested_ = false, paused_ = false;

@@ -1,0 +1,173 @@
+// The game's clock for a backend that really waits (the window, the page).
+// The clock moves only by the game's waits. Keys typed come to the game only
+// when a wait moves the clock: every look at one time of the clock sees the
+// same buffer, so a recorded run can be played again. A watched replay moves
+// the clock to its own events, at their pace times 2 to a power.
+//
+// Self, the backend, provides:
+//   void Wait(Time deadline, Until until, bool inPlay)  its one wait
+//   void TakeEvents()                                   the events come so far
+//   [[noreturn]] void ReplayEnded()                     the replay ran out
+// Replay, the player of a watched replay's keys: CarryOutDue(clock),
+//   NextTime(), Done(), EndTime().
+// Timing, the backend's own time:
+//   Time, Now(), Forever (a deadline that never comes),
+//   Period(milliseconds)            a duration of Time,
+//   Units(from, to)                 the time between, in Time's own unit,
+//   UnitsPerMillisecond,
+//   After(now, units)               a moment that many units on, never early,
+//   WholeMilliseconds(from, to)     the time between, whole milliseconds.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/machine/backend.h"
+#include "platform/machine/machine.h"
+#include "platform/machine/step_grid.h"
+
+template <class Self, class Timing, class Replay>
+class GameClock : public Backend {
+ public:
+  using Time = typename Timing::Time;
+  enum class Until { Deadline, Key };
+
+  bool KeyPressed() override {
+    self().Wait(Timing::Now(), Until::Deadline, true);
+    if (replay_) CarryOutReplay();
+    return !Keys().Empty();
+  }
+
+  std::uint8_t ReadKey() override {
+    if (replay_) {
+      replay_->CarryOutDue(gameClock_);
+      while (Keys().Empty()) {
+        const auto next = replay_->NextTime();
+        if (!next) self().ReplayEnded();
+        PaceReplayTo(*next);
+        replay_->CarryOutDue(gameClock_);
+      }
+    } else if (Keys().Empty()) {
+      const Time from = Timing::Now();
+      self().Wait(Timing::Forever, Until::Key, false);
+      // The time waited, at least a millisecond: the keys came after the look that found none.
+      const std::int64_t waited = Timing::WholeMilliseconds(from, Timing::Now());
+      gameClock_ += static_cast<std::uint64_t>(std::max<std::int64_t>(1, waited));
+      AdmitKeys();
+    } else {
+      self().Wait(Timing::Now(), Until::Deadline, false);
+    }
+    grid_.Leave();  // waiting for a key leaves the pace of the waits before it
+    return Keys().Pop();
+  }
+
+  void Delay(unsigned milliseconds) override {
+    const std::uint64_t step = milliseconds == 0 ? 1 : milliseconds;  // as headless: time always passes
+    if (replay_) {
+      PaceReplayTo(gameClock_ + step);
+      CarryOutReplay();
+      return;
+    }
+    const Time now = Timing::Now();
+    if (milliseconds == 0) {
+      // No wait at all: the events are taken and what was drawn shown.
+      self().Wait(now, Until::Deadline, true);
+    } else {
+      self().Wait(grid_.Next(now, Timing::Period(milliseconds)), Until::Deadline, true);
+    }
+    // What came in the wait's last moment is the wait's too (the look that
+    // follows would take it anyway).
+    self().TakeEvents();
+    gameClock_ += step;
+    AdmitKeys();
+  }
+
+  std::uint32_t Clock() const override { return static_cast<std::uint32_t>(gameClock_); }
+
+ protected:
+  // Like the PC's buffer, a key typed while the buffer is full is lost.
+  static constexpr std::size_t KeyBufferLimit = 64;
+  // A replay is watched at its own pace times 2 to this power, up and down.
+  static constexpr int SpeedSteps = 4;
+
+  // The bytes of one key typed, kept for the game until the wait ends.
+  void Stage(std::string_view bytes) {
+    if (bytes.empty() || Keys().Size() + staged_.size() + bytes.size() > KeyBufferLimit) return;
+    staged_ += bytes;
+  }
+  bool AnyStaged() const { return !staged_.empty(); }
+
+
+  // Where the replay stands in game time, in Time's unit, at a real moment.
+  double ReplayPosition(Time now) const { return anchorGame_ + Timing::Units(anchorReal_, now) * SpeedFactor(); }
+
+  void Reanchor(double position) {
+    anchorReal_ = Timing::Now();
+    anchorGame_ = position;
+  }
+
+  // Doubles (by 1) or halves (by -1) the replay's speed from this moment on;
+  // the new power of 2.
+  int ShiftSpeed(int by) {
+    const double position = ReplayPosition(Timing::Now());
+    speedShift_ = std::clamp(speedShift_ + by, -SpeedSteps, SpeedSteps);
+    Reanchor(position);
+    return speedShift_;
+  }
+  int SpeedShift() const { return speedShift_; }
+
+  StepGrid<Time> grid_;  // the timed waits' deadlines
+  std::optional<Replay> replay_;  // a replay watched instead of the keyboard
+
+ private:
+  Self& self() { return static_cast<Self&>(*this); }
+
+  // The keys typed during a wait, into the game's buffer as the wait ends.
+  void AdmitKeys() {
+    for (const char b : staged_) Keys().Push(static_cast<std::uint8_t>(b));
+    staged_.clear();
+  }
+
+  void CarryOutReplay() {
+    replay_->CarryOutDue(gameClock_);
+    if (Keys().Empty() && replay_->Done() && gameClock_ >= replay_->EndTime()) self().ReplayEnded();
+  }
+
+  double SpeedFactor() const { return std::ldexp(1.0, speedShift_); }
+
+  // Waits until the game time target comes at the replay's pace, then
+  // moves the clock there. Speed changes and pauses take effect at once.
+  void PaceReplayTo(std::uint64_t target) {
+    // A replay this far behind its pace (a slow machine) goes on from where it is.
+    constexpr double LagLimit = 250 * Timing::UnitsPerMillisecond;
+    if (!anchored_) {
+      anchored_ = true;
+      Reanchor(static_cast<double>(gameClock_) * Timing::UnitsPerMillisecond);
+    }
+    const double goal = static_cast<double>(target) * Timing::UnitsPerMillisecond;
+    for (;;) {
+      const Time now = Timing::Now();
+      const double behind = ReplayPosition(now) - goal;
+      if (behind >= 0) {
+        if (behind / SpeedFactor() > LagLimit) Reanchor(goal);
+        break;
+      }
+      self().Wait(std::min(Timing::After(now, -behind / SpeedFactor()), now + Timing::Period(100)), Until::Deadline,
+                  true);
+    }
+    self().Wait(Timing::Now(), Until::Deadline, true);
+    gameClock_ = std::max(gameClock_, target);
+  }
+
+  std::uint64_t gameClock_ = 0;
+  std::string staged_;  // typed, for the game once the wait ends
+  Time anchorReal_{};
+  double anchorGame_ = 0;  // the replay's game time at anchorReal_, in Time's unit
+  bool anchored_ = false;
+  int speedShift_ = 0;
+};
