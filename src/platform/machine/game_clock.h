@@ -6,7 +6,7 @@
 //
 // Self, the backend, provides:
 //   void Wait(Time deadline, Until until, bool inPlay)  its one wait
-//   void TakeEvents()                                   the events come so far
+//   void TakeEvents()                                   takes what came, no wait
 //   [[noreturn]] void ReplayEnded()                     the replay ran out
 // Replay, the player of a watched replay's keys: CarryOutDue(clock),
 //   NextTime(), Done(), EndTime().
