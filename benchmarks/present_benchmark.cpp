@@ -38,6 +38,18 @@ struct Output {
   }
 };
 
+// What a frame brings: the whole screen in a new colour, or one cell of the
+// field.
+void DrawAChange(bool wholeScreen, int colour) {
+  if (wholeScreen) {
+    SetBkColor(colour);
+    ClearDevice();
+  } else {
+    SetColor(colour);
+    for (int y = 100; y < 106; ++y) Line(200, y, 209, y);
+  }
+}
+
 void Run(benchmark::State& state, bool wholeScreen) {
   Output out(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   if (!out.ok) {
@@ -47,14 +59,7 @@ void Run(benchmark::State& state, bool wholeScreen) {
   out.presenter.Present(TakeScreenChanges());
   int colour = 0;
   for (auto _ : state) {
-    colour = (colour + 1) & 0xFF;
-    if (wholeScreen) {
-      SetBkColor(colour);
-      ClearDevice();
-    } else {
-      SetColor(colour);
-      for (int y = 100; y < 108; ++y) Line(200, y, 207, y);
-    }
+    DrawAChange(wholeScreen, colour = (colour + 1) & 0xFF);
     out.presenter.Present(TakeScreenChanges());
   }
 }
@@ -99,14 +104,7 @@ void RunFrame(benchmark::State& state, bool wholeScreen) {
   shown.Shown(first, true);
   int colour = 0;
   for (auto _ : state) {
-    colour = (colour + 1) & 0xFF;
-    if (wholeScreen) {
-      SetBkColor(colour);
-      ClearDevice();
-    } else {
-      SetColor(colour);
-      for (int y = 100; y < 106; ++y) Line(200, y, 209, y);  // one cell of the field
-    }
+    DrawAChange(wholeScreen, colour = (colour + 1) & 0xFF);
     const ScreenChanges changes = shown.Differing(TakeScreenChanges());
     presenter.Present(changes);
     shown.Shown(changes, false);
