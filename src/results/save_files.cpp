@@ -58,7 +58,7 @@ void ReadSlotNames() {
 
 bool WriteSlotNames() {
   TextFile file;
-  if (!file.Create(SlotFile)) return false;  // a write error is not reported
+  if (!file.Create(SlotFile)) return false;
   for (const auto& name : SlotNames) {
     file.Write(name);
     file.WriteLineEnd();
