@@ -15,9 +15,9 @@
 #include "core/worm_moves.h"
 #include "level_moves.h"
 #include "menus/settings.h"
+#include "platform/machine/png_shot.h"
 #include "platform/machine/text_file.h"
 #include "platform/replay/headless.h"
-#include "platform/replay/png_shot.h"
 #include "playfield/level_files.h"
 
 namespace {
