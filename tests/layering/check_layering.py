@@ -61,7 +61,7 @@ INSIDE = {
     "platform/machine/backend.h": set(PLATFORM) | {"app"},
 }
 
-# Units that include each other by design, each with its reason.
+# Units that include each other, each with its reason.
 LOOPS = {
     # The machine holds the graphics kernel's state, whose types the kernel's
     # header names, and the kernel's routines work on the machine's state.
