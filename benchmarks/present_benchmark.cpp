@@ -38,12 +38,19 @@ struct Output {
   }
 };
 
-// What a frame brings: the whole screen in a new colour, or one cell of the
-// field.
+// What a frame brings: the whole screen anew, as at a level's start (cells
+// of 10 x 8 pixels in many colours, a guide line between them, the colours
+// moved on each time), or one cell of the field.
 void DrawAChange(bool wholeScreen, int colour) {
   if (wholeScreen) {
-    SetBkColor(colour);
-    ClearDevice();
+    for (int y = 0; y < ScreenHeight; ++y) {
+      for (int x = 0; x < ScreenWidth; x += 10) {
+        SetColor(y % 8 == 7 ? 8 : (colour + x / 10 * 5 + y / 8 * 3 + (x / 10 * (y / 8)) % 7) & 0xFF);
+        Line(x, y, x + 8, y);
+        SetColor(8);
+        Line(x + 9, y, x + 9, y);
+      }
+    }
   } else {
     SetColor(colour);
     for (int y = 100; y < 106; ++y) Line(200, y, 209, y);
@@ -59,7 +66,9 @@ void Run(benchmark::State& state, bool wholeScreen) {
   out.presenter.Present(TakeScreenChanges());
   int colour = 0;
   for (auto _ : state) {
+    state.PauseTiming();
     DrawAChange(wholeScreen, colour = (colour + 1) & 0xFF);
+    state.ResumeTiming();
     out.presenter.Present(TakeScreenChanges());
   }
 }
@@ -67,10 +76,11 @@ void Run(benchmark::State& state, bool wholeScreen) {
 void BM_PresentWholeScreen(benchmark::State& state) { Run(state, true); }
 void BM_PresentOneCell(benchmark::State& state) { Run(state, false); }
 
-// 800 x 600 is 1 x; 1600 x 1200 a whole multiple; 1000 x 750 smoothed from
-// 1 x; 2000 x 1500 smoothed from 2 x.
+// 800 x 600 is 1 x; 1600 x 1200 a whole multiple; 1000 x 750 and a full
+// screen of 1920 x 1080 smoothed from 1 x; 2000 x 1500 smoothed from 2 x.
 void Sizes(benchmark::internal::Benchmark* b) {
-  for (const auto& size : {std::pair{800, 600}, {1600, 1200}, {1000, 750}, {2000, 1500}}) b->Args({size.first, size.second});
+  for (const auto& size : {std::pair{800, 600}, {1600, 1200}, {1000, 750}, {1920, 1080}, {2000, 1500}})
+    b->Args({size.first, size.second});
   b->Unit(benchmark::kMicrosecond);
 }
 BENCHMARK(BM_PresentWholeScreen)->Apply(Sizes);
@@ -96,7 +106,7 @@ class NoOutput final : public FrameOutput {
 };
 
 // As the window does it: what differs from what was shown, then presented.
-void RunFrame(benchmark::State& state, bool wholeScreen) {
+void RunFrame(benchmark::State& state, void (*draw)(bool, int), bool wholeScreen) {
   FramePresenter presenter(std::make_unique<NoOutput>(static_cast<int>(state.range(0)), static_cast<int>(state.range(1))));
   ShownScreen shown;
   const ScreenChanges first = TakeScreenChanges();
@@ -104,16 +114,29 @@ void RunFrame(benchmark::State& state, bool wholeScreen) {
   shown.Shown(first, true);
   int colour = 0;
   for (auto _ : state) {
-    DrawAChange(wholeScreen, colour = (colour + 1) & 0xFF);
+    state.PauseTiming();
+    draw(wholeScreen, colour = (colour + 1) & 0xFF);
+    state.ResumeTiming();
     const ScreenChanges changes = shown.Differing(TakeScreenChanges());
     presenter.Present(changes);
     shown.Shown(changes, false);
   }
 }
 
-void BM_FrameWholeScreen(benchmark::State& state) { RunFrame(state, true); }
-void BM_FrameOneCell(benchmark::State& state) { RunFrame(state, false); }
+// The worst a whole screen can be: no two pixels side by side or one above
+// the other alike, so nothing is shared between neighbours.
+void SpeckledScreen(int colour) {
+  for (int y = 0; y < ScreenHeight; ++y)
+    for (int x = 0; x < ScreenWidth; ++x) PutPixel(x, y, (colour + x * 7 + y * 13 + x * y % 5) & 0xFF);
+}
+
+void BM_FrameWholeScreen(benchmark::State& state) { RunFrame(state, DrawAChange, true); }
+void BM_FrameWholeScreenSpeckled(benchmark::State& state) {
+  RunFrame(state, [](bool, int colour) { SpeckledScreen(colour); }, true);
+}
+void BM_FrameOneCell(benchmark::State& state) { RunFrame(state, DrawAChange, false); }
 BENCHMARK(BM_FrameWholeScreen)->Apply(Sizes);
+BENCHMARK(BM_FrameWholeScreenSpeckled)->Apply(Sizes);
 BENCHMARK(BM_FrameOneCell)->Apply(Sizes);
 
 }  // namespace

@@ -82,6 +82,50 @@ TEST(ScaledFrame, AChangedBandIsSmoothedAloneAndAsTheWhole) {
   }
 }
 
+// Every pixel of the picture, smoothed or exact, as it has always been drawn:
+// a fingerprint (FNV-1a) of the whole frame after a whole draw and after a
+// change of one cell, for a screen of bands and one of a colour in each pixel.
+std::uint64_t Fingerprint(const ScaledFrame& frame) {
+  std::uint64_t h = 14695981039346656037ull;
+  for (int y = 0; y < frame.Height(); ++y)
+    for (int x = 0; x < frame.Width(); ++x) h = (h ^ frame.At(x, y)) * 1099511628211ull;
+  return h;
+}
+
+void SpeckledScreen() {
+  FreshGame();
+  for (int y = 0; y < ScreenHeight; ++y)
+    for (int x = 0; x < ScreenWidth; ++x) PutPixel(x, y, (x * 7 + y * 13 + x * y % 5) & 0xFF);
+  (void)TakeScreenChanges();
+}
+
+TEST(ScaledFrame, ThePictureIsDrawnAsItAlwaysWas) {
+  struct Case {
+    void (*screen)();
+    int width, height;
+    std::uint64_t whole, changed;
+  };
+  for (const Case& c : {
+           Case{BusyScreen, 1000, 750, 3354634265391294671ull, 4940466090504734831ull},
+           Case{BusyScreen, 1920, 1080, 8034575522650477040ull, 13059410547978352526ull},
+           Case{BusyScreen, 1600, 1200, 6581681810199185809ull, 11228570352462589697ull},
+           Case{SpeckledScreen, 1000, 750, 5434140931083118424ull, 12983214902452236875ull},
+           Case{SpeckledScreen, 1920, 1080, 18399935019653170446ull, 3267222272768658927ull},
+           Case{SpeckledScreen, 2000, 1500, 7066232013258085528ull, 16938526441100033079ull},
+           Case{SpeckledScreen, 640, 480, 9996765532846108044ull, 11754517881512834513ull},
+           Case{SpeckledScreen, 1700, 1200, 595865983723236821ull, 2173101736126573289ull},
+       }) {
+    SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+    c.screen();
+    ScaledFrame frame;
+    frame.Resize(c.width, c.height);
+    frame.Draw({}, true);
+    EXPECT_EQ(Fingerprint(frame), c.whole);
+    frame.Draw(ChangeACell(), false);
+    EXPECT_EQ(Fingerprint(frame), c.changed);
+  }
+}
+
 class CountingOutput final : public FrameOutput {
  public:
   explicit CountingOutput(std::vector<std::vector<RowBand>>& puts) : puts_(puts) {}

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
-#include "platform/machine/png_shot.h"
 
 namespace {
 
@@ -16,6 +16,27 @@ std::uint32_t Mix(std::uint32_t a, std::uint32_t b, std::uint32_t w) {
   const std::uint32_t rb = (((a & 0xFF00FFu) * v + (b & 0xFF00FFu) * w) >> 8) & 0xFF00FFu;
   const std::uint32_t g = (((a & 0x00FF00u) * v + (b & 0x00FF00u) * w) >> 8) & 0x00FF00u;
   return 0xFF000000u | rb | g;
+}
+
+// Four pixels as bytes, and as 16-bit lanes: each channel mixed alone is
+// (a * (256 - w) + b * w) >> 8, at most 65280, so the lanes never overflow
+// and give what Mix gives (the alpha of two opaque pixels stays 255).
+using Bytes16 = std::uint8_t __attribute__((vector_size(16)));
+using Lanes16 = std::uint16_t __attribute__((vector_size(32)));
+
+// out[i] = Mix(a[i], b[i], w) for n pixels, four at a time.
+void MixRows(std::uint32_t* out, const std::uint32_t* a, const std::uint32_t* b, int n, std::uint32_t w) {
+  const auto v = static_cast<std::uint16_t>(256 - w), share = static_cast<std::uint16_t>(w);
+  int i = 0;
+  for (; i + 4 <= n; i += 4) {
+    Bytes16 x, y;
+    std::memcpy(&x, a + i, sizeof x);
+    std::memcpy(&y, b + i, sizeof y);
+    const Lanes16 mixed = (__builtin_convertvector(x, Lanes16) * v + __builtin_convertvector(y, Lanes16) * share) >> 8;
+    const Bytes16 bytes = __builtin_convertvector(mixed, Bytes16);
+    std::memcpy(out + i, &bytes, sizeof bytes);
+  }
+  for (; i < n; ++i) out[i] = Mix(a[i], b[i], w);
 }
 
 }  // namespace
@@ -61,32 +82,77 @@ std::pair<int, int> ScaledFrame::Reach(ScreenChanges::Columns columns) const {
   return {static_cast<int>(from - columns_.begin()), static_cast<int>(to - columns_.begin())};
 }
 
+const std::uint32_t* ScaledFrame::Across(int row, int from, int to) {
+  for (std::size_t i = 0; i < across_.size(); ++i) {
+    if (across_[i].row == row && across_[i].from == from && across_[i].to == to) {
+      lastAcross_ = i;
+      return across_[i].pixels.data() + from;
+    }
+  }
+  // The older of the two goes; the other is what the row above used.
+  const AcrossRow& kept = across_[lastAcross_];
+  lastAcross_ = 1 - lastAcross_;
+  AcrossRow& slot = across_[lastAcross_];
+  slot.pixels.resize(static_cast<std::size_t>(s_.width));
+  const std::uint8_t* line = ScreenPixels().data() + static_cast<std::size_t>(row) * ScreenWidth;
+  std::uint32_t* out = slot.pixels.data() + from;
+  if (kept.row >= 0 && kept.from == from && kept.to == to &&
+      std::memcmp(line, ScreenPixels().data() + static_cast<std::size_t>(kept.row) * ScreenWidth, ScreenWidth) == 0) {
+    std::copy(kept.pixels.begin() + from, kept.pixels.begin() + to, out);  // a row like the one before
+  } else {
+    for (auto c = columns_.begin() + from, last = columns_.begin() + to; c != last; ++c) {
+      const std::uint8_t first = line[c->first], second = line[c->second];
+      *out++ = first == second ? colours_[first] : Mix(colours_[first], colours_[second], c->weight);
+    }
+  }
+  slot.row = row;
+  slot.from = from;
+  slot.to = to;
+  return slot.pixels.data() + from;
+}
+
+// Smoothed across each of the two screen rows first, then between them: the
+// same sums whether a row is drawn alone or with the whole picture.
 void ScaledFrame::DrawRow(int y, int from, int to) {
   std::uint32_t* out = pixels_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + s_.x + from;
   const Tap& row = rows_[static_cast<std::size_t>(y - s_.y)];
-  const std::uint8_t* a = ScreenPixels().data() + static_cast<std::size_t>(row.first) * ScreenWidth;
-  const std::uint8_t* b = ScreenPixels().data() + static_cast<std::size_t>(row.second) * ScreenWidth;
-  const auto first = columns_.begin() + from, last = columns_.begin() + to;
   if (s_.exact) {
-    for (auto c = first; c != last; ++c) *out++ = colours_[a[c->first]];
+    const std::uint8_t* line = ScreenPixels().data() + static_cast<std::size_t>(row.first) * ScreenWidth;
+    for (auto c = columns_.begin() + from, last = columns_.begin() + to; c != last; ++c) *out++ = colours_[line[c->first]];
     return;
   }
-  for (auto c = first; c != last; ++c) {
-    const std::uint32_t top = Mix(colours_[a[c->first]], colours_[a[c->second]], c->weight);
-    const std::uint32_t bottom = Mix(colours_[b[c->first]], colours_[b[c->second]], c->weight);
-    *out++ = Mix(top, bottom, row.weight);
+  const std::uint8_t* a = ScreenPixels().data() + static_cast<std::size_t>(row.first) * ScreenWidth;
+  const std::uint8_t* b = ScreenPixels().data() + static_cast<std::size_t>(row.second) * ScreenWidth;
+  const std::uint32_t* top = Across(row.first, from, to);
+  if (row.weight == 0 || std::memcmp(a, b, ScreenWidth) == 0) {
+    std::copy(top, top + (to - from), out);
+    return;
+  }
+  const std::uint32_t* bottom = Across(row.second, from, to);  // the row above's slot stays: top is still there
+  MixRows(out, top, bottom, to - from, row.weight);
+}
+
+// Black around the picture; the picture itself is drawn over in full.
+void ScaledFrame::FillBars() {
+  const auto black = [&](int y, int from, int to) {
+    std::uint32_t* line = pixels_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_);
+    std::fill(line + from, line + to, 0xFF000000u);
+  };
+  for (int y = 0; y < height_; ++y) {
+    if (y < s_.y || y >= s_.y + s_.height) {
+      black(y, 0, width_);
+    } else {
+      black(y, 0, s_.x);
+      black(y, s_.x + s_.width, width_);
+    }
   }
 }
 
 std::vector<RowBand> ScaledFrame::Draw(const ScreenChanges& changes, bool whole) {
   std::vector<RowBand> bands;
-  if (whole) std::fill(pixels_.begin(), pixels_.end(), 0xFF000000u);  // the bars
-  if (whole || changes.palette) {
-    const Palette& palette = ScreenPalette();
-    for (std::size_t i = 0; i < colours_.size(); ++i)
-      colours_[i] = 0xFF000000u | std::uint32_t{Component8(palette[i].red)} << 16 |
-                    std::uint32_t{Component8(palette[i].green)} << 8 | Component8(palette[i].blue);
-  }
+  if (whole) FillBars();
+  for (AcrossRow& r : across_) r.row = -1;  // the screen may have changed since
+  if (whole || changes.palette) colours_ = ArgbColours(ScreenPalette());
   const bool all = whole || changes.palette;
   for (int y = s_.y; y < s_.y + s_.height; ++y) {
     const Tap& row = rows_[static_cast<std::size_t>(y - s_.y)];

@@ -53,12 +53,24 @@ class ScaledFrame {
   // The output columns (from the picture's left) that take colour from the screen's columns.
   std::pair<int, int> Reach(ScreenChanges::Columns columns) const;
   void DrawRow(int y, int from, int to);
+  void FillBars();
+  // Screen row `row` smoothed across output columns from .. to - 1 (from the
+  // picture's left): kept for the next output row, which mostly reads it too.
+  const std::uint32_t* Across(int row, int from, int to);
 
   int width_ = 0, height_ = 0;
   Scaling s_;
   std::vector<std::uint32_t> pixels_;
   std::vector<Tap> columns_, rows_;
   std::array<std::uint32_t, 256> colours_{};
+  // The last two rows smoothed across, and which screen row and columns
+  // each holds (row -1: none); valid within one Draw.
+  struct AcrossRow {
+    int row = -1, from = 0, to = 0;
+    std::vector<std::uint32_t> pixels;
+  };
+  std::array<AcrossRow, 2> across_;
+  std::size_t lastAcross_ = 0;
 };
 
 // Where the frame's pixels go: the window itself.

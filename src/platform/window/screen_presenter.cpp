@@ -3,7 +3,6 @@
 #include <string_view>
 
 #include "platform/machine/pause_overlay.h"
-#include "platform/machine/png_shot.h"
 #include "platform/window/window_scale.h"
 
 std::string ScreenPresenter::Start(SDL_Renderer* renderer) {
@@ -26,12 +25,7 @@ void ScreenPresenter::Abandon() {
 }
 
 void ScreenPresenter::Upload(const ScreenChanges& changes) {
-  const Palette& palette = ScreenPalette();
-  if (changes.palette) {
-    for (std::size_t i = 0; i < colours_.size(); ++i)
-      colours_[i] = 0xFF000000u | std::uint32_t{Component8(palette[i].red)} << 16 |
-                    std::uint32_t{Component8(palette[i].green)} << 8 | Component8(palette[i].blue);
-  }
+  if (changes.palette) colours_ = ArgbColours(ScreenPalette());
   const ScreenBuffer& pixels = ScreenPixels();
   // Each run of changed rows is locked and converted as one rectangle.
   for (int y = 0; y < ScreenHeight;) {
