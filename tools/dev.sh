@@ -12,7 +12,7 @@ set -euo pipefail
 
 cd "$(dirname "$0")/.."
 
-packages=(build-essential cmake pkg-config libsdl2-dev libpng-dev zlib1g-dev
+packages=(build-essential cmake pkg-config libsdl2-dev libpng-dev libdeflate-dev zlib1g-dev
           libgtest-dev libgmock-dev googletest console-setup-linux hershey-fonts-data
           xvfb xauth xdotool imagemagick x11-utils x11-xkb-utils libx11-dev
           clang libclang-rt-14-dev python3)

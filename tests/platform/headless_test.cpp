@@ -250,6 +250,20 @@ TEST_F(Shots, AShotDuringADelayShowsTheScreenOfThatWait) {
   EXPECT_EQ(after.At(0, 0), 6);
 }
 
+// Every pixel of the screen comes back from its shot: long runs, rows like
+// the row above, and stretches where each pixel differs from its neighbours.
+TEST_F(Shots, AShotHoldsEveryPixelOfTheScreen) {
+  ASSERT_EQ(StartHeadless("wait 10\nshot all.png\nwait 100", dir_), "");
+  for (int y = 0; y < ScreenHeight; ++y)
+    for (int x = 0; x < ScreenWidth; ++x)
+      PutPixel(x, y, y < 200 ? y / 8 : y < 400 ? (x * 7 + y * 13 + x * y % 5) & 0xFF : (x / 10 + y % 3) & 0xFF);
+  Delay(20);
+  const PngImage shot = ReadPng(dir_ / "all.png");
+  ASSERT_TRUE(shot.ok);
+  ASSERT_EQ(shot.pixels.size(), ScreenPixels().size());
+  EXPECT_TRUE(std::equal(shot.pixels.begin(), shot.pixels.end(), ScreenPixels().begin()));
+}
+
 // Shots every so many milliseconds are taken as their time comes, each
 // before the keys of its time, up to the script's end and no further.
 TEST_F(Shots, ShotsEveryAreTakenAsTheirTimeComes) {

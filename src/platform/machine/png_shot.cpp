@@ -1,14 +1,15 @@
 #include "platform/machine/png_shot.h"
 
-#include <png.h>
+#include <libdeflate.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -16,40 +17,30 @@ struct FileCloser {
   void operator()(std::FILE* f) const { std::fclose(f); }
 };
 
-// libpng reports errors through longjmp; this frame holds nothing that needs
-// a destructor between setjmp and the calls that may jump.
-bool Encode(std::FILE* out, const ScreenBuffer& pixels, const Palette& palette) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  if (!png) return false;
-  png_infop info = png_create_info_struct(png);
-  if (!info) {
-    png_destroy_write_struct(&png, nullptr);
-    return false;
-  }
-  std::array<png_color, 256> colours{};
-  for (std::size_t i = 0; i < colours.size(); ++i)
-    colours[i] = {Component8(palette[i].red), Component8(palette[i].green), Component8(palette[i].blue)};
-  std::array<png_const_bytep, ScreenHeight> rows{};
-  for (int y = 0; y < ScreenHeight; ++y)
-    rows[static_cast<std::size_t>(y)] = pixels.data() + static_cast<std::size_t>(y) * ScreenWidth;
+struct CompressorFreer {
+  void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
+};
 
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    return false;
-  }
-  png_init_io(png, out);
-  png_set_IHDR(png, info, ScreenWidth, ScreenHeight, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_set_PLTE(png, info, colours.data(), static_cast<int>(colours.size()));
-  // Palette indexes gain nothing from filtering, and zlib's fastest level
-  // packs a screen of long runs to a few kilobytes in a third of the default's time.
-  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-  png_set_compression_level(png, 1);
-  png_write_info(png, info);
-  png_write_image(png, const_cast<png_bytepp>(rows.data()));
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return true;
+// What a shot is packed with, kept from one shot to the next: the
+// compressor's tables and the buffers, made anew for each shot, cost more
+// than the packing itself. libdeflate's level 2 packs a screen smaller than
+// zlib's fastest level in the same time; its level 1 takes twice as long on
+// a screen's long runs.
+struct Packer {
+  std::unique_ptr<libdeflate_compressor, CompressorFreer> compressor{libdeflate_alloc_compressor(2)};
+  std::string rows;
+  std::vector<char> packed;
+};
+
+std::string Encode(const ScreenBuffer& pixels, const Palette& palette) {
+  static Packer packer;
+  if (!packer.compressor) return {};
+  PngRows(pixels, packer.rows);
+  packer.packed.resize(libdeflate_zlib_compress_bound(packer.compressor.get(), packer.rows.size()));
+  const std::size_t size = libdeflate_zlib_compress(packer.compressor.get(), packer.rows.data(), packer.rows.size(),
+                                                    packer.packed.data(), packer.packed.size());
+  if (size == 0) return {};
+  return IndexedPng(palette, std::string_view(packer.packed.data(), size));
 }
 
 // Only a regular file or nothing is replaced: never a link (nor what it
@@ -79,7 +70,9 @@ bool WritePngShot(const std::filesystem::path& file, const ScreenBuffer& pixels,
     ::unlink(tmp.c_str());
     return false;
   }
-  bool ok = ::fchmod(fd, 0666 & ~mask) == 0 && Encode(out.get(), pixels, palette);
+  const std::string png = Encode(pixels, palette);
+  bool ok = !png.empty() && ::fchmod(fd, 0666 & ~mask) == 0 &&
+            std::fwrite(png.data(), 1, png.size(), out.get()) == png.size();
   ok = std::fflush(out.get()) == 0 && ok;
   ok = ::fsync(fd) == 0 && ok;
   ok = std::fclose(out.release()) == 0 && ok;
