@@ -145,3 +145,23 @@ test('the canvas scales by the largest whole multiple that fits, centred; quitti
   assert.deepEqual(problems, []);
   assert.deepEqual(foreign, []);
 });
+
+test('a replay over 64 MiB is refused unread, as the desktop game refuses one, and the game goes on', { timeout: 60000 }, async (t) => {
+  const { page, problems } = await newPage(t);
+  // The page's own replay, whole, followed by blank lines past the limit.
+  await page.evaluate(() => {
+    const names = kiemura.replays();
+    const replay = Uint8Array.from(kiemura.replayBytes(names[names.length - 1]));
+    const data = new DataTransfer();
+    data.items.add(new File([replay, new Uint8Array((64 << 20) + 1 - replay.length).fill(10)], 'iso.txt'));
+    document.getElementById('stage').dispatchEvent(new DragEvent('drop', { dataTransfer: data, bubbles: true, cancelable: true }));
+  });
+  await page.waitForFunction(() => document.getElementById('message').classList.contains('refused'));
+  assert.equal(await page.locator('#message').textContent(), 'iso.txt: uusinta on yli 64 MiB, eikä sitä katsota.');
+  await sleep(1000);
+  assert.equal(await page.evaluate(() => document.title), 'Kiemurakilpa', 'not watched');
+  await page.focus('#screen');
+  const clock = await page.evaluate(() => kiemura.clock());
+  await page.waitForFunction((c) => kiemura.running() && kiemura.clock() > c, clock);
+  assert.deepEqual(problems, []);
+});
