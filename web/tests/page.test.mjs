@@ -116,14 +116,15 @@ test('the screen downloads as a PNG of the game\'s picture; a dropped replay is 
 test('the canvas scales by the largest whole multiple that fits, centred; quitting shows the exit screen and the game starts again', { timeout: 60000 }, async (t) => {
   const { page, problems, foreign } = await newPage(t);
   const box = () => page.locator('#screen').boundingBox();
-  const bar = await page.locator('#bar').boundingBox();
-  for (const [width, height, multiple] of [[1000, 720, 1], [1700, 1300, 2], [1599, 1300, 1], [2500, 1900, 3], [640, 480, 1]]) {
+  // The stage is the window less the panel of keys and messages beside it.
+  const side = (await page.locator('#side').boundingBox()).width;
+  for (const [width, height, multiple] of [[1000, 720, 1], [1800, 1300, 2], [1795, 1300, 1], [2600, 1900, 3], [640, 480, 1]]) {
     await page.setViewportSize({ width, height });
     await page.waitForFunction((w) => document.getElementById('screen').getBoundingClientRect().width === w, 800 * multiple);
     const b = await box();
     assert.equal(b.height, 600 * multiple, `${width} x ${height}`);
-    if (width >= 800 * multiple) assert.ok(Math.abs(b.x + b.width / 2 - width / 2) <= 1, `centred in ${width}`);
-    if (height - bar.height >= 600 * multiple) assert.ok(Math.abs(b.y + b.height / 2 - (height - bar.height) / 2) <= 1, `centred in ${height}`);
+    if (width - side >= 800 * multiple) assert.ok(Math.abs(b.x + b.width / 2 - (width - side) / 2) <= 1, `centred in ${width}`);
+    if (height >= 600 * multiple) assert.ok(Math.abs(b.y + b.height / 2 - height / 2) <= 1, `centred in ${height}`);
   }
   await page.setViewportSize({ width: 1000, height: 720 });
 
