@@ -99,22 +99,15 @@ test('a second tab takes over the game; the first one stores nothing over what t
   for (const { problems } of [first, second, third]) assert.deepEqual(problems, []);
 });
 
-// A full storage as the browser reports one: each store's transaction
-// aborts with a QuotaExceededError, while window.storageFull is set.
-async function withFullStorage(context) {
-  await context.addInitScript(() => {
-    const put = IDBObjectStore.prototype.put;
-    IDBObjectStore.prototype.put = function (...args) {
-      const request = put.apply(this, args);
-      const tx = this.transaction;
-      if (window.storageFull && !tx.full) {
-        tx.full = true;
-        Object.defineProperty(tx, 'error', { get: () => new DOMException('The storage is full', 'QuotaExceededError') });
-        Promise.resolve().then(() => tx.abort());
-      }
-      return request;
-    };
-  });
+// The browser's storage for the page's origin held to a quota of one byte,
+// so that every store is refused with a QuotaExceededError, until `room()`.
+// The quota holds only when set before the origin's storage is first used.
+async function fullStorage(context, url) {
+  const blank = await context.newPage();
+  const cdp = await context.newCDPSession(blank);
+  const origin = new URL(url).origin;
+  await cdp.send('Storage.overrideQuotaForOrigin', { origin, quotaSize: 1 });
+  return { room: () => cdp.send('Storage.overrideQuotaForOrigin', { origin }) };
 }
 
 const message = (page) => page.locator('#message').textContent();
@@ -123,9 +116,10 @@ const map = () => fs.readFileSync(path.join(repo, 'levels/maps/taso3b.map'));
 test('on a full storage a dropped level is said not to be kept, and a dropped replay still starts', { timeout: 90000 }, async (t) => {
   const context = await shared.browser.newContext();
   t.after(() => context.close());
-  await withFullStorage(context);
+  const storage = await fullStorage(context, shared.server.url);
   const { page, problems } = await openPage(context, shared.server.url);
-  await page.evaluate(() => { window.storageFull = true; });
+  // The settings written at the first start are not stored, and the page says so.
+  await page.waitForFunction(() => /QuotaExceededError/.test(document.getElementById('message').textContent));
   await dropFile(page, 'oma.map', map());
   await page.waitForFunction(() => /katoaa/.test(document.getElementById('message').textContent), null, { timeout: 30000 });
   assert.match(await message(page), /^oma\.map → taso1o\.dat: .*vain tässä pelissä/);
@@ -143,7 +137,7 @@ test('on a full storage a dropped level is said not to be kept, and a dropped re
 
   // Room again: the game that started after the replay read the stored
   // files, the first level not among them; the next level is stored.
-  await page.evaluate(() => { window.storageFull = false; });
+  await storage.room();
   await dropFile(page, 'toinen.map', map());
   await page.waitForFunction(() => /^toinen\.map → taso1o\.dat: oma taso 1 \(TASOT: OMAT TASOT\)$/.test(document.getElementById('message').textContent), null, { timeout: 30000 });
   await page.close();
