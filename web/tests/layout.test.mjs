@@ -43,24 +43,40 @@ test('the panel shows the playing players\' keys, and follows the player count a
   assert.deepEqual(problems, []);
 });
 
+const apart = (a, b) => a.x + a.width <= b.x || b.x + b.width <= a.x || a.y + a.height <= b.y || b.y + b.height <= a.y;
+
+// Beside the canvas in a wide window, under it in a narrow one.
+const windows = [{ width: 1000, height: 720 }, { width: 820, height: 780 }];
+
 test('a refused map\'s long message stays in the panel and the canvas does not move', { timeout: 60000 }, async (t) => {
-  const context = await shared.browser.newContext({ viewport: { width: 1000, height: 720 } });
+  const context = await shared.browser.newContext({ viewport: windows[0] });
   t.after(() => context.close());
   const { page, problems } = await openPage(context, shared.server.url);
-  const where = () => page.locator('#screen').boundingBox();
-  const before = await where();
   // A long name, so that the level tool's refusal runs over many lines.
   const good = fs.readFileSync(path.join(repo, 'levels/maps/taso1a.map'), 'utf8').split('\n');
   const row = good.findIndex((l) => /^layer 0$/.test(l)) + 3;
   good[row] = good[row].slice(1);
-  await dropFile(page, 'k'.repeat(150) + '.map', Buffer.from(good.join('\n')));
-  await page.waitForFunction(() => document.getElementById('message').classList.contains('refused'));
-  await sleep(200);
-  const message = await page.locator('#message').boundingBox();
-  assert.ok(message.height > 30, `the message runs over several lines (${message.height} px)`);
-  assert.deepEqual(await where(), before, 'the canvas stays where it was');
-  const side = await page.locator('#side').boundingBox();
-  assert.ok(side.x >= before.x + before.width, 'the panel is beside the canvas, not over it');
-  assert.ok(message.x >= side.x && message.x + message.width <= side.x + side.width, 'the message is in the panel');
+  for (const viewport of windows) {
+    await page.setViewportSize(viewport);
+    await sleep(200);
+    const where = () => page.locator('#screen').boundingBox();
+    const before = await where();
+    await page.evaluate(() => document.getElementById('message').classList.remove('refused'));
+    await dropFile(page, 'k'.repeat(150) + '.map', Buffer.from(good.join('\n')));
+    await page.waitForFunction(() => document.getElementById('message').classList.contains('refused'));
+    await sleep(200);
+    const lines = await page.evaluate(() => {
+      const m = document.getElementById('message');
+      return m.scrollHeight / parseFloat(getComputedStyle(m).lineHeight);
+    });
+    const size = `${viewport.width} x ${viewport.height}`;
+    assert.ok(lines >= 3, `${size}: the message runs over several lines (${lines})`);
+    assert.deepEqual(await where(), before, `${size}: the canvas stays where it was`);
+    const side = await page.locator('#side').boundingBox();
+    const message = await page.locator('#message').boundingBox();
+    assert.ok(apart(side, before), `${size}: the panel is beside the canvas, not over it`);
+    assert.ok(message.x >= side.x && message.x + message.width <= side.x + side.width &&
+              message.y >= side.y && message.y + message.height <= side.y + side.height + 1, `${size}: the message is in the panel`);
+  }
   assert.deepEqual(problems, []);
 });
