@@ -525,7 +525,7 @@
         } else {
           const text = new Uint8Array(await file.arrayBuffer());
           say('Uusinta: ' + file.name + ' (Esc lopettaa, välilyönti pysäyttää, + ja − nopeus)', false);
-          startGame({ name: 'watch.txt', text });
+          startGame({ name: 'watch.txt', label: file.name, text });
         }
       } else {
         await addLevel(file);
@@ -634,7 +634,7 @@
       // A replay the game refuses says why on the page.
       printErr: (line) => {
         console.warn(line);
-        if (watch && line.startsWith('kiemurakilpa: ')) say(line.slice(14), true);
+        if (watch && line.startsWith('kiemurakilpa: ')) say(watch.label + ': ' + line.slice(14), true);
       },
       preRun: [(module) => {
         game = module;

@@ -164,5 +164,12 @@ test('a replay over 64 MiB is refused unread, as the desktop game refuses one, a
   await page.focus('#screen');
   const clock = await page.evaluate(() => kiemura.clock());
   await page.waitForFunction((c) => kiemura.running() && kiemura.clock() > c, clock);
+
+  // A damaged replay is refused by the game, which says why on the page.
+  await page.evaluate(() => document.getElementById('message').classList.remove('refused'));
+  await dropFile(page, 'rikki.txt', Buffer.from('# Kiemurakilpa replay\nbogus\n'));
+  await page.waitForFunction(() => document.getElementById('message').classList.contains('refused'));
+  assert.equal(await page.locator('#message').textContent(), 'rikki.txt: the replay watch.txt is damaged: script line 2: unknown command "bogus"');
+  await page.waitForFunction(() => kiemura.running() && document.title === 'Kiemurakilpa');
   assert.deepEqual(problems, []);
 });
