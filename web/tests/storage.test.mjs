@@ -113,7 +113,7 @@ async function fullStorage(context, url) {
 const message = (page) => page.locator('#message').textContent();
 const map = () => fs.readFileSync(path.join(repo, 'levels/maps/taso3b.map'));
 
-test('on a full storage a dropped level is said not to be kept, and a dropped replay still starts', { timeout: 90000 }, async (t) => {
+test('on a full storage a dropped level is said not to be kept, and a dropped replay and "Pelaa uudelleen" still start', { timeout: 90000 }, async (t) => {
   const context = await shared.browser.newContext();
   t.after(() => context.close());
   const storage = await fullStorage(context, shared.server.url);
@@ -134,6 +134,12 @@ test('on a full storage a dropped level is said not to be kept, and a dropped re
   await page.focus('#screen');
   await press(page, 'Escape');
   await page.waitForFunction(() => document.title === 'Kiemurakilpa' && kiemura.running(), null, { timeout: 20000 });
+  // Quitting, and "Pelaa uudelleen": the game starts again all the same.
+  await toMainMenu(page);
+  await press(page, 'ArrowDown', 'ArrowDown', 'ArrowDown', 'ArrowDown', 'ArrowDown', 'ArrowDown', 'Enter');  // POISTU
+  await page.waitForFunction(() => !document.getElementById('again').hidden);
+  await page.click('#again');
+  await page.waitForFunction(() => kiemura.running() && document.getElementById('again').hidden, null, { timeout: 20000 });
 
   // Room again: the game that started after the replay read the stored
   // files, the first level not among them; the next level is stored.
