@@ -119,11 +119,16 @@
     if (now === keysShown) return;
     keysShown = now;
     const players = Math.min(3, Math.max(1, keys[0]));
-    const head = document.createElement('tr');
+    // "PLAYER" over the players' numbers, so that three columns fit the panel.
+    const title = document.createElement('tr'), head = document.createElement('tr');
+    const word = document.createElement('th');
+    word.colSpan = players;
+    word.textContent = 'PLAYER';
+    title.append(document.createElement('th'), word);
     head.append(document.createElement('th'));
     for (let p = 1; p <= players; ++p) {
       const th = document.createElement('th');
-      th.append('PLAYER', document.createElement('br'), String(p));
+      th.textContent = String(p);
       head.append(th);
     }
     const rows = SteeringWords.map((word, c) => {
@@ -139,7 +144,7 @@
       return tr;
     });
     const thead = document.createElement('thead'), tbody = document.createElement('tbody');
-    thead.append(head);
+    thead.append(title, head);
     tbody.append(...rows);
     steering.replaceChildren(thead, tbody);
   }

@@ -16,9 +16,9 @@ test('the panel shows the playing players\' keys, and follows the player count a
   const context = await shared.browser.newContext({ viewport: { width: 1280, height: 720 } });
   t.after(() => context.close());
   const { page, problems } = await openPage(context, shared.server.url);
-  await page.waitForFunction(() => document.querySelectorAll('#steering tr').length === 7);
+  await page.waitForFunction(() => document.querySelectorAll('#steering tr').length === 8);
   assert.deepEqual(await steeringRows(page), [
-    ['', 'PLAYER1'], ['YLÖS', '8'], ['ALAS', '5'], ['VAS', '4'], ['OIK', '6'], ['T.YLÖS', 'å'], ['T.ALAS', 'ä'],
+    ['', 'PLAYER'], ['', '1'], ['YLÖS', '8'], ['ALAS', '5'], ['VAS', '4'], ['OIK', '6'], ['T.YLÖS', 'å'], ['T.ALAS', 'ä'],
   ]);
   assert.deepEqual(await page.evaluate(() => Array.from(document.querySelectorAll('#other-keys dt'), (d) => d.textContent)),
     ['Pause', 'F3', 'F11', 'PrintScreen', 's', 'Esc']);
@@ -27,18 +27,20 @@ test('the panel shows the playing players\' keys, and follows the player count a
   // takes the arrows and w, s.
   await toMainMenu(page);
   await press(page, 'ArrowDown', 'ArrowRight', 'ArrowRight');
-  await page.waitForFunction(() => document.querySelectorAll('#steering thead th').length === 4);
+  await page.waitForFunction(() => document.querySelectorAll('#steering thead tr:last-child th').length === 4);
   assert.deepEqual(await steeringRows(page), [
-    ['', 'PLAYER1', 'PLAYER2', 'PLAYER3'], ['YLÖS', '8', 'r', 'o'], ['ALAS', '5', 'f', 'l'], ['VAS', '4', 'd', 'k'],
+    ['', 'PLAYER'], ['', '1', '2', '3'], ['YLÖS', '8', 'r', 'o'], ['ALAS', '5', 'f', 'l'], ['VAS', '4', 'd', 'k'],
     ['OIK', '6', 'g', 'ö'], ['T.YLÖS', 'å', 'q', 'u'], ['T.ALAS', 'ä', 'a', 'j'],
   ]);
+  const panel = await page.locator('#side').boundingBox(), table = await page.locator('#steering').boundingBox();
+  assert.ok(table.x >= panel.x && table.x + table.width <= panel.x + panel.width, 'three players fit the panel');
   await press(page, 'ArrowUp', 'Enter');
   await page.waitForFunction(() => kiemura.clock() > 0 && !kiemura.waitingForKey());
   await press(page, 'F2');
   await untilWaitingForKey(page);
   await press(page, 'Enter', 'ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight', 'w', 's');
   await page.waitForFunction(() => document.querySelector('#steering tbody tr:last-child td').textContent === 's');
-  assert.deepEqual((await steeringRows(page)).map((row) => row[1]), ['PLAYER1', '↑', '↓', '←', '→', 'w', 's']);
+  assert.deepEqual((await steeringRows(page)).map((row) => row[1]), ['PLAYER', '1', '↑', '↓', '←', '→', 'w', 's']);
   await press(page, 'Escape');
   assert.deepEqual(problems, []);
 });
