@@ -150,7 +150,6 @@ window.KiemuraStorage = (() => {
   // the gone ones removed, in one transaction.
   async function store(FS, root) {
     const db = await open(root);
-    const local = localEntries(FS, root);
     const tx = db.transaction(StoreName, 'readwrite');
     const store = tx.objectStore(StoreName);
     let thrown = null;
@@ -167,7 +166,10 @@ window.KiemuraStorage = (() => {
           at.continue();
           return;
         }
+        // The files as they stand now, listed and read at one moment: the
+        // game may have written more while the stored times were read.
         try {
+          const local = localEntries(FS, root);
           for (const [path, { mode, time }] of local) {
             if (stored.get(path) === time) continue;
             const entry = { timestamp: new Date(time), mode };
