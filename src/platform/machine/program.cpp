@@ -4,10 +4,12 @@
 
 void SetQuitHandler(void (*handler)()) { TheMachine().quitHandler = handler; }
 
-void QuitRequested() {
+void HandleQuitRequest() {
   if (const auto handler = TheMachine().quitHandler) {
     handler();
     return;
   }
   ExitProgram(0);
 }
+
+void StopBackend() { TheMachine().backend->Stop(); }

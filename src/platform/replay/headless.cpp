@@ -2,10 +2,11 @@
 // the keys come from a script. It never sleeps: waiting moves the clock.
 #include "platform/replay/headless.h"
 
-#include <algorithm>
+#include <cstdint>
 #include <utility>
 
 #include "platform/machine/backend.h"
+#include "platform/machine/game_clock.h"
 #include "platform/machine/graphics.h"
 #include "platform/replay/key_script.h"
 #include "platform/replay/replay.h"
@@ -15,52 +16,46 @@
 
 namespace {
 
-class Headless final : public Backend {
+// No real time: a wait takes none, a replay's events come at once.
+struct VirtualTiming {
+  using Time = std::uint64_t;
+  static constexpr bool Paced = false;
+  static Time Now() { return 0; }
+  static constexpr Time Forever = UINT64_MAX;
+  static Time Period(unsigned milliseconds) { return milliseconds; }
+  static std::int64_t WholeMilliseconds(Time, Time) { return 0; }
+};
+
+// The script is the run's replay: the clock keeps the one rule of every
+// backend, and an empty buffer moves it to the script's next command (a
+// shot is taken on the way). Even a Delay(0) lets time pass, so a loop of
+// them reaches the end.
+class Headless final : public GameClock<Headless, VirtualTiming, ScriptPlayer> {
+  friend class GameClock<Headless, VirtualTiming, ScriptPlayer>;
+
  public:
-  Headless(KeyScript script, ShotPlan shots, bool started)
-      : seed_(script.seed), player_(std::move(script), std::move(shots)), started_(started) {}
-
-  bool KeyPressed() override {
-    player_.CarryOutDue(clock_);
-    EndIfScriptDone();
-    return !Keys().Empty();
+  Headless(KeyScript script, ShotPlan shots, bool started) : seed_(script.seed), started_(started) {
+    replay_.emplace(std::move(script), std::move(shots));
   }
 
-  std::uint8_t ReadKey() override {
-    player_.CarryOutDue(clock_);
-    // An empty buffer: the clock jumps to the next command (a shot is taken
-    // on the way), and to the script's end when none is left.
-    while (Keys().Empty()) {
-      const auto next = player_.NextTime();
-      if (!next) {
-        clock_ = std::max<std::uint64_t>(clock_, player_.EndTime());
-        throw ScriptEnded{};
-      }
-      clock_ = std::max(clock_, *next);
-      player_.CarryOutDue(clock_);
-    }
-    return Keys().Pop();
-  }
-
-  void Delay(unsigned milliseconds) override {
-    // Even a Delay(0) lets time pass, so a loop of them reaches the end.
-    clock_ += milliseconds == 0 ? 1 : milliseconds;
-    player_.CarryOutDue(clock_);
-    EndIfScriptDone();
-  }
-
-  std::uint32_t Clock() const override { return static_cast<std::uint32_t>(clock_); }
   std::uint64_t SeedBase() const override { return seed_; }
   bool HeadlessRun() const override { return started_; }
 
  private:
-  void EndIfScriptDone() const {
-    if (Keys().Empty() && player_.Done() && clock_ >= player_.EndTime()) throw ScriptEnded{};
+  // Nothing comes but the script, and nothing is shown.
+  void Wait(Time, Until, bool) {}
+  void TakeEvents() {}
+  void ShowHold(bool) {}
+  void WaitHeld() {}
+  void EndWatching() {}
+  void SpeedShown() {}
+  // The script has run out while the game waits: the clock at its end.
+  [[noreturn]] void ReplayEnded() {
+    ClockAtLeast(replay_->EndTime());
+    throw ScriptEnded{};
   }
 
   std::uint64_t seed_ = 0;
-  ScriptPlayer player_;
-  std::uint64_t clock_ = 0;
   bool started_ = false;
 };
 
