@@ -308,7 +308,9 @@ class Window final : public GameClock<Window, WindowTiming, ScriptPlayer> {
     for (bool look = true;; ) {
       if (look) TakeEvents(true);
       if (watchEnded_) return;
+      QuitIfAsked();  // asked while the wait slept
       HoldIfDue(inPlay);
+      QuitIfAsked();  // asked while the game was held
       if (until == Until::Key && KeyCame()) {
         ShowIfDue(SteadyClock::now());
         return;
@@ -382,6 +384,7 @@ class Window final : public GameClock<Window, WindowTiming, ScriptPlayer> {
     SDL_PumpEvents();
     SDL_Event event;
     while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) Handle(event);
+    QuitIfAsked();
   }
 
   // On X, SDL's look at the connection costs a dozen system calls; a step of
@@ -528,7 +531,9 @@ class Window final : public GameClock<Window, WindowTiming, ScriptPlayer> {
           EndWatching();
           return;
         }
-        RequestQuit();
+        // Carried out by the wait, once the events are taken.
+        quitAsked_ = true;
+        pause_.Release();
         return;
       case SDL_WINDOWEVENT:
         switch (event.window.event) {
@@ -591,10 +596,14 @@ class Window final : public GameClock<Window, WindowTiming, ScriptPlayer> {
   // Closing the window, SIGINT, SIGTERM and SIGHUP (SDL turns them into a
   // quit event) end the program as the main menu's quit does. A second request
   // while the first is being carried out is not taken.
+  void QuitIfAsked() {
+    if (quitAsked_) RequestQuit();
+  }
+
   void RequestQuit() {
+    quitAsked_ = false;
     if (quitting_) return;
     quitting_ = true;
-    pause_.Release();
     struct Reset {
       bool& flag;
       ~Reset() { flag = false; }
@@ -615,7 +624,7 @@ class Window final : public GameClock<Window, WindowTiming, ScriptPlayer> {
   std::uint64_t seedBase_ = 0;
   bool open_ = false;
   bool exposed_ = true;
-  bool quitting_ = false;
+  bool quitAsked_ = false, quitting_ = false;
   bool holding_ = false, watchEnded_ = false;
   std::string title_ = "Kiemurakilpa";  // what the title says when no shot's name is shown
   std::optional<SteadyClock::time_point> titleBack_;  // when a shot's name gives way to it
