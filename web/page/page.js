@@ -454,11 +454,9 @@
 
   // ------------------------------------------------------------ the run
 
-  let replaySpeedShift = 0;
   const page = {
     present, overlay, takeEvents, sleep, download,
     replaySpeed(shift) {
-      replaySpeedShift = shift;
       document.title = 'Kiemurakilpa: uusinta' + (shift > 0 ? ' ×' + (1 << shift) : shift < 0 ? ' ×1/' + (1 << -shift) : '');
     },
     ended(watched) {

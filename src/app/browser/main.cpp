@@ -20,10 +20,10 @@
 #include "menus/settings.h"
 #include "platform/browser/browser.h"
 #include "platform/browser/page_bridge.h"
-#include "platform/machine/machine.h"
 #include "platform/machine/program.h"
 #include "platform/machine/text_file.h"
 #include "platform/machine/text_screen.h"
+#include "platform/machine/timer.h"
 #include "platform/replay/recorder.h"
 #include "platform/replay/replay.h"
 
@@ -83,7 +83,7 @@ EMSCRIPTEN_KEEPALIVE void kiemura_page_hidden() {
 // The recording written as it stands, for the page to offer it.
 EMSCRIPTEN_KEEPALIVE void kiemura_save_recording() { SaveRecording(); }
 
-EMSCRIPTEN_KEEPALIVE std::uint32_t kiemura_clock() { return TheMachine().backend->Clock(); }
+EMSCRIPTEN_KEEPALIVE std::uint32_t kiemura_clock() { return ClockMilliseconds(); }
 
 }  // extern "C"
 
