@@ -306,7 +306,7 @@ class Window final : public GameClock<Window, WindowTiming, ScriptPlayer> {
   // Pause key pauses any wait.
   void Wait(SteadyClock::time_point deadline, Until until, bool inPlay) {
     for (bool look = true;; ) {
-      if (look) TakeEvents(true);
+      if (look) TakeEvents();
       if (watchEnded_) return;
       QuitIfAsked();  // asked while the wait slept
       HoldIfDue(inPlay);
@@ -375,11 +375,12 @@ class Window final : public GameClock<Window, WindowTiming, ScriptPlayer> {
   }
 
   // One look at the display's connection, then every event it brought;
-  // each further look would cost a system call for nothing. recentWillDo:
-  // the connection found empty a moment ago need not be looked at again (a
-  // wait's start: what came since wakes its sleep at once).
-  void TakeEvents(bool recentWillDo = false) {
-    if (!SomethingToTake(recentWillDo)) return;
+  // each further look would cost a system call for nothing. The connection
+  // found empty a moment ago need not be looked at again: what came since
+  // wakes the next wait's sleep at once (the end of a wait, just after its
+  // sleep ran out, and the start of the next are such moments).
+  void TakeEvents() {
+    if (!SomethingToTake()) return;
     lastPump_ = SteadyClock::now();
     SDL_PumpEvents();
     SDL_Event event;
@@ -391,14 +392,14 @@ class Window final : public GameClock<Window, WindowTiming, ScriptPlayer> {
   // play needs one when nothing came: the connection has no data, Xlib and
   // SDL hold no events. A signal is seen by SDL's look only, so one is taken
   // at least ten times a second.
-  bool SomethingToTake(bool recentWillDo) {
+  bool SomethingToTake() {
     if (xFd_ < 0) return true;
     const auto now = SteadyClock::now();
     if (now - lastPump_ > std::chrono::milliseconds(100)) return true;
     if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) != 0) return true;
     constexpr int QueuedAlready = 0;
     if (eventsQueued_(display_, QueuedAlready) > 0) return true;
-    if (recentWillDo && now - emptyLook_ < RecentLook) return false;
+    if (now - emptyLook_ < RecentLook) return false;
     pollfd connection{xFd_, POLLIN, 0};
     if (poll(&connection, 1, 0) != 0) return true;
     emptyLook_ = now;
