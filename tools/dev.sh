@@ -90,6 +90,8 @@ case "${1:-}" in
     # build (build/) is what the page's pictures are compared with.
     if have_emscripten; then
       if build_web && npm_packages; then
+        # The README's sizes of the page against the page just built.
+        python3 tests/docs/check_docs.py --source . --site build-web/site || status=1
         (cd web && node --test --test-concurrency=1 tests/) || status=1
       else
         status=1

@@ -4,10 +4,52 @@
 # level, the game's wake-ups a second and its memory.
 #
 #   tools/perf-window.sh [GAME_BINARY] [SECONDS] [WIDTH HEIGHT]
+#   tools/perf-window.sh --readme [GAME_BINARY]
 #
 # Defaults: build/kiemurakilpa, 20 s, the window as it opens (800 x 600 on
-# Xvfb's 1280 x 1024 screen). Needs Xvfb and xdotool.
+# Xvfb's 1280 x 1024 screen). --readme measures RUNS times (5) at 1 x and at
+# 1000 x 750 and writes the README's table of these figures. Needs Xvfb and
+# xdotool.
 set -euo pipefail
+
+if [ "${1:-}" = "--readme" ]; then
+  game=${2:-build/kiemurakilpa}
+  runs=${RUNS:-5}
+  raw=$(mktemp)
+  trap 'rm -f "$raw"' EXIT
+  for label in 1x 1000; do
+    size=()
+    [ "$label" = 1000 ] && size=(1000 750)
+    for _ in $(seq "$runs"); do
+      # A run whose window did not come up is tried once more.
+      line=$(PERF_RAW=1 "$0" "$game" 20 "${size[@]}" 2>/dev/null) || line=$(PERF_RAW=1 "$0" "$game" 20 "${size[@]}")
+      echo "$label $line" >>"$raw"
+    done
+  done
+  awk -v runs="$runs" -v day="$(date -u +'%-d %B %Y')" '
+    function range(k, unit,   lo, hi) {
+      lo = min[k]; hi = max[k]
+      return sprintf(lo == hi ? "%.2f%s" : "%.2f–%.2f%s", lo, hi, unit)
+    }
+    function keep(k, v) {
+      if (!(k in min) || v < min[k]) min[k] = v
+      if (!(k in max) || v > max[k]) max[k] = v
+    }
+    { size = $1; keep(size "game", $2); keep(size "x", $3); keep(size "both", $4); keep(size "wake", $5)
+      keep(size "rss", $6); keep("load", $7) }
+    END {
+      printf "Measured on %s by `tools/perf-window.sh --readme`: %d runs of 20 s at each size, the load average %s–%s.\n\n", day, runs, min["load"], max["load"]
+      print "| figure | goal | measured |"
+      print "|---|---|---|"
+      printf "| play at Speed 1: the game | ≤ 0.35 %% of a core | %s |\n", range("1xgame", " %")
+      printf "| play at Speed 1: the X server | | %s |\n", range("1xx", " %")
+      printf "| play at Speed 1: the two together | ≤ 0.6 %% | %s |\n", range("1xboth", " %")
+      printf "| play at Speed 1: wake-ups of the game | ≤ 70 a second | %s |\n", range("1xwake", " a second")
+      printf "| play at Speed 1 at 1000 × 750 | | the game %s, with the X server %s |\n", range("1000game", " %"), range("1000both", " %")
+      printf "| resident memory, 1 thread | | %s at 1 ×, %s at 1000 × 750 |\n", range("1xrss", " MB"), range("1000rss", " MB")
+    }' "$raw" | python3 "$(dirname "$0")/readme_figures.py" window
+  exit 0
+fi
 
 game=$(realpath "${1:-build/kiemurakilpa}")
 seconds=${2:-20}
@@ -72,6 +114,14 @@ memory=$(awk '/^VmRSS/ {r = $2} /^Threads/ {t = $2} END {printf "%.1f MB residen
 # PERF_SHOT=FILE: the window as the measurement ended, to see the worm still runs.
 if [ -n "${PERF_SHOT:-}" ]; then import -window "$wid" "PNG24:$PERF_SHOT"; fi
 
+# PERF_RAW=1: one line for --readme: the game, the X server and both in % of
+# a core, wake-ups a second, resident MB, the load average.
+if [ -n "${PERF_RAW:-}" ]; then
+  awk -v g=$((g1 - g0)) -v x=$((x1 - x0)) -v w=$((w1 - w0)) -v s="$seconds" -v load="$(cut -d' ' -f1 /proc/loadavg)" \
+    -v rss="$(awk '/^VmRSS/ {printf "%.1f", $2 / 1024}' "/proc/$pid/status")" \
+    'BEGIN {printf "%.2f %.2f %.2f %.1f %s %s\n", 100 * g / (s * 1e9), 100 * x / (s * 1e9), 100 * (g + x) / (s * 1e9), w / s, rss, load}'
+  exit 0
+fi
 awk -v g=$((g1 - g0)) -v x=$((x1 - x0)) -v w=$((w1 - w0)) -v s="$seconds" -v load="$(cut -d' ' -f1-3 /proc/loadavg)" -v memory="$memory" 'BEGIN {
   printf "over %d s at Speed 1 (load average %s):\n", s, load
   printf "  the game     %5.2f %% of a core\n", 100 * g / (s * 1e9)

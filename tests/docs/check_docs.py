@@ -9,9 +9,14 @@
    the program's --help lists, no more and no fewer, and the README shows the
    same usage lines; the level tool's manual page lists the commands and
    options of its --help.
+3. With --site (the built web page): the README's sizes of the page and of
+   the level tool, raw and gzipped, are within 1 % of what the site holds
+   now. A site not built yet is said and passed over.
 
 Usage: check_docs.py --source DIR --build DIR --ctest CTEST --program GAME
-                     --levels-tool TOOL --gtest PROGRAM... [--expect FAULT...]
+                     --levels-tool TOOL --gtest PROGRAM... [--site DIR]
+                     [--expect FAULT...]
+       check_docs.py --source DIR --site DIR     (the page's sizes alone)
 With --expect the run passes only when the documents have each FAULT: for the
 planted documents that show the check catches them.
 """
@@ -26,6 +31,11 @@ CITATION = re.compile(r"`([A-Z][A-Za-z0-9]*)\.([A-Za-z0-9_*-]+)`")
 # How behaviour.md tells the reader what a citation looks like.
 NOT_A_TEST = {"Suite.Case"}
 OPTION = re.compile(r"--[a-z][a-z-]*")
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
+import page_sizes  # noqa: E402  (the rule the figures are measured by)
+
+SIZES = re.compile(r"([0-9.]+) kB, gzip ([0-9.]+) kB")
+DRIFT = 0.01
 
 
 def gtest_names(program):
@@ -151,22 +161,57 @@ def option_faults(source, program):
     return faults
 
 
+def size_faults(source, site):
+    """The README's page sizes against the built site's."""
+    if not os.path.isdir(site):
+        print(f"{site}: the web page is not built: its sizes are not checked")
+        return []
+    rows = {}
+    with open(os.path.join(source, "README.md"), encoding="utf-8") as f:
+        for line in f:
+            cells = [c.strip() for c in line.strip().strip("|").split("|")]
+            if len(cells) == 2:
+                rows[cells[0]] = cells[1]
+    faults = []
+    for figure, (raw, gz) in page_sizes.sizes(site).items():
+        written = SIZES.fullmatch(rows.get(figure, ""))
+        if not written:
+            faults.append(f"README.md: no figure \"{figure}\"")
+            continue
+        for was, now in ((float(written.group(1)), raw / 1000), (float(written.group(2)), gz / 1000)):
+            if abs(was - now) > max(DRIFT * now, 0.05):  # the figure is written to a tenth of a kB
+                faults.append(f"README.md: {figure}: {written.group(0)} written, {page_sizes.value(raw, gz)} built "
+                              "(cd web && npm run bench)")
+                break
+    return faults
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--source", required=True)
-    parser.add_argument("--build", required=True)
-    parser.add_argument("--ctest", required=True)
-    parser.add_argument("--program", required=True)
-    parser.add_argument("--levels-tool", required=True)
-    parser.add_argument("--gtest", nargs="+", required=True)
+    parser.add_argument("--build")
+    parser.add_argument("--ctest")
+    parser.add_argument("--program")
+    parser.add_argument("--levels-tool")
+    parser.add_argument("--gtest", nargs="+")
+    parser.add_argument("--site")
     parser.add_argument("--expect", nargs="+", default=[])
     args = parser.parse_args()
 
-    tests = ctest_names(args.ctest, args.build)
-    for program in args.gtest:
-        tests |= gtest_names(program)
-    faults = unknown_citations(args.source, tests) + option_faults(args.source, args.program)
-    faults += tool_faults(args.source, args.levels_tool)
+    faults = []
+    builds = [args.build, args.ctest, args.program, args.levels_tool, args.gtest]
+    if any(builds):
+        if not all(builds):
+            parser.error("--build, --ctest, --program, --levels-tool and --gtest go together")
+        tests = ctest_names(args.ctest, args.build)
+        for program in args.gtest:
+            tests |= gtest_names(program)
+        faults += unknown_citations(args.source, tests) + option_faults(args.source, args.program)
+        faults += tool_faults(args.source, args.levels_tool)
+    elif not args.site:
+        parser.error("nothing to check")
+    if args.site:
+        faults += size_faults(args.source, args.site)
     for fault in faults:
         print(fault)
     if args.expect:
@@ -176,7 +221,7 @@ def main():
         return 1 if missing else 0
     if faults:
         return 1
-    print("every test the documents cite exists; the options agree with --help")
+    print("the documents agree with the game")
     return 0
 
 

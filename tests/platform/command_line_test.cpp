@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -285,7 +286,15 @@ TEST_F(RecordedRun, ShotsEveryGiveTheScreenAtEachStepOfGameTime) {
   ASSERT_GE(end, 7000u);
   ASSERT_EQ(names.size(), end / 500);
   EXPECT_EQ(names.front(), "shot-000001.png");
-  const std::string at3000 = Slurp(root_ / "start" / "strip" / "shot-000006.png");
-  EXPECT_TRUE(at3000 == Slurp(root_ / "start" / "at3000.png")) << "the screen at 3000 ms";
-  EXPECT_FALSE(at3000 == Slurp(root_ / "start" / "strip" / names.back())) << "the menu after the intro";
+  // The pictures the shots decode to, palette and indexes, not their bytes.
+  const auto picture = [](const fs::path& file) {
+    const PngImage image = ReadPng(file);
+    std::vector<std::uint8_t> all = image.pixels;
+    for (const png_color& c : image.palette) all.insert(all.end(), {c.red, c.green, c.blue});
+    return all;
+  };
+  const std::vector<std::uint8_t> at3000 = picture(root_ / "start" / "strip" / "shot-000006.png");
+  ASSERT_EQ(at3000.size(), 800u * 600u + 3u * 256u);
+  EXPECT_TRUE(at3000 == picture(root_ / "start" / "at3000.png")) << "the screen at 3000 ms";
+  EXPECT_FALSE(at3000 == picture(root_ / "start" / "strip" / names.back())) << "the menu after the intro";
 }

@@ -1,11 +1,14 @@
 // The page's figures, measured in Debian's chromium headless on this
 // machine: what the page loads (and gzipped), the time from navigation to
-// the first drawn frame, the CPU of the page's renderer process at the idle
-// main menu and in play, and the step period in play.
+// the first drawn frame, the CPU of all of chromium's processes (the
+// renderer, the GPU process, the browser itself) at the idle main menu and
+// in play, and the step period in play. They are written into the README's
+// table of these figures.
 //   npm run bench     (after ./tools/dev.sh web or the web build)
-import fs from 'node:fs';
+import { execFileSync } from 'node:child_process';
+import os from 'node:os';
 import path from 'node:path';
-import zlib from 'node:zlib';
+import { fileURLToPath } from 'node:url';
 import {
   site, serve, launch, openPage, sleep, press, toMainMenu, putGameFiles, setupCfg, levelFile,
 } from '../tests/harness.mjs';
@@ -14,41 +17,35 @@ const median = (xs) => {
   const s = [...xs].sort((a, b) => a - b);
   return s.length % 2 ? s[(s.length - 1) >> 1] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
 };
-const kB = (n) => (n / 1000).toFixed(1) + ' kB';
+const tools = path.join(path.dirname(fileURLToPath(import.meta.url)), '..', '..', 'tools');
 
-// What a visit loads before the first frame: the page, the game's script,
-// module and packed levels. The level tool loads only for a dropped map.
-const loaded = ['index.html', 'style.css', 'page.js', 'kiemurakilpa.js', 'kiemurakilpa.wasm', 'kiemurakilpa.data'];
-const onDemand = ['kiemurakilpa-levels.js', 'kiemurakilpa-levels.wasm'];
-function sizes(files) {
-  let raw = 0, gz = 0;
-  for (const f of files) {
-    const bytes = fs.readFileSync(path.join(site, f));
-    raw += bytes.length;
-    gz += zlib.gzipSync(bytes, { level: 9 }).length;
-  }
-  return { raw, gz };
-}
+// The sizes, by the same rule the documents' check uses.
+const pageSizes = () => execFileSync('python3', [path.join(tools, 'page_sizes.py'), site], { encoding: 'utf8' })
+  .trim().split('\n').map((line) => line.split('\t'));
 
-// The renderer's CPU seconds so far, as chromium tells them.
-async function rendererCpu(cdp) {
+// The CPU seconds so far of every process of the browser, as chromium tells them.
+async function browserCpu(cdp) {
   const { processInfo } = await cdp.send('SystemInfo.getProcessInfo');
-  return processInfo.filter((p) => p.type === 'renderer').reduce((sum, p) => sum + p.cpuTime, 0);
+  return processInfo.reduce((sum, p) => sum + p.cpuTime, 0);
 }
-async function cpuShare(cdp, seconds) {
-  const before = await rendererCpu(cdp);
-  await sleep(seconds * 1000);
-  return (await rendererCpu(cdp) - before) / seconds;
+// Three measurements of so many seconds each, as "least–most % of a core".
+async function cpuShares(cdp, seconds) {
+  const shares = [];
+  for (let i = 0; i < 3; ++i) {
+    const before = await browserCpu(cdp);
+    await sleep(seconds * 1000);
+    shares.push((await browserCpu(cdp) - before) / seconds * 100);
+  }
+  return `${Math.min(...shares).toFixed(2)}–${Math.max(...shares).toFixed(2)} % of a core`;
 }
 
 const server = await serve();
 const browser = await launch();
 const cdp = await browser.newBrowserCDPSession();
 const figures = [];
+const version = browser.version();
 try {
-  const page = sizes(loaded), tool = sizes(onDemand);
-  figures.push(['what the page loads (page, script, module, levels)', `${kB(page.raw)}, gzip ${kB(page.gz)}`]);
-  figures.push(['the level tool, loaded for a dropped map', `${kB(tool.raw)}, gzip ${kB(tool.gz)}`]);
+  figures.push(...pageSizes());
 
   // First frame: a fresh context each time, so nothing is cached or stored.
   const firsts = [];
@@ -73,14 +70,12 @@ try {
     await toMainMenu(game);
     if (speed === 1) {
       await sleep(1000);
-      const idle = await cpuShare(cdp, 10);
-      figures.push(['renderer CPU, idle main menu (10 s)', `${(idle * 100).toFixed(2)} % of a core`]);
+      figures.push(['chromium\'s CPU, idle main menu (3 × 10 s)', await cpuShares(cdp, 10)]);
     }
     await press(game, 'Enter');
     await sleep(2000);
-    const play = await cpuShare(cdp, 10);
     const delay = speed * 15;
-    figures.push([`renderer CPU, play at Speed ${speed} (a step every ${delay} ms; 10 s)`, `${(play * 100).toFixed(2)} % of a core`]);
+    figures.push([`chromium's CPU, play at Speed ${speed} (a step every ${delay} ms; 3 × 10 s)`, await cpuShares(cdp, 10)]);
     // A picture a step (and now and then one more between, when the game
     // yields): the median time between them is the step period.
     const times = await game.evaluate(() => kiemura.presentTimes());
@@ -93,5 +88,9 @@ try {
   await browser.close();
   await server.close();
 }
-console.log('| figure | value |\n|---|---|');
-for (const [what, value] of figures) console.log(`| ${what} | ${value} |`);
+const day = new Date().toLocaleDateString('en-GB', { day: 'numeric', month: 'long', year: 'numeric', timeZone: 'UTC' });
+const load = os.loadavg()[0].toFixed(2);
+const table = [`Measured on ${day} by \`cd web && npm run bench\` in headless chromium ${version} without a GPU, the canvas at 1 ×, the load average ${load} at the end.`,
+  '', '| figure | value |', '|---|---|', ...figures.map(([what, value]) => `| ${what} | ${value} |`)].join('\n');
+console.log(table);
+execFileSync('python3', [path.join(tools, 'readme_figures.py'), 'page'], { input: table + '\n', stdio: ['pipe', 'inherit', 'inherit'] });
