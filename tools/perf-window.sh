@@ -29,7 +29,7 @@ if [ "${1:-}" = "--readme" ]; then
   awk -v runs="$runs" -v day="$(date -u +'%-d %B %Y')" '
     function range(k, unit,   lo, hi) {
       lo = min[k]; hi = max[k]
-      return sprintf(lo == hi ? "%.2f%s" : "%.2f–%.2f%s", lo, hi, unit)
+      return lo == hi ? sprintf("%.2f%s", lo, unit) : sprintf("%.2f–%.2f%s", lo, hi, unit)
     }
     function keep(k, v) {
       if (!(k in min) || v < min[k]) min[k] = v
