@@ -54,7 +54,6 @@ class Browser final : public GameClock<Browser, PageTiming, ScriptPlayer> {
  public:
   Browser() {
     seedBase_ = static_cast<std::uint64_t>(std::time(nullptr)) * 1000u + static_cast<std::uint64_t>(Now());
-    overlay_ = MakePauseOverlay();
     lastYield_ = Now();
   }
 
@@ -162,6 +161,7 @@ class Browser final : public GameClock<Browser, PageTiming, ScriptPlayer> {
     pauseRequested_ = false;
     paused_ = true;
     Show();
+    overlay_ = MakePauseOverlay();  // the keys and colours as they are now
     kiemura_overlay(overlay_.argb.data(), overlay_.width, overlay_.height, 1);
     while (paused_) {
       kiemura_wait(-1.0);
