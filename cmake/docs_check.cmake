@@ -22,4 +22,5 @@ add_test(NAME Docs.PlantedFaultsAreCaught
              "README.md: --fast is not an option of --help"
              "data/kiemurakilpa.6: --version of --help is missing"
              "data/kiemurakilpa-levels.6: the command show of --help is missing"
-             "data/kiemurakilpa-levels.6: --dir is not among the options of --help")
+             "data/kiemurakilpa-levels.6: --dir is not among the options of --help"
+             "data/kiemurakilpa-levels.6: share/doc/kiemurakilpa/levels/README.md is not named")

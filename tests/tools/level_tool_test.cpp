@@ -105,10 +105,55 @@ TEST_F(LevelTool, MapErrorsNameTheirLineAndColumn) {
     SCOPED_TRACE(tc.name);
     const ParsedMap map = ParseMap(tc.text);
     ASSERT_FALSE(map.level);
-    EXPECT_EQ(map.error.line, tc.line);
-    EXPECT_EQ(map.error.column, tc.column);
-    EXPECT_NE(map.error.what.find(tc.what), std::string::npos) << map.error.what;
+    ASSERT_FALSE(map.errors.empty());
+    const MapError& first = map.errors.front();
+    EXPECT_EQ(first.line, tc.line);
+    EXPECT_EQ(first.column, tc.column);
+    EXPECT_NE(first.what.find(tc.what), std::string::npos) << first.what;
   }
+}
+
+// A broken map tells all its faults in one run, each once, in the order of
+// its lines, and no more than the bound.
+TEST_F(LevelTool, AllOfAMapsErrorsAreToldAtOnce) {
+  std::string broken = "# faults on many lines\nwall # 52\nwall . 40\nwall = 300\nstart 5 2 0 1 0\nstart 1 2 x 1 0\n";
+  broken += "layer 7\n";  // a bad number: its rows are still read, and not told
+  for (int r = 0; r < FieldRows; ++r) broken += EmptyRow + "\n";
+  broken += "layer 0\n";
+  for (int r = 1; r <= FieldRows; ++r) broken += (r == 3 ? Row(30, 'x') : r == 9 ? EmptyRow.substr(0, 60) : EmptyRow) + "\n";
+  broken += EmptyRow + "\n" + EmptyRow + "\n";  // two rows too many: one fault
+  broken += "frob\n";
+  const ParsedMap map = ParseMap(broken);
+  ASSERT_FALSE(map.level);
+  std::vector<std::string> told;
+  for (const MapError& e : map.errors)
+    told.push_back(std::to_string(e.line) + ":" + std::to_string(e.column) + " " + e.what);
+  EXPECT_EQ(told, (std::vector<std::string>{
+                      "3:0 \".\" is the empty cell",
+                      "4:0 a wall colour is a palette index 1..255",
+                      "6:0 \"x\" is not a number",
+                      "7:0 a layer is numbered 0..4",
+                      "27:30 the character \"x\" has no wall line",
+                      "33:0 the row has 60 characters, not 69",
+                      "41:0 the layer has more than 16 rows",
+                      "43:1 unknown line \"frob\"",
+                      "0:0 three start lines needed, 2 given",
+                  }));
+
+  // The tool prints them all, one line each.
+  Put("broken.map", broken);
+  const Run run = Start("check broken.map");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 9) << run.out;
+  EXPECT_NE(run.out.find("broken.map: line 33: the row has 60 characters, not 69\n"), std::string::npos) << run.out;
+
+  // Thirty unknown lines: twenty told, and a line saying there are more.
+  std::string frobs;
+  for (int i = 0; i < 30; ++i) frobs += "frob\n";
+  const ParsedMap many = ParseMap(MapText({}) + frobs);
+  ASSERT_EQ(many.errors.size(), MostMapErrors + 1);
+  EXPECT_EQ(many.errors[MostMapErrors - 1].line, 42);
+  EXPECT_EQ(many.errors.back().what, "more errors after these 20 are not told");
 }
 
 TEST_F(LevelTool, AMapBuildsTheLevelFileTheGameReads) {
@@ -119,7 +164,7 @@ TEST_F(LevelTool, AMapBuildsTheLevelFileTheGameReads) {
   for (int r = 2; r <= FieldRows; ++r) full += (r == 16 ? Row(69, '#') : EmptyRow) + "\n";
   full += "layer 3 as 0\nlayer 4 fill 44\n";
   const ParsedMap map = ParseMap(full);
-  ASSERT_TRUE(map.level) << map.error.what;
+  ASSERT_TRUE(map.level) << map.errors.front().what;
   const std::string bytes = EncodeLevel(*map.level);
 
   // One value a line with CR LF; runs of empty cells as 300 + their length.
@@ -156,8 +201,8 @@ TEST_F(LevelTool, CommentsInsideALayer) {
   commented.insert(secondRow + 69, "  # a pillar");
   commented.insert(secondRow + 69 + 12 + 1, "#\tbetween rows\n");
   const ParsedMap withComments = ParseMap(commented);
-  ASSERT_TRUE(plain.level) << plain.error.what;
-  ASSERT_TRUE(withComments.level) << withComments.error.what << " at line " << withComments.error.line;
+  ASSERT_TRUE(plain.level) << plain.errors.front().what;
+  ASSERT_TRUE(withComments.level) << withComments.errors.front().what << " at line " << withComments.errors.front().line;
   EXPECT_TRUE(withComments.level->cells == plain.level->cells);
   EXPECT_EQ(plain.name, "a test map");
   EXPECT_EQ(withComments.level->At(69, 1, 0), 52) << "a row of walls is a row";
@@ -179,7 +224,7 @@ TEST_F(LevelTool, ShowingAndBuildingAgainKeepsCellsAndStarts) {
     ASSERT_TRUE(read.level);
     const std::string shown = ShowLevel(*read.level, file.filename().string());
     const ParsedMap again = ParseMap(shown);
-    ASSERT_TRUE(again.level) << again.error.what << " at line " << again.error.line;
+    ASSERT_TRUE(again.level) << again.errors.front().what << " at line " << again.errors.front().line;
     EXPECT_TRUE(again.level->cells == read.level->cells);
     EXPECT_TRUE(again.level->starts == read.level->starts);
   }
@@ -262,7 +307,7 @@ TEST_F(LevelTool, ChecksFindWhatMakesALevelUnplayable) {
   for (const auto& tc : cases) {
     SCOPED_TRACE(tc.name);
     const ParsedMap map = ParseMap(tc.map);
-    ASSERT_TRUE(map.level) << map.error.what << " at line " << map.error.line;
+    ASSERT_TRUE(map.level) << map.errors.front().what << " at line " << map.errors.front().line;
     const auto problems = CheckLevel(*map.level);
     if (tc.problem.empty()) {
       for (const auto& p : problems) ADD_FAILURE() << p.place << ": " << p.what;
@@ -315,9 +360,15 @@ TEST_F(LevelTool, TheCommandsAndTheirExitStatus) {
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("build MAP"), std::string::npos);
 
-  fs::create_directory(In("out"));
+  // A missing output directory is made, parents and all; a file in its way is not.
   EXPECT_EQ(Start("build taso1o.map -o out").status, 0);
   EXPECT_TRUE(fs::exists(In("out") / "taso1o.dat"));
+  EXPECT_EQ(Start("build taso1o.map -o deep/er/levels").status, 0);
+  EXPECT_TRUE(fs::exists(In("deep/er/levels") / "taso1o.dat"));
+  Put("plain", "a file");
+  const Run blocked = Start("build taso1o.map -o plain/levels");
+  EXPECT_EQ(blocked.status, 1);
+  EXPECT_EQ(blocked.err, "kiemurakilpa-levels: plain/levels: cannot make the directory\n");
   EXPECT_EQ(Start("check out/taso1o.dat taso1o.map").status, 0);
   const Run shown = Start("show out/taso1o.dat");
   EXPECT_EQ(shown.status, 0);

@@ -430,11 +430,12 @@ ReadResult ReadLevelInput(const fs::path& file) {
   if (file.extension() == ".map") {
     const ParsedMap map = ParseMap(*bytes);
     if (!map.level) {
-      const auto& e = map.error;
-      std::string place;
-      if (e.line > 0) place = "line " + std::to_string(e.line);
-      if (e.column > 0) place += ", column " + std::to_string(e.column);
-      result.problems.push_back({place, e.what});
+      for (const MapError& e : map.errors) {
+        std::string place;
+        if (e.line > 0) place = "line " + std::to_string(e.line);
+        if (e.column > 0) place += ", column " + std::to_string(e.column);
+        result.problems.push_back({place, e.what});
+      }
       return result;
     }
     result.name = map.name;

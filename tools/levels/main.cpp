@@ -27,7 +27,8 @@ constexpr std::string_view Usage =
     "       kiemurakilpa-levels render FILE -o PNG [--view side|top] [--layers N]\n"
     "\n"
     "  build   writes the level file of each map into DIR (default: the current\n"
-    "          directory), named after the map: taso1o.map gives taso1o.dat.\n"
+    "          directory; made when missing), named after the map: taso1o.map\n"
+    "          gives taso1o.dat.\n"
     "          A map whose check fails is not written, unless --no-check.\n"
     "  show    prints any level file (or map) as a map.\n"
     "  check   checks level files and maps (names ending in .map) and prints\n"
@@ -41,7 +42,23 @@ constexpr std::string_view Usage =
     "          the side view, five layers).\n"
     "\n"
     "Exit status: 0 when every file passed, 1 when one did not, 2 for a bad\n"
-    "command line. See levels/README.md for the map format.\n";
+    "command line.\n";
+
+#ifndef KIEMURA_MAP_FORMAT_FROM_BINDIR
+#define KIEMURA_MAP_FORMAT_FROM_BINDIR "../share/doc/kiemurakilpa/levels/README.md"
+#endif
+
+// Where the map format is told: the installed document beside the tool, or
+// the sources' one for a tool run from its build.
+std::string MapFormatPlace() {
+  std::error_code ec;
+  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (!ec) {
+    const fs::path doc = exe.parent_path() / KIEMURA_MAP_FORMAT_FROM_BINDIR;
+    if (fs::is_regular_file(doc, ec)) return fs::weakly_canonical(doc, ec).string();
+  }
+  return "levels/README.md of the game's sources, installed as share/doc/kiemurakilpa/levels/README.md";
+}
 
 int BadCommandLine(const std::string& reason) {
   std::fprintf(stderr, "kiemurakilpa-levels: %s (try --help)\n", reason.c_str());
@@ -87,8 +104,9 @@ Checked ReadAndCheck(std::FILE* to, const fs::path& file, const Options& options
 int Build(const std::vector<fs::path>& maps, const Options& options) {
   const fs::path out = options.outGiven ? options.out : fs::path(".");
   std::error_code ec;
-  if (!fs::is_directory(out, ec)) {
-    std::fprintf(stderr, "kiemurakilpa-levels: %s: no such directory\n", out.string().c_str());
+  // A missing directory is made, with its parents, as the game makes its own.
+  if (!fs::is_directory(out, ec) && (fs::create_directories(out, ec), !fs::is_directory(out, ec))) {
+    std::fprintf(stderr, "kiemurakilpa-levels: %s: cannot make the directory\n", out.string().c_str());
     return 1;
   }
   bool failed = false;
@@ -222,6 +240,7 @@ int main(int argc, char** argv) {
   const std::string& command = args[0];
   if (command == "--help" || command == "-h" || command == "help") {
     std::fwrite(Usage.data(), 1, Usage.size(), stdout);
+    std::printf("The map format: %s\n", MapFormatPlace().c_str());
     return 0;
   }
   std::vector<fs::path> files;
