@@ -181,12 +181,13 @@ TEST_F(HighScores, TypedNameStopsAtTheWidthLimitOrFortyCharacters) {
   }
   SetTextStyle(TriplexFont, HorizDir, 4);
   EXPECT_GE(TextWidth("Player1" + std::string(20, 'W')), 323) << "wide letters meet the width limit";
-  // A byte without a glyph has no width: forty characters at most.
-  EXPECT_EQ(TextWidth("\x01"), 0);
+  // A character without a glyph in the table's font (the shade block) has no
+  // width: forty characters at most.
+  EXPECT_EQ(TextWidth("\xB0"), 0);
   std::filesystem::remove(dir_.Path() / "pisteet.dat");
-  Show({5000}, Repeated("byte 1", 50) + "key Enter\nkey Space");
+  Show({5000}, Repeated("byte 176", 50) + "key Enter\nkey Space");
   Entries table = FreshTopTen();
-  table.insert(table.begin(), {"Player1" + std::string(33, '\x01'), 5000});
+  table.insert(table.begin(), {"Player1" + std::string(33, '\xB0'), 5000});
   table.resize(10);
   EXPECT_EQ(dir_.Read("pisteet.dat"), TableFile(table));
 }

@@ -12,7 +12,7 @@
 #include "platform/machine/backend.h"
 #include "platform/machine/game_files.h"
 #include "platform/machine/graphics.h"
-#include "platform/machine/pause_overlay.h"
+#include "platform/machine/pause_keys.h"
 #include "platform/machine/pcg32.h"
 #include "platform/machine/run_recording.h"
 

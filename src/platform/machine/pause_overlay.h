@@ -10,13 +10,7 @@
 #include <vector>
 
 #include "platform/machine/graphics.h"
-
-// The steering keys the box shows: the players in play and their key bytes
-// (an extended key as its scan code) in the key editor's column order.
-struct PauseKeys {
-  int players = 1;  // 1..3
-  std::array<std::array<std::uint8_t, 6>, 3> steering{};  // [player - 1][column]
-};
+#include "platform/machine/pause_keys.h"
 
 // The columns' words, over the keys: up, down, left, right, layer up, layer
 // down (UTF-8; the box shows them in code page 437).
