@@ -9,11 +9,12 @@
 
 #include "app/command_line.h"
 #include "platform/machine/backend.h"
+#include "platform/machine/key_script.h"
+#include "platform/machine/program.h"
+#include "platform/machine/script_player.h"
 #include "platform/replay/headless.h"
-#include "platform/replay/key_script.h"
 #include "platform/replay/recorder.h"
 #include "platform/replay/replay.h"
-#include "platform/replay/script_player.h"
 #include "platform/window/window.h"
 #include "platform/window/window_icon.h"
 
@@ -75,7 +76,7 @@ BackendStart StartBackend(const Options& options, std::string_view version) {
   }
   if (options.record) {
     if (std::string error = StartRecording(*options.record, version); !error.empty()) {
-      StopWindow();
+      StopBackend();
       return {std::move(error), 2};
     }
   }

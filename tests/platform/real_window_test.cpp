@@ -85,7 +85,7 @@ class RealWindow : public ::testing::Test {
   void TearDown() override {
     if (helper_.joinable()) helper_.join();
     SetQuitHandler(nullptr);
-    StopWindow();
+    StopBackend();
     std::filesystem::remove_all(config_);
   }
   std::filesystem::path MemoryFile() const { return config_ / "kiemurakilpa" / "window.cfg"; }
@@ -262,7 +262,7 @@ TEST_F(RealWindow, RemembersItsSizeAndFullScreenBetweenRuns) {
     return wh;
   };
   const auto reopen = [] {
-    StopWindow();
+    StopBackend();
     ASSERT_EQ(StartWindow().error, "");
     Delay(50);
   };
@@ -291,14 +291,14 @@ TEST_F(RealWindow, RemembersItsSizeAndFullScreenBetweenRuns) {
   };
   for (const auto& [what, text] : passedOver) {
     SCOPED_TRACE(what);
-    StopWindow();
+    StopBackend();
     std::ofstream(MemoryFile(), std::ios::binary | std::ios::trunc) << text;
     ASSERT_EQ(StartWindow().error, "");
     EXPECT_EQ(size(), std::make_pair(800, 600));
     EXPECT_EQ(SDL_GetWindowFlags(TheWindow()) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
   }
 
-  StopWindow();
+  StopBackend();
   ASSERT_TRUE(WriteWindowMemory(MemoryFile(), {3000, 2000, false}));
   ASSERT_EQ(StartWindow().error, "");
   const auto [width, height] = size();

@@ -1,7 +1,8 @@
 // The machine the game runs on: every piece of the platform's state in one
 // object, as the game's state is in one. A backend builds it fresh when it
-// starts; the Parts' free functions (graphics, keyboard, timer, text screen)
-// forward to it. Only the platform layer includes this.
+// starts; the free functions the game calls (graphics, keyboard, timer, text
+// screen) forward to it. Only the platform's rooms include this: the game and
+// the program reach the machine through those functions.
 #pragma once
 
 #include <array>
@@ -57,6 +58,8 @@ struct Machine {
   void (*quitHandler)() = nullptr;
   // The steering keys the pause box shows; nullptr: player 1 without keys.
   PauseKeys (*pauseKeys)() = nullptr;
+  // What such a quit finishes first (the high-scores typed so far kept).
+  void (*beforeQuit)() = nullptr;
 };
 
 // Replaces the machine by a fresh one run by the given backend; the old one,

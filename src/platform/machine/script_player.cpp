@@ -1,12 +1,13 @@
-#include "platform/replay/script_player.h"
+#include "platform/machine/script_player.h"
 
 #include <cstdio>
 #include <string>
 
 #include "platform/machine/backend.h"
 #include "platform/machine/graphics.h"
+#include "platform/machine/key_admission.h"
 #include "platform/machine/machine.h"
-#include "platform/replay/png_shot.h"
+#include "platform/machine/png_shot.h"
 
 ScriptPlayer::ScriptPlayer(KeyScript script, ShotPlan shots)
     : events_(std::move(script.events)), endTime_(script.endTime), shots_(std::move(shots)) {}
@@ -41,7 +42,7 @@ void ScriptPlayer::CarryOutDue(std::uint64_t clock) {
     const ScriptEvent& event = *due;
     ++next_;
     if (event.kind == ScriptEvent::Kind::Keys) {
-      for (const char b : event.bytes) Keys().Push(static_cast<std::uint8_t>(b));
+      AdmitKeys({event.time, event.bytes});
       continue;
     }
     if (shots_.dir) TakeShot(*shots_.dir / event.file);
