@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "platform/machine/escaped_bytes.h"
 #include "platform/machine/program_exit.h"
 
 namespace {
@@ -76,5 +77,5 @@ KeyBuffer& Keys() { return TheMachine().keys; }
 void SaveRecording() {
   Machine& m = TheMachine();
   if (m.recorder && !m.recorder->Save(m.backend->Clock()))
-    std::fprintf(stderr, "kiemurakilpa: cannot write the replay %s\n", m.recorder->File().c_str());
+    std::fprintf(stderr, "kiemurakilpa: cannot write the replay %s\n", EscapedBytes(m.recorder->File().string()).c_str());
 }

@@ -12,5 +12,8 @@ constexpr std::uint8_t Component8(std::uint8_t v6) {
   return static_cast<std::uint8_t>(((v6 & 63) * 255 + 31) / 63);
 }
 
-// False when the file could not be written.
-bool WritePngShot(const std::filesystem::path& file, const ScreenBuffer& pixels, const Palette& palette);
+// False when the file could not be written. A file already there is
+// replaced only when it is a regular file and, with onlyOverPicture, a PNG
+// picture.
+bool WritePngShot(const std::filesystem::path& file, const ScreenBuffer& pixels, const Palette& palette,
+                  bool onlyOverPicture = false);
