@@ -18,7 +18,7 @@ constexpr std::uint64_t LargestShot = std::uint64_t{ScreenWidth} * ScreenHeight 
 // The bytes free for us on the disk that holds dir; nothing when not known.
 std::optional<std::uint64_t> FreeBytes(const std::filesystem::path& dir) {
   struct statvfs disk {};
-  if (::statvfs(dir.empty() ? "." : dir.c_str(), &disk) != 0) return std::nullopt;
+  if (::statvfs(dir.c_str(), &disk) != 0) return std::nullopt;
   return std::uint64_t{disk.f_bavail} * disk.f_frsize;
 }
 
@@ -38,9 +38,10 @@ std::optional<std::uint64_t> ScriptPlayer::NextPeriodicShot() const {
 
 void ScriptPlayer::TakeShot(const std::filesystem::path& path, bool onlyOverPicture) {
   if (shotsStopped_) return;
-  if (const auto free = FreeBytes(path.parent_path()); free && *free < ShotsLeaveFree + LargestShot) {
+  const std::filesystem::path dir = path.has_parent_path() ? path.parent_path() : ".";
+  if (const auto free = FreeBytes(dir); free && *free < ShotsLeaveFree + LargestShot) {
     std::fprintf(stderr, "kiemurakilpa: no more shots: the disk of %s would have less than %llu MiB free\n",
-                 EscapedBytes(path.string()).c_str(), static_cast<unsigned long long>(ShotsLeaveFree >> 20));
+                 EscapedBytes(dir.string()).c_str(), static_cast<unsigned long long>(ShotsLeaveFree >> 20));
     shotsStopped_ = true;
     return;
   }
