@@ -101,7 +101,6 @@ class ScriptEvents {
   ScriptEvent back() const { return *Iterator(*this, last_); }
   // The bytes they are held in.
   std::size_t HeldBytes() const { return stream_.capacity(); }
-  friend bool operator==(const ScriptEvents&, const ScriptEvents&) = default;
 
  private:
   std::string stream_;
