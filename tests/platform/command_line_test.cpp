@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/replay/key_script.h"
+#include "platform/machine/key_script.h"
 #include "platform/replay/replay.h"
-#include "platform/replay/script_player.h"
+#include "platform/machine/script_player.h"
 #include "support/game_files.h"
 #include "support/png_reader.h"
 

@@ -8,10 +8,10 @@
 
 #include "platform/machine/ascii.h"
 #include "platform/machine/backend.h"
+#include "platform/machine/key_script.h"
 #include "platform/machine/text_file.h"
-#include "platform/replay/key_script.h"
-#include "platform/replay/replay.h"
 #include "platform/machine/machine.h"
+#include "platform/replay/replay.h"
 
 namespace {
 

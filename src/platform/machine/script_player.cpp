@@ -1,4 +1,4 @@
-#include "platform/replay/script_player.h"
+#include "platform/machine/script_player.h"
 
 #include <sys/statvfs.h>
 
@@ -8,7 +8,7 @@
 #include "platform/machine/backend.h"
 #include "platform/machine/graphics.h"
 #include "platform/machine/machine.h"
-#include "platform/replay/png_shot.h"
+#include "platform/machine/png_shot.h"
 
 namespace {
 
