@@ -11,7 +11,6 @@
 #include "platform/machine/program.h"
 #include "platform/machine/run_recording.h"
 #include "platform/machine/text_screen.h"
-#include "platform/window/window.h"
 
 #ifndef KIEMURA_VERSION
 #define KIEMURA_VERSION "unknown"
@@ -42,7 +41,7 @@ int RunToExit(const Options& options, bool textLive) {
   } catch (const ScriptEnded&) {
   }
   SaveRecording();
-  StopWindow();
+  StopBackend();
   if (quit) {
     // Headless the exit screen is always printed; from the window it went
     // to the terminal as it was drawn, and is left out without one.

@@ -10,6 +10,7 @@
 #include "app/command_line.h"
 #include "platform/machine/backend.h"
 #include "platform/machine/key_script.h"
+#include "platform/machine/program.h"
 #include "platform/machine/script_player.h"
 #include "platform/replay/headless.h"
 #include "platform/replay/recorder.h"
@@ -77,7 +78,7 @@ BackendStart StartBackend(const Options& options, std::string_view version) {
   }
   if (options.record) {
     if (std::string error = StartRecording(*options.record, version); !error.empty()) {
-      StopWindow();
+      StopBackend();
       return {std::move(error), 2};
     }
   }
