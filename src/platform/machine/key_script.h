@@ -44,9 +44,9 @@ struct ScriptEvent {
   friend bool operator==(const ScriptEvent&, const ScriptEvent&) = default;
 };
 
-// A script's events held compactly, one after another in a string: a byte
-// of length and kind (and, when the time moves, a byte or more of how far)
-// before each event's bytes, so a replay of single keys takes less memory
+// A script's events held compactly, one after another in a string: their
+// length and kind (a byte for a short one) and, when the time moves, how far
+// (a byte or more) before each event's bytes, so a replay of single keys takes less memory
 // than its text. Read in order, each event as a ScriptEvent.
 class ScriptEvents {
  public:
@@ -92,15 +92,13 @@ class ScriptEvents {
     std::optional<ScriptEvent> event_;
   };
 
-  // Appended after the last; its time is not before the last one's.
+  // Appended after the last; a time before the last one's counts as that.
   void push_back(const ScriptEvent& event);
   std::size_t size() const { return count_; }
   bool empty() const { return count_ == 0; }
   Iterator begin() const { return {*this, {}}; }
   Iterator end() const { return {*this, {stream_.size(), 0}}; }
-  ScriptEvent back() const { return *Iterator(*this, last_); }
-  // The bytes they are held in.
-  std::size_t HeldBytes() const { return stream_.capacity(); }
+  ScriptEvent back() const { return *Iterator(*this, last_); }  // of events not empty
 
  private:
   std::string stream_;
