@@ -3,6 +3,8 @@
 #include <charconv>
 #include <system_error>
 
+#include "platform/machine/escaped_bytes.h"
+
 namespace fs = std::filesystem;
 
 const std::string_view Usage =
@@ -68,18 +70,18 @@ std::optional<std::string> ParseCommandLine(int argc, char** argv, Options& opti
       unsigned every = 0;
       const auto [end, ec] = std::from_chars(ms->data(), ms->data() + ms->size(), every);
       if (ec != std::errc{} || end != ms->data() + ms->size() || every == 0)
-        return "--shots-every needs a number of milliseconds above 0, not \"" + *ms + "\"";
+        return "--shots-every needs a number of milliseconds above 0, not \"" + EscapedBytes(*ms) + "\"";
       options.shotsEvery = every;
       options.shotsDir = argv[++i];
       if (options.shotsDir.empty()) return "--shots-every needs a directory";
       continue;
     }
-    if (value) return arg + " takes no argument";
+    if (value) return EscapedBytes(arg) + " takes no argument";
     if (arg == "--headless") options.headless = true;
     else if (arg == "--desktop") options.desktop = true;
     else if (arg == "--help" || arg == "-h") options.help = true;
     else if (arg == "--version") options.version = true;
-    else return "unknown option " + arg;
+    else return "unknown option " + EscapedBytes(arg);
   }
   if (options.desktop && options.dir) return "--dir and --desktop name two game directories";
   if (options.replay && options.script) return "--replay and --script name two scripts";

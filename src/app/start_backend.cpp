@@ -38,17 +38,19 @@ BackendStart StartBackend(const Options& options, std::string_view version) {
   BackendStart started;
   std::optional<KeyScript> replay;
   if (options.replay) {
-    const ScriptFile file = ReadScriptFile(*options.replay);
+    ScriptFile file = ReadScriptFile(*options.replay);
     if (!file.error.empty()) return Refused("cannot take the replay: " + file.error);
     ReplayRead read = ParseReplay(file.text);
+    file = {};  // its text is no longer needed
     if (!read.error.empty()) return {"the replay " + EscapedBytes(options.replay->string()) + " is " + read.error, 2};
     replay = std::move(read.script);
     UseReplayFiles(*replay);
   }
   if (options.headless && replay) {
-    // The replay's own shots go where the program was started; those every
-    // so many milliseconds into the directory given for them.
-    ShotPlan shots{StartDirectory(), 0, {}};
+    // The replay's own shots go where the program was started, over no file
+    // but a PNG picture; those every so many milliseconds into the directory
+    // given for them.
+    ShotPlan shots{StartDirectory(), 0, {}, true};
     if (options.shotsEvery) {
       if (const auto count = ShotsEveryCount(replay->endTime, *options.shotsEvery); count > MostShots)
         return Refused("--shots-every " + std::to_string(*options.shotsEvery) + " would take " + std::to_string(count) +

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/machine/escaped_bytes.h"
 #include "platform/machine/graphics.h"
 #include "platform/machine/keyboard.h"
 #include "platform/machine/program.h"
@@ -240,6 +241,23 @@ TEST_F(RealWindow, PrintScreenSavesNumberedIndexedShots) {
   EXPECT_STREQ(SDL_GetWindowTitle(window), "Kiemurakilpa: kiemurakilpa-0003.png") << "the last shot's name, for a moment";
   Delay(2100);
   EXPECT_STREQ(SDL_GetWindowTitle(window), "Kiemurakilpa");
+}
+
+// A shot that cannot be written (its directory is gone) is said on stderr,
+// the directory's name escaped.
+TEST_F(RealWindow, AShotThatCannotBeWrittenIsNamedInOnePrintableLine) {
+  TempGameDir dir;
+  SetGameDirectory(dir.Path() / "gone\x1b[2J\n");
+  testing::internal::CaptureStderr();
+  PushKey(SDLK_PRINTSCREEN);
+  Delay(1);
+  const std::string err = testing::internal::GetCapturedStderr();
+  SetGameDirectory(dir.Path());
+  EXPECT_NE(err.find("cannot write the screen to " + EscapedBytes((dir.Path() / "gone\x1b[2J\n").string()) +
+                     "/kiemurakilpa-0001.png\n"),
+            std::string::npos)
+      << err;
+  EXPECT_EQ(err.find('\x1b'), std::string::npos) << err;
 }
 
 // Smaller than half the screen's size the 8 x 8 font cannot be read.

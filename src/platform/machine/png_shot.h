@@ -8,5 +8,8 @@
 
 #include "platform/machine/graphics.h"
 
-// False when the file could not be written.
-bool WritePngShot(const std::filesystem::path& file, const ScreenBuffer& pixels, const Palette& palette);
+// False when the file could not be written. A file already there is
+// replaced only when it is a regular file and, with onlyOverPicture, a PNG
+// picture.
+bool WritePngShot(const std::filesystem::path& file, const ScreenBuffer& pixels, const Palette& palette,
+                  bool onlyOverPicture = false);

@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "platform/machine/backend.h"
+#include "platform/machine/escaped_bytes.h"
 #include "platform/machine/game_clock.h"
 #include "platform/machine/graphics.h"
 #include "platform/machine/machine.h"
@@ -550,7 +551,7 @@ class Window final : public GameClock<Window, WindowTiming, ScriptPlayer> {
       if (WritePngShot(file, ScreenPixels(), ScreenPalette())) {
         ShowShotName(name);
       } else {
-        std::fprintf(stderr, "kiemurakilpa: cannot write the screen to %s\n", file.c_str());
+        std::fprintf(stderr, "kiemurakilpa: cannot write the screen to %s\n", EscapedBytes(file.string()).c_str());
         ShowShotName(std::string("cannot write ") + name);
       }
       return;
