@@ -18,6 +18,9 @@ add_test(NAME LevelSets.DepthMattersAndEveryMeasuredClaimHolds
   COMMAND Python3::Interpreter ${KIEMURA_LEVEL_SETS} depth ${KIEMURA_LEVEL_SETS_ARGS})
 add_test(NAME LevelSets.NoStartSquareInMoreThanFiveLevels
   COMMAND Python3::Interpreter ${KIEMURA_LEVEL_SETS} starts ${KIEMURA_LEVEL_SETS_ARGS})
+add_test(NAME LevelSets.TheDrawnMapsAreWhatTheirScriptDraws
+  COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/tools/level_maps.py --check --tool $<TARGET_FILE:kiemurakilpa-levels>
+    --maps ${PROJECT_SOURCE_DIR}/levels/maps)
 add_test(NAME LevelSets.TheReadmesTableIsWhatTheMapsGive
   COMMAND Python3::Interpreter ${KIEMURA_LEVEL_SETS} readme --check ${KIEMURA_LEVEL_SETS_ARGS})
 
