@@ -458,7 +458,7 @@ LEVELS = [
     level("taso2a.map", "Timantit", "Nested diamonds round the middle, their tips open on the top layer; on layer 1 "
           "they stand whole round another point.", BLUE,
           ("diamonds", dict(layers=[0, 1], sizes=[3, 7], centres=[(35, 8), (18, 8)]))),
-    level("taso3a.map", "Kampa", "A comb whose teeth reach in from the top and the bottom edge in turn.", CYAN,
+    level("taso3a.map", "Kampa", "A comb: a back along the top edge, and teeth from it and from the bottom edge in turn.", CYAN,
           ("combs", dict(spacing=12, layers=[0], tooth=10))),
     level("taso8a.map", "Vinot", "Slanting walls across the field, broken in the middle; on layer 1 they lean the "
           "other way.", YELLOW, ("slants", dict(spacing=16, layers=[0, 1]))),
