@@ -5,8 +5,10 @@ Usage: level_maps.py [--only FILE...] [--check] [--tool PATH]
 
 Each level below is one figure, drawn layer by layer from a few shapes
 (bands, rings, rooms, combs, slants) whose sizes and doors set how hard it
-is. The starts are the first of a fixed list of start triples with which the
-level tool's strict check passes, so a map is drawn the same way every time.
+is. The starts are the first of a series of start triples with which the
+level tool's strict check passes: triples drawn by a generator seeded by the
+level's place in the list, then a fixed list; so a map is drawn the same way
+every time.
 The maps not named here are drawn by hand. --check: fail when a map on disk
 is not what this script draws.
 """
@@ -65,7 +67,7 @@ class Field:
 # Figures. Each draws into a Field from its parameters; the layers it leaves
 # empty stay open.
 
-def shelves(f, gap, layers, width=2, stagger=True):
+def shelves(f, gap, layers, stagger=True):
     """Full-length shelves across the lower layers, each layer's shelves
     between the rows of the layer above, so a worm climbs from band to band;
     on the top layer the same shelves with wide gaps."""
@@ -79,8 +81,6 @@ def shelves(f, gap, layers, width=2, stagger=True):
                     f.hline(0, r, c0 + 4, c0 + 4 + 23 - 10)
             else:
                 f.hline(z, r, 1, W)
-            if width == 2 and z != 0:
-                pass
 
 
 def posts(f, spacing, layers, length):
@@ -89,8 +89,10 @@ def posts(f, spacing, layers, length):
     for z in layers:
         offset = (z * spacing // 2) % spacing
         for c in range(2 + offset, W + 1, spacing):
-            if z == 0:
-                f.vline(0, c, 4, 4 + length - 1) if (c // spacing) % 2 else f.vline(0, c, 13 - length + 1, 13)
+            if z == 0 and (c // spacing) % 2:
+                f.vline(0, c, 4, 4 + length - 1)
+            elif z == 0:
+                f.vline(0, c, 13 - length + 1, 13)
             else:
                 f.vline(z, c, 1, H)
 
@@ -267,12 +269,12 @@ def ladder(f, layers, rung, gap=0):
     climbs from layer to layer."""
     for z in layers:
         for r in (5, 12):
-            f.hline(z, r, 1, W) if z else f.hline(z, r, 4, W - 3)
+            f.hline(z, r, 1 if z else 4, W if z else W - 3)
             if z == 0 and gap:
                 f.hline(0, r, 35 - gap // 2, 35 + gap // 2, wall=False)  # a way through the middle
         offset = (z * rung // 2) % rung
         for c in range(4 + offset, W - 3, rung):
-            f.vline(z, c, 6, 11) if z else f.vline(z, c, 6, 8)
+            f.vline(z, c, 6, 11 if z else 8)
 
 
 def grid(f, layers, spacing_x, spacing_y, door):
@@ -321,7 +323,8 @@ def waves(f, layers, gap, height):
                 if z == 0 and (abs(math.cos(2 * math.pi * (c - 1) / 23)) < 0.3 or c in (1, W) or r <= 1 or r >= H - 1):
                     continue
                 f.put(z, c, r)
-                f.put(z, c, r + 1) if z and abs(math.cos(2 * math.pi * (c - 1) / 23)) > 0.8 else None
+                if z and abs(math.cos(2 * math.pi * (c - 1) / 23)) > 0.8:
+                    f.put(z, c, r + 1)  # the steep part of a wave, closed
 
 
 FIGURES = {f.__name__: f for f in (shelves, posts, rooms, rings, combs, slants, checker, cross, diamonds, zigzags, windows, ladder,
