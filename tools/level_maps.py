@@ -480,7 +480,7 @@ LEVELS = [
           ("windows", dict(layers=[0, 1, 2], width=7, height=4)), checks=["split1 >= 0.5", "split2 >= 0.5"]),
     level("taso1c.map", "Ristikko", "A hash of long walls with doors at every crossing on the top layer; on the "
           "layers below the walls are whole and stand where the layer above has its squares.", YELLOW,
-          ("grid", dict(layers=[0, 1, 2, 3], spacing_x=17, spacing_y=8, door=2)), checks=["split1 >= 0.5"]),
+          ("grid", dict(layers=[0, 1, 2, 3], spacing_x=17, spacing_y=8, door=1)), checks=["split1 >= 0.5"]),
     level("taso10c.map", "Porrashyllyt", "Shelves on every layer, whole below the top layer, each layer's between "
           "the shelves of the layer above, so a worm climbs from band to band.", WARM,
           ("shelves", dict(gap=6, layers=ALL)), checks=["split1 >= 0.5", "split4 >= 0.5"]),

@@ -19,7 +19,7 @@ constexpr std::array<char, 5> Sets{'a', 'b', 'c', 'd', 'e'};
 
 struct Setting {
   int layers, players, growth;
-  std::array<int, 4> seeds;
+  std::array<int, 8> seeds;
 };
 
 // Deaths a set, in every level of it under every seed, and the table of them.
@@ -46,19 +46,21 @@ std::array<int, 5> DeathsBySet(const Setting& setting, std::string& table) {
 // five layers, where a long worm can always turn away through the layers, and
 // steering three worms at one layer, where they crowd each other. The hardest
 // sets are the deadliest: set E at least as deadly as set A at five layers,
-// and sets D and E together deadlier than sets A and B with three worms.
+// and with three worms each of sets D and E deadlier than each of A, B and C.
 TEST(LevelPlay, TheHardestSetsAreTheDeadliest) {
   struct Case {
     Setting setting;
     bool crowded;
   };
-  const std::array<Case, 2> cases{{{{5, 1, 50, {21, 22, 23, 24}}, false}, {{1, 3, 20, {31, 32, 33, 34}}, true}}};
+  const std::array<Case, 2> cases{{{{5, 1, 50, {21, 22, 23, 24, 25, 26, 27, 28}}, false}, {{1, 3, 20, {31, 32, 33, 34, 35, 36, 37, 38}}, true}}};
   for (const auto& [setting, crowded] : cases) {
     SCOPED_TRACE(std::to_string(setting.players) + " worms at " + std::to_string(setting.layers) + " layers");
     std::string table;
     const auto deaths = DeathsBySet(setting, table);
     EXPECT_GE(deaths[4], deaths[0]) << table;
-    if (crowded) EXPECT_GT(deaths[3] + deaths[4], deaths[0] + deaths[1]) << table;
+    if (crowded)
+      for (const std::size_t hard : {3, 4})
+        for (const std::size_t easy : {0, 1, 2}) EXPECT_GT(deaths[hard], deaths[easy]) << table;
     std::printf("%d worms at %d layers, deaths level by level:\n%s", setting.players, setting.layers, table.c_str());
   }
 }
