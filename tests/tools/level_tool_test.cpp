@@ -16,6 +16,7 @@
 #include "core/worm_ring.h"
 #include "level_check.h"
 #include "level_map.h"
+#include "level_stats.h"
 #include "platform/machine/text_file.h"
 #include "playfield/level_files.h"
 #include "support/game_files.h"
@@ -269,6 +270,10 @@ TEST_F(LevelTool, ChecksFindWhatMakesALevelUnplayable) {
        "worm 3: faces worm 2 with nothing between them at 1\u20135 layers$"},
       {"runways that cross", MapText({}, "wall # 52\n", "start 5 2 0 1 0\nstart 8 4 0 0 -1\nstart 5 10 0 1 0\n"),
        "worm 2: starts in the way of worm 1 at layer 0, row 2, column 8"},
+      // Worm 1 passes column 15 of row 2 at step 10; worm 2, going up that
+      // column, gets there at step 12.
+      {"ways that cross in the first steps", MapText({}, "wall # 52\n", "start 5 2 0 1 0\nstart 15 14 0 0 -1\nstart 60 8 0 -1 0\n"),
+       "^worm 2: runs into the way of worm 1 at layer 0, row 2, column 15 after 12 steps if nobody steers at 1\u20135 layers$"},
       {"a start layer lowered into a wall",
        MapText({}, "wall # 52\n", "start 5 2 0 1 0\nstart 60 14 4 -1 0\nstart 5 10 0 1 0\n") + "layer 1\n" +
            Row(58, '#') + "\n" + [] {
@@ -423,7 +428,8 @@ TEST_F(LevelTool, TheCommandsAndTheirExitStatus) {
   // number of layers; the bars are on layer 0 alone, so one walled layer.
   const Run csv = Start("stats --csv taso4o.map");
   EXPECT_EQ(csv.status, 0);
-  EXPECT_TRUE(csv.out.starts_with("file,layers,walls,food,open,corr,land,path1,path2,path3,runway1,runway2,runway3,diff\n"))
+  EXPECT_TRUE(csv.out.starts_with("file,layers,walls,food,open,corr,land,path1,path2,path3,runway1,runway2,runway3,diff,"
+                                  "split0,split1,split2,split3,split4,short0,short1,short2,short3,short4\n"))
       << csv.out;
   EXPECT_NE(csv.out.find("\ntaso4o.map,5,1,"), std::string::npos) << csv.out;
   EXPECT_EQ(std::count(csv.out.begin(), csv.out.end(), '\n'), 6) << "no copies or other lines: " << csv.out;
@@ -434,6 +440,51 @@ TEST_F(LevelTool, TheCommandsAndTheirExitStatus) {
   for (const char* arguments : {"", "frobnicate x", "build", "show", "show a b", "check --fast x", "build x -o", "render x",
                                 "render x -o a.png --view up", "render x -o a.png --layers 6", "stats", "check --csv x"})
     EXPECT_EQ(Start(arguments).status, 2) << arguments;
+}
+
+// How much the layers matter, from the walls alone: a layer cut in two by
+// two walls across the field is split by the sizes of its halves; walls on
+// one layer that the layers below let a worm go round give a shortcut; the
+// same walls on every layer give none.
+TEST_F(LevelTool, SplitShareAndLayerShortcutOfEachLayer) {
+  std::vector<std::string> cut(FieldRows, EmptyRow);
+  for (auto& row : cut) row[19] = row[49] = '#';  // columns 20 and 50
+  // A comb: a back along the top row, teeth from it and from the bottom row
+  // in turn, so the way along the layer winds round every tooth.
+  std::vector<std::string> comb(FieldRows, EmptyRow);
+  comb[0] = std::string(69, '#');
+  for (int c = 4; c < FieldColumns; c += 8)
+    for (int r = (c / 8) % 2 ? 0 : 3; r <= ((c / 8) % 2 ? 12 : 15); ++r)
+      comb[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] = '#';
+  const std::string everyLayer = "layer 1 as 0\nlayer 2 as 0\nlayer 3 as 0\nlayer 4 as 0\n";
+  const auto depth = [](const std::string& text) {
+    const ParsedMap map = ParseMap(text);
+    EXPECT_TRUE(map.level) << map.error.what;
+    return map.level ? Depth(*map.level) : DepthFigures{};
+  };
+
+  const DepthFigures open = depth(MapText({}));
+  for (int z = 0; z < FieldLayers; ++z) {
+    EXPECT_EQ(open.split[static_cast<std::size_t>(z)], 0.0) << z;
+    EXPECT_EQ(open.shortcut[static_cast<std::size_t>(z)], 1.0) << z;
+  }
+  EXPECT_FALSE(open.DepthMatters());
+
+  const DepthFigures halves = depth(MapText(cut));
+  const double a = 29 * 16, b = 38 * 16;  // columns 21..49 and 51..69 with 1..19
+  EXPECT_NEAR(halves.split[0], 1 - (a * a + b * b) / ((a + b) * (a + b)), 1e-12);
+  EXPECT_EQ(halves.split[1], 0.0);
+  EXPECT_TRUE(halves.DepthMatters());
+
+  const DepthFigures comb0 = depth(MapText(comb));
+  EXPECT_EQ(comb0.split[0], 0.0) << "the gaps join the comb's lanes";
+  EXPECT_GE(comb0.shortcut[0], DepthShortcut);
+  EXPECT_EQ(comb0.shortcut[1], 1.0);
+  EXPECT_TRUE(comb0.DepthMatters());
+
+  const DepthFigures combEverywhere = depth(MapText(comb) + everyLayer);
+  for (int z = 0; z < FieldLayers; ++z) EXPECT_EQ(combEverywhere.shortcut[static_cast<std::size_t>(z)], 1.0) << z;
+  EXPECT_FALSE(combEverywhere.DepthMatters());
 }
 
 // The example of levels/README.md passes the strict check, as a newcomer's

@@ -35,8 +35,9 @@ constexpr std::string_view Usage =
     "          each problem as FILE: PLACE: WHAT; warnings as FILE: warning: ...\n"
     "          --strict: warnings fail too. --set: the files are one set, and a\n"
     "          layer that copies a layer of another level fails.\n"
-    "  stats   the figures of each level at 1 to 5 layers, its difficulty, and\n"
-    "          the layers that copy another level's. --csv: the figures only, as\n"
+    "  stats   the figures of each level at 1 to 5 layers, its difficulty, each\n"
+    "          layer's split share and layer shortcut, and the layers that copy\n"
+    "          another level's. --csv: the figures only, as\n"
     "          comma-separated lines under a line of column names.\n"
     "  render  draws the field screen as the game does into a PNG file (default:\n"
     "          the side view, five layers).\n"
@@ -192,7 +193,8 @@ int Stats(const std::vector<fs::path>& files, bool csv) {
   bool failed = false;
   std::vector<NamedLevel> levels;
   if (csv)
-    std::puts("file,layers,walls,food,open,corr,land,path1,path2,path3,runway1,runway2,runway3,diff");
+    std::puts("file,layers,walls,food,open,corr,land,path1,path2,path3,runway1,runway2,runway3,diff,"
+              "split0,split1,split2,split3,split4,short0,short1,short2,short3,short4");
   else
     std::printf("%-14s %6s %5s %5s %5s %5s %5s %17s %14s %6s\n", "level", "layers", "walls", "food", "open", "corr", "land",
                 "mean paths", "runways", "diff");
@@ -204,14 +206,29 @@ int Stats(const std::vector<fs::path>& files, bool csv) {
     }
     const std::string name = file.filename().string();
     levels.push_back({name, *read.level});
+    // The layers' split shares and shortcuts belong to the level, not to the
+    // layers in play: the comma-separated lines repeat them on every line.
+    const DepthFigures depth = Depth(*read.level);
+    std::vector<std::string> depthCells;
+    for (const double split : depth.split) depthCells.push_back(Format("%.2f", split));
+    for (const double shortcut : depth.shortcut) depthCells.push_back(Format("%.2f", shortcut));
     for (int layers = 1; layers <= FieldLayers; ++layers) {
-      const auto cells = FigureCells(Figures(*read.level, layers));
+      auto cells = FigureCells(Figures(*read.level, layers));
+      if (csv) cells.insert(cells.end(), depthCells.begin(), depthCells.end());
       std::string line = csv ? CsvField(name) : name + std::string(name.size() < 14 ? 14 - name.size() : 0, ' ');
       for (std::size_t i = 0; i < cells.size(); ++i) {
         line += csv ? "," : " ";
         if (!csv && cells[i].size() < static_cast<std::size_t>(Widths[i])) line.append(static_cast<std::size_t>(Widths[i]) - cells[i].size(), ' ');
         line += cells[i];
       }
+      std::puts(line.c_str());
+    }
+    if (!csv) {
+      std::string line = std::string(15, ' ') + "split share by layer";
+      for (std::size_t z = 0; z < FieldLayers; ++z) line += " " + depthCells[z];
+      line += ", layer shortcut by layer";
+      for (std::size_t z = 0; z < FieldLayers; ++z) line += " " + depthCells[FieldLayers + z];
+      line += depth.DepthMatters() ? ": depth matters" : ": depth does not matter";
       std::puts(line.c_str());
     }
   }
