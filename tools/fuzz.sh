@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The libFuzzer harnesses of fuzz/ (level files, setup.cfg, key scripts,
-# save slots, the high-score table, replays),
+# save slots, the high-score table, replays, net messages),
 # built with clang++ into build-fuzz/.
 #   tools/fuzz.sh build            build them
 #   tools/fuzz.sh short            a fixed number of runs each from its corpus,
@@ -14,9 +14,9 @@ set -euo pipefail
 
 cd "$(dirname "$0")/.."
 
-harnesses=(level settings key_script saves scores replay)
+harnesses=(level settings key_script saves scores replay net_message)
 # Short mode: runs a harness, about ten seconds each in the sanitized build.
-declare -A short_runs=([level]=2500 [settings]=4000 [key_script]=3000 [saves]=1200 [scores]=700 [replay]=20000)
+declare -A short_runs=([level]=2500 [settings]=4000 [key_script]=3000 [saves]=1200 [scores]=700 [replay]=20000 [net_message]=20000)
 
 build() {
   command -v clang++ >/dev/null || { echo "fuzz: clang++ is needed" >&2; exit 2; }

@@ -6,6 +6,7 @@ lowest first:
 
   machine     platform/machine: the emulated machine, plain C++
   replay      platform/replay: key scripts, the headless backend, recordings
+  net         platform/net: the net game's messages, lockstep and transports
   window      platform/window: the SDL2 window backend
   browser     platform/browser: the web page's backend (beside the window)
   game state  core/game_state, core/worm_ring, core/placed_text
@@ -29,7 +30,7 @@ import os
 import re
 import sys
 
-MODULES = ["machine", "replay", "window", "browser", "game state", "playfield", "menus", "results", "game flow", "app"]
+MODULES = ["machine", "replay", "net", "window", "browser", "game state", "playfield", "menus", "results", "game flow", "app"]
 
 GAME_STATE_UNITS = {"core/game_state", "core/worm_ring", "core/placed_text"}
 
@@ -53,7 +54,7 @@ INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 def module_of(path):
     parts = path.split("/")
     if parts[0] == "platform" and len(parts) > 2:
-        return parts[1] if parts[1] in ("machine", "replay", "window", "browser") else None
+        return parts[1] if parts[1] in ("machine", "replay", "net", "window", "browser") else None
     if parts[0] == "core":
         return "game state" if unit_of(path) in GAME_STATE_UNITS else "game flow"
     return {"playfield": "playfield", "menus": "menus", "results": "results", "app": "app"}.get(parts[0])
