@@ -8,6 +8,7 @@
 #include "app/game_directory.h"
 #include "app/start_backend.h"
 #include "core/game_flow.h"
+#include "platform/net/net_game.h"
 #include "platform/machine/program.h"
 #include "platform/machine/run_recording.h"
 #include "platform/machine/text_screen.h"
@@ -30,7 +31,7 @@ void PrintTextScreen() {
 }
 
 // Runs the game until it ends: 0 or another status of the game's own quit,
-// 3 when a headless script has run out.
+// 3 when a headless script has run out, 4 when a net game ended under it.
 int RunToExit(const Options& options, bool textLive) {
   int status = 3;
   bool quit = false;
@@ -40,8 +41,12 @@ int RunToExit(const Options& options, bool textLive) {
     status = e.code;
     quit = true;
   } catch (const ScriptEnded&) {
+  } catch (const net::NetGameEnded& e) {
+    std::fprintf(stderr, "kiemurakilpa: %s\n", e.message.c_str());
+    status = net::NetEndStatus;
   }
   SaveRecording();
+  net::StopNetGame();
   StopWindow();
   if (quit) {
     // Headless the exit screen is always printed; from the window it went

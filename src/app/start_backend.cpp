@@ -8,7 +8,9 @@
 #include <utility>
 
 #include "app/command_line.h"
+#include "app/net_keys.h"
 #include "platform/machine/backend.h"
+#include "platform/net/net_game.h"
 #include "platform/replay/headless.h"
 #include "platform/replay/key_script.h"
 #include "platform/replay/recorder.h"
@@ -44,7 +46,23 @@ BackendStart StartBackend(const Options& options, std::string_view version) {
     replay = std::move(read.script);
     UseReplayFiles(*replay);
   }
-  if (options.headless && replay) {
+  if (options.host || options.join) {
+    net::NetSetup setup;
+    setup.host = options.host.has_value();
+    setup.port = options.host ? *options.host : options.joinPort;
+    setup.joinHost = options.join.value_or("");
+    setup.players = options.players;
+    setup.headless = options.headless;
+    if (options.script) {
+      ScriptFile file = ReadScriptFile(*options.script);
+      if (!file.error.empty()) return Refused("cannot take the script: " + file.error);
+      setup.script = std::move(file.text);
+    }
+    // A guest steers with its own keys: they are read before the host's files take their place.
+    if (options.join) UseOwnSteeringKeys();
+    if (const net::NetStart start = net::StartNetGame(setup, version); !start.error.empty())
+      return {start.error, start.status};
+  } else if (options.headless && replay) {
     // The replay's own shots go where the program was started; those every
     // so many milliseconds into the directory given for them.
     ShotPlan shots{StartDirectory(), 0, {}};

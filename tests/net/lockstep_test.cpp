@@ -31,7 +31,7 @@ struct Game {
     std::uint64_t stalled = 0;                      // ms the clock could not move
   };
 
-  // Keys typed on a machine at a real time.
+  // KeyStream typed on a machine at a real time.
   void Type(int seat, std::uint64_t at, std::string bytes) { typing[at].push_back({seat, std::move(bytes)}); }
 
   void Run(std::uint64_t ms) {
@@ -186,11 +186,11 @@ TEST(Lockstep, AGuestCannotForgeOrFloodKeys) {
     game.Run(100);
   };
   const std::uint64_t before = game.machines[0].lock->Refused();
-  send(net::Keys{0, 0, 5000, {{400, "x"}}});  // the host's own seat
+  send(net::KeyStream{0, 0, 5000, {{400, "x"}}});  // the host's own seat
   const std::uint32_t horizon = game.machines[1].lock->OwnHorizon();
-  send(net::Keys{1, 0, horizon, {{horizon - 200, "x"}}});  // behind what it promised
+  send(net::KeyStream{1, 0, horizon, {{horizon - 200, "x"}}});  // behind what it promised
   std::vector<net::KeyRecord> flood(5, {horizon + 100, "abcd"});
-  send(net::Keys{1, 0, horizon + 200, flood});
+  send(net::KeyStream{1, 0, horizon + 200, flood});
   EXPECT_EQ(game.machines[0].lock->Refused(), before + 3);
   game.Run(1000);
   EXPECT_TRUE(game.machines[0].admitted.empty());

@@ -23,7 +23,7 @@ TEST(NetMessages, EveryKindReadsBackAsWritten) {
       Hello{"0.1.0"},
       Refused{"eri versio: 0.1.0 ja 0.2.0"},
       Start{"0.1.0", 2, 3, 45, "seed 5\nend\n"},
-      Keys{1, 7, 1200, {{1000, std::string("\0H", 2)}, {1000, "a"}, {1199, "\x1b"}}},
+      KeyStream{1, 7, 1200, {{1000, std::string("\0H", 2)}, {1000, "a"}, {1199, "\x1b"}}},
       Ack{2, 9},
       Hash{0, 3000, 0x0123456789abcdefULL},
       Leave{1, 12, 4000, Leave::Why::Dropped},
@@ -36,13 +36,13 @@ TEST(NetMessages, EveryKindReadsBackAsWritten) {
     EXPECT_EQ(Encode(*read.message), Encode(m));
     EXPECT_EQ(read.message->index(), m.index());
   }
-  const auto keys = std::get<Keys>(*ReadMessage(Encode(messages[3])).message);
+  const auto keys = std::get<KeyStream>(*ReadMessage(Encode(messages[3])).message);
   EXPECT_EQ(keys.records, (std::vector<KeyRecord>{{1000, std::string("\0H", 2)}, {1000, "a"}, {1199, "\x1b"}}));
   EXPECT_EQ(keys.horizon, 1200u);
 }
 
 std::vector<std::uint8_t> KeysWith(std::vector<KeyRecord> records, std::uint32_t horizon, int seat = 1) {
-  return Encode(Keys{static_cast<std::uint8_t>(seat), 0, horizon, std::move(records)});
+  return Encode(KeyStream{static_cast<std::uint8_t>(seat), 0, horizon, std::move(records)});
 }
 
 // What a stranger may send is refused whole, with a line saying why.

@@ -152,7 +152,10 @@ void Lockstep::Drop(int seat, net::Leave::Why why) {
   for (auto& [peer, p] : peers_)
     if (p.live) Send(peer, leave, Transport::Delivery::Reliable);
   for (auto& [peer, p] : peers_)
-    if (p.seat == seat) p.live = false;
+    if (p.seat == seat && p.live) {
+      p.live = false;
+      transport_.Disconnect(peer);
+    }
 }
 
 void Lockstep::Take(int peer, const std::vector<std::uint8_t>& bytes, std::uint64_t now) {
@@ -168,7 +171,7 @@ void Lockstep::Take(int peer, const std::vector<std::uint8_t>& bytes, std::uint6
     return;
   }
   Message& m = *read.message;
-  if (auto* keys = std::get_if<Keys>(&m)) TakeKeys(peer, *keys);
+  if (auto* keys = std::get_if<KeyStream>(&m)) TakeKeys(peer, *keys);
   else if (auto* ack = std::get_if<Ack>(&m)) {
     if (ack->seat < seats_ && Routes(*p, ack->seat)) {
       const auto have = static_cast<std::uint32_t>(seatsState_[Index(ack->seat)].records.size());
@@ -191,7 +194,7 @@ void Lockstep::Take(int peer, const std::vector<std::uint8_t>& bytes, std::uint6
   }
 }
 
-void Lockstep::TakeKeys(int peer, const Keys& m) {
+void Lockstep::TakeKeys(int peer, const KeyStream& m) {
   PeerState& p = *PeerOf(peer);
   // A guest speaks for its own seat only; the host for any but ours.
   const bool allowed = m.seat < seats_ && m.seat != seat_ && (!IsHost() || m.seat == p.seat);
@@ -207,7 +210,7 @@ void Lockstep::TakeKeys(int peer, const Keys& m) {
   std::size_t atLast = BytesAt(st.records, last);
   for (std::size_t i = have; i < m.records.size(); ++i) {
     const KeyRecord& r = m.records[i];
-    // Keys before a horizon already given, or more bytes at one time than a
+    // KeyStream before a horizon already given, or more bytes at one time than a
     // seat can type, are no game's.
     if (r.time < st.horizon || r.time < last) {
       ++refused_;
@@ -261,7 +264,9 @@ void Lockstep::TakeLeave(int peer, const net::Leave& m) {
 }
 
 void Lockstep::Waiting(std::uint32_t t) {
-  if (!IsHost() && seatsState_[0].hostGone && SeatWaitedFor(t) == 0) End("isäntä lopetti pelin");  // the host left
+  const SeatState& host = seatsState_[0];
+  const bool allIn = host.finalCount && host.records.size() >= *host.finalCount;
+  if (!IsHost() && host.hostGone && allIn && SeatWaitedFor(t) == 0) End("isäntä lopetti pelin");  // the host left
 }
 
 void Lockstep::NoteHash(std::uint32_t time, std::uint64_t hash) {
@@ -312,7 +317,7 @@ void Lockstep::SendKeys(int peer, int seat, std::uint64_t now) {
     // A time's records go together, so the horizon stays after all that are sent.
     while (end > first && st.records[end - 1].time >= horizon) --end;
   }
-  Keys m{static_cast<std::uint8_t>(seat), static_cast<std::uint32_t>(first), horizon, {}};
+  KeyStream m{static_cast<std::uint8_t>(seat), static_cast<std::uint32_t>(first), horizon, {}};
   m.records.assign(st.records.begin() + static_cast<std::ptrdiff_t>(first),
                    st.records.begin() + static_cast<std::ptrdiff_t>(end));
   Send(peer, m, Transport::Delivery::Unreliable);

@@ -109,7 +109,7 @@ class Lockstep {
   };
 
   void Take(int peer, const std::vector<std::uint8_t>& bytes, std::uint64_t now);
-  void TakeKeys(int peer, const Keys& m);
+  void TakeKeys(int peer, const KeyStream& m);
   void TakeLeave(int peer, const net::Leave& m);
   void TakeHash(const Hash& m);
   void Drop(int seat, net::Leave::Why why);

@@ -10,7 +10,7 @@ namespace net {
 namespace {
 
 // The first byte of every message.
-enum class Kind : std::uint8_t { Hello = 1, Refused, Start, Keys, Ack, Hash, Leave, Ping, Pong };
+enum class Kind : std::uint8_t { Hello = 1, Refused, Start, KeyStream, Ack, Hash, Leave, Ping, Pong };
 
 class Writer {
  public:
@@ -111,8 +111,8 @@ void Put(Writer& w, const Start& m) {
   w.U32(m.delay);
   w.Long(m.header);
 }
-void Put(Writer& w, const Keys& m) {
-  w.U8(static_cast<std::uint8_t>(Kind::Keys));
+void Put(Writer& w, const KeyStream& m) {
+  w.U8(static_cast<std::uint8_t>(Kind::KeyStream));
   w.U8(m.seat);
   w.U32(m.first);
   w.U32(m.horizon);
@@ -172,8 +172,8 @@ Message Take(Reader& r, Kind kind) {
       else m.header = r.Bytes(size);
       return m;
     }
-    case Kind::Keys: {
-      Keys m;
+    case Kind::KeyStream: {
+      KeyStream m;
       m.seat = SeatOf(r);
       m.first = r.U32();
       m.horizon = r.U32();

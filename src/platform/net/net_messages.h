@@ -64,7 +64,7 @@ struct KeyRecord {
 };
 // A seat's records from number `first` on, and its horizon: every key of
 // the seat admitted before `horizon` is in this message or an earlier one.
-struct Keys {
+struct KeyStream {
   std::uint8_t seat = 0;
   std::uint32_t first = 0;
   std::uint32_t horizon = 0;
@@ -99,7 +99,7 @@ struct Pong {
   std::uint32_t stamp = 0;
 };
 
-using Message = std::variant<Hello, Refused, Start, Keys, Ack, Hash, Leave, Ping, Pong>;
+using Message = std::variant<Hello, Refused, Start, KeyStream, Ack, Hash, Leave, Ping, Pong>;
 
 std::vector<std::uint8_t> Encode(const Message& message);
 
