@@ -21,7 +21,7 @@ std::vector<std::uint8_t> Bytes(std::initializer_list<int> list) {
 TEST(NetMessages, EveryKindReadsBackAsWritten) {
   const std::vector<Message> messages{
       Hello{"0.1.0"},
-      Refused{"eri versio: 0.1.0 ja 0.2.0"},
+      Refused{"another version: the host has 0.1.0, the guest 0.2.0"},
       Start{"0.1.0", 2, 3, 45, "seed 5\nend\n"},
       KeyStream{1, 7, 1200, {{1000, std::string("\0H", 2)}, {1000, "a"}, {1199, "\x1b"}}},
       Ack{2, 9},

@@ -137,7 +137,7 @@ void Lockstep::Lose(int peer) {
   if (IsHost()) {
     Drop(p->seat, net::Leave::Why::Dropped);
   } else if (!seatsState_[0].hostGone) {
-    End("yhteys isäntään katkesi");  // the link to the host was lost
+    End("the link to the host was lost");
   }
 }
 
@@ -235,7 +235,7 @@ void Lockstep::TakeLeave(int peer, const net::Leave& m) {
   PeerState& p = *PeerOf(peer);
   if (m.why == net::Leave::Why::Disagreed && (m.seat == p.seat || !IsHost())) {
     if (IsHost()) Drop(0, net::Leave::Why::Disagreed);
-    End("koneet eivät ole samaa mieltä pelistä");  // the machines disagree
+    End("the machines disagree about the game");
     return;
   }
   if (IsHost()) {
@@ -253,7 +253,7 @@ void Lockstep::TakeLeave(int peer, const net::Leave& m) {
     return;
   }
   if (m.seat == seat_) {
-    End("isäntä pudotti sinut pelistä");  // the host dropped this seat
+    End("the host dropped this machine from the game");
     return;
   }
   SeatState& st = seatsState_[Index(m.seat)];
@@ -266,7 +266,7 @@ void Lockstep::TakeLeave(int peer, const net::Leave& m) {
 void Lockstep::Waiting(std::uint32_t t) {
   const SeatState& host = seatsState_[0];
   const bool allIn = host.finalCount && host.records.size() >= *host.finalCount;
-  if (!IsHost() && host.hostGone && allIn && SeatWaitedFor(t) == 0) End("isäntä lopetti pelin");  // the host left
+  if (!IsHost() && host.hostGone && allIn && SeatWaitedFor(t) == 0) End("the host left the game");
 }
 
 void Lockstep::NoteHash(std::uint32_t time, std::uint64_t hash) {
@@ -293,8 +293,7 @@ void Lockstep::CheckHashes() {
       for (auto& [peer, p] : peers_)
         if (p.live)
           Send(peer, net::Leave{static_cast<std::uint8_t>(seat_), 0, 0, net::Leave::Why::Disagreed}, Transport::Delivery::Reliable);
-      End("koneet eivät ole samaa mieltä pelistä: ero pelikellon hetkellä " + std::to_string(it->first.first) +
-          " ms");  // the machines disagree at this time of the game clock
+      End("the machines disagree about the game at " + std::to_string(it->first.first) + " ms of its clock");
       return;
     }
     it = theirHashes_.erase(it);

@@ -62,7 +62,7 @@ std::uint64_t MachineHash() {
 }
 
 std::string SeatName(int seat) {
-  return seat == 0 ? std::string("isäntä") : "vieras " + std::to_string(seat);  // the host, guest N
+  return seat == 0 ? std::string("the host") : "guest " + std::to_string(seat);
 }
 
 void Say(const std::string& line) { std::fprintf(stderr, "kiemurakilpa: %s\n", line.c_str()); }
@@ -188,7 +188,7 @@ class NetMachine final : public Backend {
     const int seat = lock_.SeatWaitedFor(static_cast<std::uint32_t>(at));
     if (now - *stalledSince_ > 1000 && seat >= 0 && seat != reportedStall_) {
       reportedStall_ = seat;
-      Say("odotetaan: " + SeatName(seat));  // waiting for the seat
+      Say("waiting for " + SeatName(seat));
     }
   }
 
@@ -196,7 +196,7 @@ class NetMachine final : public Backend {
     for (int s = 0; s < lock_.Seats(); ++s)
       if (lock_.Dropped(s) && !droppedSaid_[static_cast<std::size_t>(s)]) {
         droppedSaid_[static_cast<std::size_t>(s)] = true;
-        Say(SeatName(s) + " pudotettiin pelistä");  // the seat was dropped
+        Say(SeatName(s) + " was dropped from the game");
       }
   }
 
@@ -307,7 +307,7 @@ NetStart Host(const NetSetup& setup, std::string_view version, KeyScript script)
   Transport& link = *listen.transport;
   std::string addresses;
   for (const std::string& a : OwnAddresses()) addresses += " " + a;
-  Say("isäntä portissa " + std::to_string(setup.port) + ", osoitteet:" + addresses);  // host on the port, addresses
+  Say("hosting on UDP port " + std::to_string(setup.port) + "; this machine's addresses:" + addresses);
   const auto began = Clock::now();
   std::vector<Joiner> guests;
   const auto ready = [&] {
@@ -336,14 +336,14 @@ NetStart Host(const NetSetup& setup, std::string_view version, KeyScript script)
       if (const auto* hello = std::get_if<Hello>(&*read.message)) {
         if (hello->version != version) {
           // Told at once, with both versions named.
-          link.Send(event->peer, Encode(Refused{"eri versiot: isäntä " + std::string(version) + ", vieras " + hello->version}),
+          link.Send(event->peer, Encode(Refused{"another version: the host has " + std::string(version) + ", the guest " + hello->version}),
                     Transport::Delivery::Reliable);
           link.Disconnect(event->peer);
           guests.erase(joiner);
           continue;
         }
         joiner->hello = true;
-        Say(SeatName(static_cast<int>(joiner - guests.begin()) + 1) + " liittyi");  // joined
+        Say(SeatName(static_cast<int>(joiner - guests.begin()) + 1) + " joined");
       } else if (const auto* pong = std::get_if<Pong>(&*read.message)) {
         joiner->roundTrips.push_back(static_cast<std::uint32_t>(now) - pong->stamp);
       }
@@ -370,7 +370,7 @@ NetStart Host(const NetSetup& setup, std::string_view version, KeyScript script)
               Encode(Start{std::string(version), static_cast<std::uint8_t>(i + 1), static_cast<std::uint8_t>(seats), delay, header}),
               Transport::Delivery::Reliable);
   }
-  Say("peli alkaa, viive " + std::to_string(delay) + " ms");  // the game starts, the delay
+  Say("the game starts; input delay " + std::to_string(delay) + " ms");
   BuildMachine(std::make_unique<NetMachine>(std::move(listen.transport), 0, seats, peers, delay, seed, std::move(script),
                                             setup.headless));
   return {};
@@ -396,12 +396,12 @@ NetStart Join(const NetSetup& setup, std::string_view version, KeyScript script)
       return {"the host refused: " + refused->reason, NetEndStatus};
     } else if (auto* start = std::get_if<Start>(&*read.message)) {
       if (start->version != version)
-        return {"eri versiot: isäntä " + start->version + ", vieras " + std::string(version), NetEndStatus};
+        return {"another version: the host has " + start->version + ", this guest " + std::string(version), NetEndStatus};
       HeaderRead header = ReadHeader(start->header);
       if (!header.error.empty()) return {header.error, NetEndStatus};
       // The host's files, in memory: nothing of them is written here.
       UseReplayFiles(header.contents);
-      Say("peli alkaa: " + SeatName(start->seat) + ", viive " + std::to_string(start->delay) + " ms");
+      Say("the game starts as " + SeatName(start->seat) + "; input delay " + std::to_string(start->delay) + " ms");
       BuildMachine(std::make_unique<NetMachine>(std::move(joined.transport), start->seat, start->seats,
                                                 std::array<int, MaxSeats>{}, start->delay, header.contents.seed,
                                                 std::move(script), setup.headless));
