@@ -67,13 +67,16 @@ std::uint32_t Lockstep::Horizon() const {
 }
 
 int Lockstep::SeatWaitedFor(std::uint32_t t) const {
+  // Of the seats not yet in, the one furthest behind: the others may only be
+  // waiting for it themselves.
+  int waited = -1;
   for (int s = 0; s < seats_; ++s) {
     const SeatState& st = seatsState_[Index(s)];
     const bool allIn = st.finalCount && st.records.size() >= *st.finalCount;
     if (st.gone && allIn) continue;
-    if (st.horizon <= t) return s;
+    if (st.horizon <= t && (waited < 0 || st.horizon < seatsState_[Index(waited)].horizon)) waited = s;
   }
-  return -1;
+  return waited;
 }
 
 std::optional<std::uint32_t> Lockstep::NextKeyTime() const {

@@ -25,7 +25,7 @@ namespace net {
 inline constexpr std::uint64_t SilenceLimit = 10000;
 // Unacknowledged keys are sent again this often, and a horizon at least this
 // often while it moves.
-inline constexpr std::uint64_t ResendPeriod = 20;
+inline constexpr std::uint64_t ResendPeriod = 10;
 // A quiet link still says it is there this often.
 inline constexpr std::uint64_t KeepAlivePeriod = 250;
 

@@ -129,16 +129,21 @@ class NetMachine final : public Backend {
     const std::uint64_t step = milliseconds == 0 ? 1 : milliseconds;
     const std::uint64_t target = clock_ + step;
     const std::uint64_t deadline = grid_.Next(RealMs(), step);
+    std::optional<std::uint64_t> blocked;  // since when the keys of some seat are waited for
     for (;;) {
       const std::uint64_t now = RealMs();
       // This machine's own time reaches the target at the deadline.
       const std::uint64_t own = target - std::min(step, deadline > now ? deadline - now : 0);
       Look(own);
       if (now >= deadline && target < lock_.Horizon()) break;
-      if (now >= deadline) Stalled(target);
+      if (now >= deadline) {
+        if (!blocked) blocked = now;
+        Stalled(target);
+      }
       lock_.Pump(RealMs(), static_cast<unsigned>(std::clamp<std::uint64_t>(deadline > now ? deadline - now : 5, 1, 5)));
     }
-    if (stalledSince_) stalledSince_.reset();
+    if (blocked) stalledMs_ += RealMs() - *blocked;
+    stepsMs_ += step;
     MoveClockTo(target);
     EndIfScriptDone();
   }
@@ -147,7 +152,17 @@ class NetMachine final : public Backend {
   std::uint64_t SeedBase() const override { return seed_; }
   bool HeadlessRun() const override { return headless_; }
 
-  void LeaveGame() { lock_.LeaveGame(); }
+  void LeaveGame() {
+    if (lock_.Ended() == std::nullopt && !left_) {
+      // The figures of the game for whoever measures it.
+      const std::uint64_t real = RealMs();
+      Say("net game: input delay " + std::to_string(delay_) + " ms; stalled " + std::to_string(stalledMs_) + " ms in " +
+          std::to_string(stepsMs_) + " ms of timed waits; sent " + std::to_string(lock_.BytesSent()) + " bytes in " +
+          std::to_string(real) + " ms");
+    }
+    left_ = true;
+    lock_.LeaveGame();
+  }
   int Seat() const { return lock_.Seat(); }
   int Seats() const { return lock_.Seats(); }
 
@@ -249,6 +264,8 @@ class NetMachine final : public Backend {
   std::optional<std::uint64_t> stalledSince_;
   int reportedStall_ = -1;
   std::array<bool, MaxSeats> droppedSaid_{};
+  std::uint64_t stalledMs_ = 0, stepsMs_ = 0;  // past the waits' deadlines, and the waits' own length
+  bool left_ = false;
 };
 
 // The game's own files that every machine must hold alike.
@@ -360,7 +377,8 @@ NetStart Host(const NetSetup& setup, std::string_view version, KeyScript script)
     oneWay = std::max(oneWay, highest / 2);
     sum += highest / 2;
   }
-  const std::uint32_t delay = std::clamp<std::uint32_t>(std::max(oneWay, sum) + ResendPeriod + 10, 20, 1000);
+  // A horizon may wait a resend period at each end of a relay.
+  const std::uint32_t delay = std::clamp<std::uint32_t>(std::max(oneWay, sum) + 2 * ResendPeriod + 20, 20, 1000);
   const std::uint64_t seed = setup.headless ? script.seed : std::random_device{}();
   const std::string header = HeaderText(seed, HostFiles());
   std::array<int, MaxSeats> peers{};
