@@ -19,6 +19,7 @@
 #include "platform/machine/backend.h"
 #include "platform/machine/graphics.h"
 #include "platform/machine/machine.h"
+#include "platform/machine/online.h"
 #include "platform/machine/program_exit.h"
 #include "platform/machine/step_grid.h"
 #include "platform/machine/text_file.h"
@@ -84,9 +85,11 @@ class NetMachine final : public Backend {
         headless_(headless),
         start_(Clock::now()) {
     running = this;
+    SetOnlineGame(true);
   }
   ~NetMachine() override {
     if (running == this) running = nullptr;
+    SetOnlineGame(false);
   }
 
   static inline NetMachine* running = nullptr;
