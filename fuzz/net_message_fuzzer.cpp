@@ -15,6 +15,7 @@
 #include "fuzz_support.h"
 #include "platform/net/lockstep.h"
 #include "platform/net/net_messages.h"
+#include "platform/replay/start_header.h"
 
 namespace {
 
@@ -46,9 +47,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<std::uint8_t> again = net::Encode(*read.message);
     Require(std::equal(again.begin(), again.end(), bytes.begin(), bytes.end()), "a message taken writes back the same");
     if (const auto* start = std::get_if<net::Start>(&*read.message)) {
-      const net::HeaderRead header = net::ReadHeader(start->header);
+      const StartHeader header = ReadStartHeader(start->header);
       if (header.error.empty())
-        for (const EmbeddedFile& f : header.contents.files)
+        for (const EmbeddedFile& f : header.files)
           Require(!f.bytes || f.bytes->size() <= GameFileCap, "a header's file is within the read cap");
       else
         Require(PrintableLine(header.error), "a header's refusal is one printable line");

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/machine/game_files.h"
+#include "platform/replay/start_header.h"
 
 namespace {
 
@@ -90,12 +91,12 @@ TEST(NetMessages, StartHeaderCarriesTheFilesWithinTheReplaysLimits) {
   const std::vector<EmbeddedFile> files{{FilePlace::Game, "setup.cfg", std::string("1\r\n2\r\n")},
                                         {FilePlace::Levels, "taso1a.dat", std::string("\x00\xff\r\n", 4)},
                                         {FilePlace::Game, "pisteet.dat", std::nullopt}};
-  const HeaderRead read = ReadHeader(HeaderText(99, files));
+  const StartHeader read = ReadStartHeader(StartHeaderText(99, files));
   ASSERT_EQ(read.error, "");
-  EXPECT_EQ(read.contents.seed, 99u);
-  ASSERT_EQ(read.contents.files.size(), 3u);
-  EXPECT_EQ(read.contents.files[0].bytes, files[0].bytes);
-  EXPECT_EQ(read.contents.files[1].bytes, files[1].bytes);
+  EXPECT_EQ(read.seed, 99u);
+  ASSERT_EQ(read.files.size(), 3u);
+  EXPECT_EQ(read.files[0].bytes, files[0].bytes);
+  EXPECT_EQ(read.files[1].bytes, files[1].bytes);
 
   const struct {
     const char* what;
@@ -105,9 +106,9 @@ TEST(NetMessages, StartHeaderCarriesTheFilesWithinTheReplaysLimits) {
       {"a wait in it", "seed 1\nwait 10\nend\n"},
       {"a path for a name", "seed 1\nlisted game ../setup.cfg\nend\n"},
       {"no end", "seed 1\n"},
-      {"a file past the game's read cap", HeaderText(1, {{FilePlace::Game, "big", std::string(GameFileCap + 1, 'x')}})},
+      {"a file past the game's read cap", StartHeaderText(1, {{FilePlace::Game, "big", std::string(GameFileCap + 1, 'x')}})},
   };
-  for (const auto& c : refused) EXPECT_NE(ReadHeader(c.text).error, "") << c.what;
+  for (const auto& c : refused) EXPECT_NE(ReadStartHeader(c.text).error, "") << c.what;
 }
 
 }  // namespace

@@ -20,13 +20,12 @@
 #include "platform/machine/graphics.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/online.h"
+#include "platform/machine/png_shot.h"
 #include "platform/machine/program_exit.h"
 #include "platform/machine/step_grid.h"
 #include "platform/machine/text_file.h"
 #include "platform/net/enet_transport.h"
 #include "platform/net/lockstep.h"
-#include "platform/replay/png_shot.h"
-#include "platform/replay/replay.h"
 
 namespace net {
 
@@ -383,7 +382,7 @@ NetStart Host(const NetSetup& setup, std::string_view version, KeyScript script)
   // A horizon may wait a resend period at each end of a relay.
   const std::uint32_t delay = std::clamp<std::uint32_t>(std::max(oneWay, sum) + 2 * ResendPeriod + 20, 20, 1000);
   const std::uint64_t seed = setup.headless ? script.seed : std::random_device{}();
-  const std::string header = HeaderText(seed, HostFiles());
+  const std::string header = setup.header.write(seed, HostFiles());
   std::array<int, MaxSeats> peers{};
   for (std::size_t i = 0; i < guests.size(); ++i) {
     peers[i + 1] = guests[i].peer;
@@ -418,13 +417,15 @@ NetStart Join(const NetSetup& setup, std::string_view version, KeyScript script)
     } else if (auto* start = std::get_if<Start>(&*read.message)) {
       if (start->version != version)
         return {"another version: the host has " + start->version + ", this guest " + std::string(version), NetEndStatus};
-      HeaderRead header = ReadHeader(start->header);
+      StartFiles header = setup.header.read(start->header);
       if (!header.error.empty()) return {header.error, NetEndStatus};
-      // The host's files, in memory: nothing of them is written here.
-      UseReplayFiles(header.contents);
+      // The host's files, in memory, as a watched replay's: nothing of them is written here.
+      MemoryGameFiles files;
+      for (EmbeddedFile& f : header.files) (f.place == FilePlace::Game ? files.game : files.levels)[f.name] = std::move(f.bytes);
+      KeepGameFilesInMemory(std::move(files));
       Say("the game starts as " + SeatName(start->seat) + "; input delay " + std::to_string(start->delay) + " ms");
       BuildMachine(std::make_unique<NetMachine>(std::move(joined.transport), start->seat, start->seats,
-                                                std::array<int, MaxSeats>{}, start->delay, header.contents.seed,
+                                                std::array<int, MaxSeats>{}, start->delay, header.seed,
                                                 std::move(script), setup.headless));
       return {};
     }
@@ -435,9 +436,8 @@ NetStart Join(const NetSetup& setup, std::string_view version, KeyScript script)
 
 void SetKeyTranslation(KeyTranslation translate) { translation = translate; }
 
-NetStart StartNetGame(const NetSetup& setup, std::string_view version) {
-  KeyScript script = ParseKeyScript(setup.script);
-  if (!script.error.empty()) return {script.error, 2};
+NetStart StartNetGame(NetSetup setup, std::string_view version) {
+  KeyScript script = std::move(setup.script);
   return setup.host ? Host(setup, version, std::move(script)) : Join(setup, version, std::move(script));
 }
 

@@ -7,6 +7,9 @@
 #include <string>
 #include <string_view>
 
+#include "platform/machine/key_script.h"
+#include "platform/net/net_messages.h"
+
 namespace net {
 
 struct NetSetup {
@@ -15,7 +18,8 @@ struct NetSetup {
   std::string joinHost;        // a guest's host
   int players = 0;             // the host starts when this many are in (0: asks)
   bool headless = false;
-  std::string script;          // a headless run's keyboard, as a key script
+  KeyScript script;            // a headless run's keyboard
+  HeaderFormat header;         // how the start header is written and read
 };
 
 // A net game ended under the game: the host left, the link was lost, or the
@@ -39,7 +43,7 @@ struct NetStart {
 // Starts the net game's machine: on the host after its lobby, with the
 // host's files sent; on a guest once the host has started, in the host's
 // files held in memory. version: this program's, compared with the others'.
-NetStart StartNetGame(const NetSetup& setup, std::string_view version);
+NetStart StartNetGame(NetSetup setup, std::string_view version);
 
 // The net game's machine says goodbye to the others; nothing without one.
 void StopNetGame();

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <type_traits>
 
-#include "platform/replay/replay.h"
-
 namespace net {
 
 namespace {
@@ -242,22 +240,6 @@ ReadResult ReadMessage(std::span<const std::uint8_t> bytes) {
   if (r.Ok() && !r.Ended()) r.Fail("bytes after its end");
   if (!r.Ok()) return {std::nullopt, "a damaged message: " + r.Error()};
   return {std::move(m), ""};
-}
-
-std::string HeaderText(std::uint64_t seed, const std::vector<EmbeddedFile>& files) {
-  std::string text = "seed " + std::to_string(seed) + "\n";
-  for (const EmbeddedFile& f : files)
-    text += f.bytes ? EmbeddedFileLines(f.place, f.name, *f.bytes) : ListedFileLine(f.place, f.name);
-  return text + "end\n";
-}
-
-HeaderRead ReadHeader(std::string_view text) {
-  if (text.size() > MaxHeaderBytes) return {{}, "the start header is too large"};
-  ReplayRead read = ParseReplay(text);
-  if (!read.error.empty()) return {{}, "the start header is " + read.error};
-  if (!read.script.events.empty() || read.script.endTime != 0)
-    return {{}, "the start header carries keys or waits"};
-  return {std::move(read.script), ""};
 }
 
 }  // namespace net

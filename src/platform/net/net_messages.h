@@ -17,7 +17,7 @@
 #include <variant>
 #include <vector>
 
-#include "platform/replay/key_script.h"
+#include "platform/machine/key_script.h"
 
 namespace net {
 
@@ -109,15 +109,16 @@ struct ReadResult {
 };
 ReadResult ReadMessage(std::span<const std::uint8_t> bytes);
 
-// The start header's text: the seed and every file as a replay's header
-// gives them, then "end".
-std::string HeaderText(std::uint64_t seed, const std::vector<EmbeddedFile>& files);
-// A start header read as a replay's is, held to the replay's limits; it may
-// carry no keys, waits or shots.
-struct HeaderRead {
-  KeyScript contents;
-  std::string error;
+// How a start header is written and read: the replay's own header, which
+// the program hands to the net game.
+struct StartFiles {
+  std::uint64_t seed = 0;
+  std::vector<EmbeddedFile> files;
+  std::string error;  // "" when taken
 };
-HeaderRead ReadHeader(std::string_view text);
+struct HeaderFormat {
+  std::string (*write)(std::uint64_t seed, const std::vector<EmbeddedFile>& files) = nullptr;
+  StartFiles (*read)(std::string_view text) = nullptr;
+};
 
 }  // namespace net
