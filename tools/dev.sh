@@ -23,6 +23,7 @@ play_packages=(
   libx11-dev
   libxext-dev
   libpng-dev
+  libenet-dev
   zlib1g-dev
   console-setup-linux
   hershey-fonts-data
@@ -43,6 +44,10 @@ test_packages=(
   x11-xkb-utils
   clang
   libclang-rt-14-dev
+  vde-switch
+  vde-wirefilter
+  nftables
+  iproute2
 )
 # The web page and its browser tests: Debian's emscripten and chromium; the
 # tests' npm package comes from web/package-lock.json.

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The libFuzzer harnesses of fuzz/ (level files, setup.cfg, key scripts,
-# save slots, the high-score table, replays, the level tool's maps),
+# save slots, the high-score table, replays, the level tool's maps, net
+# messages),
 # built with clang++ into build-fuzz/.
 #   tools/fuzz.sh build            build them
 #   tools/fuzz.sh short            a fixed number of runs each from its corpus,
@@ -14,10 +15,10 @@ set -euo pipefail
 
 cd "$(dirname "$0")/.."
 
-harnesses=(level settings key_script saves scores replay level_map)
+harnesses=(level settings key_script saves scores replay level_map net_message)
 # Short mode: runs a harness, about ten seconds each in the sanitized build.
 declare -A short_runs=([level]=2500 [settings]=4000 [key_script]=3000 [saves]=1200 [scores]=700 [replay]=20000
-  [level_map]=4000)
+  [level_map]=4000 [net_message]=20000)
 # Seeds read besides a harness's corpus in fuzz/corpus.
 declare -A seeds=([level_map]=levels/maps)
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/game_state.h"
+#include "menus/online_refusal.h"
 #include "menus/settings.h"
 #include "platform/machine/cp437.h"
 #include "platform/machine/graphics.h"
@@ -90,6 +91,7 @@ void DrawKeyGlyph(std::uint8_t key, int x, int y) {
 }
 
 void KeyEditor() {
+  if (RefusedOnline()) return;
   SetTextStyle(DefaultFont, HorizDir, 1);
   int selected = 1;
   DrawEditor(selected);
