@@ -20,11 +20,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   const ParsedMap map = ParseMap(text);
   if (!map.level) {
-    Require(!map.error.what.empty(), "a refused map says why");
-    Require(map.error.what.find('\n') == std::string::npos, "the reason is one line");
+    Require(!map.errors.empty(), "a refused map says why");
     const auto lines = static_cast<int>(std::count(text.begin(), text.end(), '\n'));
-    Require(map.error.line >= 0 && map.error.line <= lines + 1, "the line named is in the map");
-    Require(map.error.column >= 0, "the column named is in the line");
+    for (const MapError& error : map.errors) {
+      Require(!error.what.empty(), "each reason says why");
+      Require(error.what.find('\n') == std::string::npos, "each reason is one line");
+      Require(error.line >= 0 && error.line <= lines + 1, "the line named is in the map");
+      Require(error.column >= 0, "the column named is in the line");
+    }
     return 0;
   }
   if (InputHash(data, size) % 8 == 0)

@@ -80,7 +80,7 @@ class NetMachine final : public Backend {
         lock_(*transport_, seat, seats, peers),
         delay_(delay),
         seed_(seed),
-        events_(std::move(script.events)),
+        events_(script.events.begin(), script.events.end()),  // a keyboard script: small, so read out whole
         endTime_(script.endTime),
         headless_(headless),
         start_(Clock::now()) {
