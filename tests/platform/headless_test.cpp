@@ -84,7 +84,7 @@ TEST(KeyScript, CommandsCommentsAndTimes) {
       {100, ScriptEvent::Kind::Keys, "\xc8", ""},
       {150, ScriptEvent::Kind::Shot, "", "out/a.png"},
   };
-  EXPECT_EQ(script.events, expected);
+  EXPECT_EQ(std::vector<ScriptEvent>(script.events.begin(), script.events.end()), expected);
   EXPECT_EQ(script.endTime, 157u);
   EXPECT_EQ(ScriptBytes("byte 0\nbyte 255\nkey F2\n"), "\0\xff\0\x3c"s);
 }

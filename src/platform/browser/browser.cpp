@@ -55,7 +55,6 @@ class Browser final : public GameClock<Browser, PageTiming, ScriptPlayer> {
  public:
   Browser() {
     seedBase_ = static_cast<std::uint64_t>(std::time(nullptr)) * 1000u + static_cast<std::uint64_t>(Now());
-    overlay_ = MakePauseOverlay();
     lastYield_ = Now();
   }
 
@@ -158,8 +157,12 @@ class Browser final : public GameClock<Browser, PageTiming, ScriptPlayer> {
 
   // The game held in a pause: the pause box over its screen.
   void ShowHold(bool held) {
-    if (held) Show();
-    else lastYield_ = Now();
+    if (held) {
+      Show();
+      overlay_ = MakePauseOverlay();  // the keys and colours as they are now
+    } else {
+      lastYield_ = Now();
+    }
     kiemura_overlay(overlay_.argb.data(), overlay_.width, overlay_.height, held ? 1 : 0);
   }
 

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "platform/machine/escaped_bytes.h"
+
 namespace machine_detail {
 
 std::unique_ptr<Machine> current;
@@ -38,5 +40,5 @@ KeyBuffer& Keys() { return TheMachine().keys; }
 void SaveRecording() {
   Machine& m = TheMachine();
   if (m.recorder && !m.recorder->Save(m.backend->Clock()))
-    std::fprintf(stderr, "kiemurakilpa: cannot write the replay %s\n", m.recorder->File().c_str());
+    std::fprintf(stderr, "kiemurakilpa: cannot write the replay %s\n", EscapedBytes(m.recorder->File().string()).c_str());
 }

@@ -24,7 +24,8 @@ bool SafeName(std::string_view name) {
   return name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
 }
 
-// taso<N><letter>.dat in any case.
+}  // namespace
+
 bool IsLevelFileName(std::string_view name) {
   std::string lower(name);
   std::transform(lower.begin(), lower.end(), lower.begin(), LowerAscii);
@@ -37,6 +38,8 @@ bool IsLevelFileName(std::string_view name) {
   return letter >= 'a' && letter <= 'z' &&
          std::all_of(rest.begin(), rest.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
+
+namespace {
 
 // A file of the game by the name it has where it is kept.
 struct Located {

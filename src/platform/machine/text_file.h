@@ -23,6 +23,8 @@ const std::filesystem::path& GameDirectory();
 void SetBundledLevelDirectory(const std::filesystem::path& dir);
 // Removes what writes killed half-way left in the game directory on disk.
 void RemoveLeftoverTemporaryFiles();
+// taso<N><letter>.dat in any case: the name of a level file.
+bool IsLevelFileName(std::string_view name);
 
 class TextFile {
  public:

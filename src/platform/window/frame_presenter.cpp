@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstring>
 
-
 namespace {
 
 // a and b mixed, share w of b in 256ths: red and blue together, then green.
@@ -196,7 +195,7 @@ RowBand ScaledFrame::DrawOverlay(const PauseOverlay& overlay) {
 }
 
 FramePresenter::FramePresenter(std::unique_ptr<FrameOutput> output)
-    : output_(std::move(output)), overlay_(MakePauseOverlay()) {}
+    : output_(std::move(output)) {}
 
 void FramePresenter::Present(const ScreenChanges& changes, bool pauseOverlay, bool whole) {
   if (!output_) return;
@@ -206,6 +205,7 @@ void FramePresenter::Present(const ScreenChanges& changes, bool pauseOverlay, bo
   whole = frame_.Resize(width, height) || whole || (overlayShown_ && !pauseOverlay);
   std::vector<RowBand> bands = frame_.Draw(changes, whole);
   if (pauseOverlay) {
+    if (!overlayShown_) overlay_ = MakePauseOverlay();  // the keys and colours as they are now
     const RowBand box = frame_.DrawOverlay(overlay_);
     if (!overlayShown_ || !bands.empty()) {
       // The box goes over whatever was drawn, and its rows with the bands.

@@ -6,14 +6,11 @@
 #include <cstdint>
 
 #include "platform/machine/graphics.h"
-#include "platform/machine/png_shot.h"
 
-// The palette as opaque 32-bit pixels (0xAARRGGBB), as both presenters show it.
+// The palette as opaque 32-bit pixels, as both presenters show it.
 inline std::array<std::uint32_t, 256> ArgbColours(const Palette& palette) {
   std::array<std::uint32_t, 256> colours{};
-  for (std::size_t i = 0; i < colours.size(); ++i)
-    colours[i] = 0xFF000000u | std::uint32_t{Component8(palette[i].red)} << 16 |
-                 std::uint32_t{Component8(palette[i].green)} << 8 | Component8(palette[i].blue);
+  for (std::size_t i = 0; i < colours.size(); ++i) colours[i] = Argb(palette[i]);
   return colours;
 }
 

@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "platform/machine/backend.h"
+#include "platform/machine/escaped_bytes.h"
 #include "platform/machine/game_clock.h"
 #include "platform/machine/graphics.h"
 #include "platform/machine/machine.h"
@@ -31,6 +32,7 @@
 #include "platform/window/key_events.h"
 #include "platform/window/screen_presenter.h"
 #include "platform/window/shown_screen.h"
+#include "platform/window/window_memory.h"
 #include "platform/window/x11_display.h"
 
 namespace {
@@ -157,13 +159,18 @@ struct SdlDeleter {
   void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
 };
 
-// The largest whole multiple of the picture that fits the desktop's usable
-// area, at least 1.
-int OpeningMultiple() {
+// The size and full screen the window had when it last closed, cut to the
+// desktop's usable area; without one, the largest whole multiple of the
+// picture that fits that area, at least 1.
+WindowMemory OpeningWindow() {
   SDL_Rect usable{};
-  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
-  // Room for a title bar and borders of the usual size.
-  return std::max(1, std::min(usable.w / ScreenWidth, (usable.h - 40) / ScreenHeight));
+  const bool known = SDL_GetDisplayUsableBounds(0, &usable) == 0;
+  constexpr int TitleBar = 40;  // room for a title bar and borders of the usual size
+  if (const auto remembered = ReadWindowMemory(WindowMemoryFile()))
+    return known ? FittedWindow(*remembered, usable.w, usable.h - TitleBar) : *remembered;
+  const int multiple =
+      known ? std::max(1, std::min(usable.w / ScreenWidth, (usable.h - TitleBar) / ScreenHeight)) : 1;
+  return {ScreenWidth * multiple, ScreenHeight * multiple, false};
 }
 
 // ---------------------------------------------------------------- the window
@@ -207,11 +214,12 @@ class Window final : public GameClock<Window, WindowTiming, ScriptPlayer> {
       Close();
       return {std::string(NoDisplay), 2};
     }
-    const int multiple = OpeningMultiple();
-    window_.reset(SDL_CreateWindow("Kiemurakilpa", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                   ScreenWidth * multiple, ScreenHeight * multiple,
-                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
+    const WindowMemory opening = OpeningWindow();
+    window_.reset(SDL_CreateWindow("Kiemurakilpa", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, opening.width,
+                                   opening.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
     if (!window_) return Fail("cannot open the window: ");
+    windowed_ = opening;
+    if (opening.fullScreen) SDL_SetWindowFullscreen(window_.get(), SDL_WINDOW_FULLSCREEN_DESKTOP);
     if (!icon.rgba.empty()) SetIcon(icon);
     if (renderer) {
       // Never SDL_RENDERER_PRESENTVSYNC: a present must not block the game.
@@ -229,7 +237,7 @@ class Window final : public GameClock<Window, WindowTiming, ScriptPlayer> {
       presenter_ = std::make_unique<FramePresenter>(std::move(output));
     }
     // Smaller, the texts of the 8 x 8 font can no longer be read.
-    SDL_SetWindowMinimumSize(window_.get(), ScreenWidth / 2, ScreenHeight / 2);
+    SDL_SetWindowMinimumSize(window_.get(), LeastWindowWidth, LeastWindowHeight);
     if (driver == "x11") WatchX();
     SDL_StartTextInput();
     start_ = SteadyClock::now();
@@ -244,6 +252,7 @@ class Window final : public GameClock<Window, WindowTiming, ScriptPlayer> {
   void Close() {
     if (!open_) return;
     open_ = false;
+    Remember();
     if (exiting_) {
       if (presenter_) presenter_->Abandon();
       (void)presenter_.release();
@@ -501,9 +510,34 @@ class Window final : public GameClock<Window, WindowTiming, ScriptPlayer> {
     if (exposed_ && pause_.Paused()) Show(true);
   }
 
+  bool FullScreen() const { return (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0; }
+
+  // The size out of full screen, for the window to come back to and to open
+  // at next time.
+  void NoteWindowedSize() {
+    if (FullScreen()) return;
+    SDL_GetWindowSize(window_.get(), &windowed_.width, &windowed_.height);
+  }
+
+  // The size and full screen kept for the next run; a failed write is quiet.
+  void Remember() {
+    if (!window_) return;
+    NoteWindowedSize();
+    windowed_.fullScreen = FullScreen();
+    WriteWindowMemory(WindowMemoryFile(), windowed_);
+  }
+
+  // Out of full screen the window takes its windowed size again, also when
+  // it opened in full screen (where the display alone would leave it at the
+  // screen's size).
   void ToggleFullScreen() {
-    const bool full = (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-    SDL_SetWindowFullscreen(window_.get(), full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    NoteWindowedSize();
+    if (FullScreen()) {
+      SDL_SetWindowFullscreen(window_.get(), 0);
+      SDL_SetWindowSize(window_.get(), windowed_.width, windowed_.height);
+    } else {
+      SDL_SetWindowFullscreen(window_.get(), SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
     exposed_ = true;
   }
 
@@ -518,7 +552,7 @@ class Window final : public GameClock<Window, WindowTiming, ScriptPlayer> {
       if (WritePngShot(file, ScreenPixels(), ScreenPalette())) {
         ShowShotName(name);
       } else {
-        std::fprintf(stderr, "kiemurakilpa: cannot write the screen to %s\n", file.c_str());
+        std::fprintf(stderr, "kiemurakilpa: cannot write the screen to %s\n", EscapedBytes(file.string()).c_str());
         ShowShotName(std::string("cannot write ") + name);
       }
       return;
@@ -538,8 +572,11 @@ class Window final : public GameClock<Window, WindowTiming, ScriptPlayer> {
         return;
       case SDL_WINDOWEVENT:
         switch (event.window.event) {
-          case SDL_WINDOWEVENT_EXPOSED:
           case SDL_WINDOWEVENT_SIZE_CHANGED:
+            NoteWindowedSize();
+            exposed_ = true;
+            break;
+          case SDL_WINDOWEVENT_EXPOSED:
           case SDL_WINDOWEVENT_RESTORED:
             exposed_ = true;
             break;
@@ -615,6 +652,7 @@ class Window final : public GameClock<Window, WindowTiming, ScriptPlayer> {
   std::unique_ptr<SDL_Window, SdlDeleter> window_;
   std::unique_ptr<SDL_Renderer, SdlDeleter> renderer_;
   std::unique_ptr<Presenter> presenter_;
+  WindowMemory windowed_;  // the size out of full screen
   KeyTranslator keys_;
   ScreenChanges changes_;  // drawn and not shown yet
   ShownScreen shown_;
