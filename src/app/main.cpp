@@ -10,6 +10,7 @@
 #include "core/game_flow.h"
 #include "platform/machine/program.h"
 #include "platform/machine/run_recording.h"
+#include "platform/machine/text_file.h"
 #include "platform/machine/text_screen.h"
 #include "platform/window/window.h"
 
@@ -41,6 +42,7 @@ int RunToExit(const Options& options, bool textLive) {
     quit = true;
   } catch (const ScriptEnded&) {
   }
+  WriteKeptFiles();
   SaveRecording();
   StopWindow();
   if (quit) {

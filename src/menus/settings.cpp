@@ -115,7 +115,7 @@ void SaveSettings() {
     }
   }
   number(Game.LevelSet);
-  file.Close();
+  (void)file.Close();  // a failed write is said on stderr; the game goes on
 }
 
 void InitSettings() {
@@ -140,7 +140,7 @@ void InitSettings() {
   TextFile file;
   if (FileExists(SettingsFile) && file.OpenRead(SettingsFile)) {
     ReadSettings(file);
-    file.Close();
+    (void)file.Close();
   } else {
     DefaultColours();
     SaveSettings();

@@ -200,7 +200,7 @@ void AppendChecksum(std::string_view name) {
   TextFile file;
   if (!file.Append(name)) return;
   file.WriteNumber(sum);
-  file.Close();
+  (void)file.Close();
 }
 
 bool ChecksumValid(std::string_view name) {
@@ -224,7 +224,7 @@ bool WriteWithChecksum(std::string_view name, std::string_view body) {
   if (!file.Create(name)) return false;
   file.Write(body);
   file.WriteNumber(ByteSum(body));
-  return file.Close();
+  return file.Close().Ok();
 }
 
 void DrawTopTen() {

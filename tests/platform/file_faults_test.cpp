@@ -39,12 +39,13 @@ std::string Slurp(const fs::path& p) {
 }
 void Put(const fs::path& p, std::string_view bytes) { std::ofstream(p, std::ios::binary) << bytes; }
 
-// The names in a directory, hidden ones included, in order.
+// The names in a directory, hidden ones included, in order; the lock file
+// the game's first write makes is left out.
 std::vector<std::string> Entries(const fs::path& dir) {
   std::vector<std::string> names;
   std::error_code ec;
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
-    names.push_back(it->path().filename().string());
+    if (it->path().filename() != GameDirectoryLockName) names.push_back(it->path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -213,7 +214,7 @@ TEST_F(FileFaults, AFullFileSystemLosesNothing) {
       TextFile file;
       if (!(append ? file.Append("pisteet.dat") : file.Create("pisteet.dat"))) return 92;
       file.Write(std::string(64 * 1024, 'x'));
-      file.Close();
+      if (file.Close().Ok()) return 96;
       if (Slurp(GameDir() / "pisteet.dat") != old) return 93;
     }
     // The game's own first write, of setup.cfg, fails the same way.
@@ -307,7 +308,7 @@ TEST_F(FileFaults, ADanglingLinkIsWrittenThroughNotReplaced) {
   TextFile file;
   ASSERT_TRUE(file.Create("setup.cfg"));
   file.Write("new");
-  file.Close();
+  EXPECT_TRUE(file.Close().Ok());
   EXPECT_TRUE(fs::is_symlink(fs::symlink_status(GameDir() / "setup.cfg")));
   EXPECT_EQ(Slurp(GameDir() / "kept" / "setup.cfg"), "new");
 }
@@ -387,7 +388,7 @@ TEST_F(FileFaults, AGameFileIsReadUpToAMegabyte) {
   Put(GameDir() / "pisteet.dat", longFile);
   TextFile file;
   EXPECT_FALSE(file.Append("pisteet.dat"));
-  file.Close();
+  EXPECT_TRUE(file.Close().Ok()) << "nothing to write";
   EXPECT_EQ(Slurp(GameDir() / "pisteet.dat"), longFile);
 }
 

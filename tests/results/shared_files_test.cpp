@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
 #include <cerrno>
 #include <cstdlib>
@@ -75,11 +76,18 @@ std::string Command(const TempGameDir& dir, const fs::path& errors) {
 
 // Starts the command in a child process, as the user nobody when the test
 // runs as root (root reads every file), so that a file of mode 0600 is one
-// the game cannot read.
-pid_t Start(const std::string& command, bool asNobody) {
+// the game cannot read. With a gate (a pipe) the child waits until the
+// gate's writing end is closed in every other process.
+pid_t Start(const std::string& command, bool asNobody, const std::array<int, 2>* gate = nullptr) {
   const pid_t pid = ::fork();
   if (pid == 0) {
     if (asNobody && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(90);
+    char byte = 0;
+    if (gate) {
+      ::close((*gate)[1]);
+      while (::read((*gate)[0], &byte, 1) < 0 && errno == EINTR) {
+      }
+    }
     ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
     ::_exit(91);
   }
@@ -156,20 +164,9 @@ TEST(SharedFiles, AFileThatCannotBeReadIsLeftAsItIs) {
   }
 }
 
-// The flock waiters on the file with this inode, as /proc/locks lists them.
-int LockWaiters(ino_t inode) {
-  std::ifstream locks("/proc/locks");
-  const std::string mark = ":" + std::to_string(inode) + " ";
-  int waiters = 0;
-  for (std::string line; std::getline(locks, line);)
-    if (line.find("-> FLOCK") != std::string::npos && line.find(mark) != std::string::npos) ++waiters;
-  return waiters;
-}
-
 // Two games in one directory, both saving and both entering the top ten.
-// The test holds the directory's lock until both wait for it as they start
-// (the clean-up of temporary files takes it), so they play side by side from
-// the same moment, each reading save.cfg before the other's save is written.
+// Both start at one moment, held at a gate, so they play side by side, each
+// reading save.cfg before the other's save is written.
 TEST(SharedFiles, TwoGamesInOneDirectoryLoseNothing) {
   TempGameDir dir;
   TempGameDir work;
@@ -183,28 +180,22 @@ TEST(SharedFiles, TwoGamesInOneDirectoryLoseNothing) {
   scripts.Write("a/s.txt", SaveThenTopTen(1, "Aamu").Text());
   scripts.Write("b/s.txt", SaveThenTopTen(2, "Ilta").Text());
 
-  // Not handed down to the games: a lock they inherited would never be let go.
-  const int lock = ::open(dir.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  ASSERT_GE(lock, 0);
-  ASSERT_EQ(::flock(lock, LOCK_EX), 0);
-  struct stat info {};
-  ASSERT_EQ(::fstat(lock, &info), 0);
   const auto run = [&](const char* who) {
     return "exec '" KIEMURA_BINARY_DIR "/kiemurakilpa' --dir '" + dir.Path().string() + "' --script '" +
            (work.Path() / who / "s.txt").string() + "' >/dev/null 2>'" + (work.Path() / who / "errors").string() +
            "' </dev/null";
   };
-  const pid_t a = Start(run("a"), false);
-  const pid_t b = Start(run("b"), false);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (LockWaiters(info.st_ino) < 2 && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  EXPECT_EQ(LockWaiters(info.st_ino), 2) << "both games wait as they start";
-  ::close(lock);
+  std::array<int, 2> gate{};
+  ASSERT_EQ(::pipe2(gate.data(), O_CLOEXEC), 0);
+  const pid_t a = Start(run("a"), false, &gate);
+  const pid_t b = Start(run("b"), false, &gate);
+  ::close(gate[1]);
+  ::close(gate[0]);
   EXPECT_EQ(Wait(a), 0) << Slurp(work.Path() / "a" / "errors");
   EXPECT_EQ(Wait(b), 0) << Slurp(work.Path() / "b" / "errors");
 
-  EXPECT_EQ(dir.Read("save.cfg"), CrLfLines({"Aamu", "Ilta", "vapaa", "vapaa", "vapaa"}));
+  EXPECT_EQ(dir.Read("save.cfg"), CrLfLines({"Aamu", "Ilta", "vapaa", "vapaa", "vapaa"}))
+      << Slurp(work.Path() / "a" / "errors") << Slurp(work.Path() / "b" / "errors");
   // One player, level 1, Speed 10, four saves left, 4 lives.
   EXPECT_EQ(dir.Read("save.001"), SaveFile({1, 10, 4, 1, 0, 4, 0, 5, 0, 5, 5, 1}));
   EXPECT_EQ(dir.Read("save.002"), SaveFile({1, 10, 4, 1, 0, 4, 0, 5, 0, 5, 5, 1}));
@@ -242,12 +233,11 @@ class ArrangedDisk final : public GameFileStore {
     read.error = std::strerror(EIO);
     return read;
   }
-  bool Write(const std::string& name, std::string_view bytes) override {
-    const bool written = disk_.Write(name, bytes);
+  Verdict Write(const std::string& name, std::string_view bytes) override {
+    Verdict written = disk_.Write(name, bytes);
     afterWrite();
     return written;
   }
-  bool Remove(const std::string& name) override { return disk_.Remove(name); }
 
  private:
   fs::path dir_;

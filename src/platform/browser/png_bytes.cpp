@@ -90,5 +90,5 @@ std::string PngBytes(const ScreenBuffer& pixels, const Palette& palette) {
 
 // The shots of a watched replay's script, as on the desktop.
 bool WritePngShot(const std::filesystem::path& file, const ScreenBuffer& pixels, const Palette& palette) {
-  return WriteWholeFile(file, PngBytes(pixels, palette));
+  return WriteWholeFile(file, PngBytes(pixels, palette)).Ok();
 }

@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/machine/game_files.h"
+
 namespace {
 
 struct FileCloser {
@@ -66,20 +68,17 @@ bool MayReplace(const std::filesystem::path& file) {
 // writes: a shot that cannot be written whole leaves no file, or the old one.
 bool WritePngShot(const std::filesystem::path& file, const ScreenBuffer& pixels, const Palette& palette) {
   if (!MayReplace(file)) return false;
-  const std::filesystem::path dir = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
-  const std::string name = file.filename().string();
-  std::string tmp = (dir / ("." + name + ".XXXXXX")).string();
-  const int fd = ::mkstemp(tmp.data());
+  const TemporaryFile temporary = MakeTemporaryBeside(file);
+  const int fd = temporary.fd;
+  const std::string& tmp = temporary.path;
   if (fd < 0) return false;
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
   std::unique_ptr<std::FILE, FileCloser> out(::fdopen(fd, "wb"));
   if (!out) {
     ::close(fd);
     ::unlink(tmp.c_str());
     return false;
   }
-  bool ok = ::fchmod(fd, 0666 & ~mask) == 0 && Encode(out.get(), pixels, palette);
+  bool ok = Encode(out.get(), pixels, palette);
   ok = std::fflush(out.get()) == 0 && ok;
   ok = ::fsync(fd) == 0 && ok;
   ok = std::fclose(out.release()) == 0 && ok;

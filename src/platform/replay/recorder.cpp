@@ -128,7 +128,7 @@ bool Recorder::Save(std::uint64_t now) {
   if (now > eventsTime_) text += "wait " + std::to_string(now - eventsTime_) + "\n";
   for (const auto& entry : embedded_) text += entry.second;
   text += "end\n";
-  return WriteWholeFile(file_, text);
+  return WriteWholeFile(file_, text).Ok();
 }
 
 std::string StartRecording(const std::filesystem::path& file, std::string_view version) {
