@@ -7,6 +7,8 @@
 #include <fcntl.h>
 #include <sched.h>
 #include <signal.h>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -187,6 +189,9 @@ TEST_F(FileFaults, AReadOnlyGameDirectoryIsLeftAsItWas) {
     EXPECT_TRUE(end.exited) << "signal " << end.signal;
     EXPECT_EQ(end.code, 3) << Stderr();
     EXPECT_TRUE(fs::exists(Start() / "play.png"));
+    // A write that fails is said once; the game goes on.
+    const std::string error = asRoot ? "Read-only file system" : "Permission denied";
+    EXPECT_EQ(Stderr(), withSettings ? "" : "kiemurakilpa: cannot write setup.cfg (" + error + ")\n");
     fs::permissions(GameDir(), fs::perms::owner_all);
   }
 }
@@ -217,8 +222,10 @@ TEST_F(FileFaults, AFullFileSystemLosesNothing) {
       if (file.Close().Ok()) return 96;
       if (Slurp(GameDir() / "pisteet.dat") != old) return 93;
     }
-    // The game's own first write, of setup.cfg, fails the same way.
+    // The game's own first write, of setup.cfg, fails the same way, and says
+    // so (where the limit leaves room for its stderr).
     if (RunGame() != 3) return 94;
+    if (tmpfs && Stderr() != "kiemurakilpa: cannot write setup.cfg (No space left on device)\n") return 96;
     return Entries(GameDir()) == before ? 0 : 95;
   });
   EXPECT_TRUE(end.exited) << "signal " << end.signal;
@@ -365,6 +372,53 @@ TEST_F(FileFaults, TemporaryFilesOfKilledWritesGoAtStart) {
   EXPECT_EQ(RunGame(), 3) << Stderr();
   EXPECT_EQ(Entries(GameDir()), kept);
   EXPECT_EQ(Entries(GameDir() / "sub"), std::vector<std::string>{".setup.cfg.kiemurakilpa-cccccc"});
+}
+
+// A shot killed half-way (a PrintScreen, a script's shot) leaves its
+// temporary file, by the one pattern every write uses: the next start
+// removes it. The game is killed the moment a shot's temporary file appears.
+TEST_F(FileFaults, AShotKilledHalfWayIsCleanedUpAtTheNextStart) {
+  std::string shots = "key Space\n";
+  for (int i = 0; i < 3000; ++i) shots += "shot k.png\nwait 1\n";
+  Put(GameDir() / "s.txt", shots);
+  Put(GameDir() / "setup.cfg", SetupCfg(1, 10, 1));
+  const std::string game = "cd '" + GameDir().string() + "' && exec '" KIEMURA_BINARY_DIR
+                           "/kiemurakilpa' --dir . --script s.txt >/dev/null 2>&1 </dev/null";
+  // The leftover: a hidden file but the lock file.
+  const auto leftover = [&] {
+    for (const std::string& name : Entries(GameDir()))
+      if (name.front() == '.') return name;
+    return std::string();
+  };
+  for (int attempt = 0; attempt < 20 && leftover().empty(); ++attempt) {
+    fs::remove(GameDir() / "k.png");
+    const int watch = ::inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, GameDir().c_str(), IN_CREATE), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::execl("/bin/sh", "sh", "-c", game.c_str(), static_cast<char*>(nullptr));
+      ::_exit(91);
+    }
+    std::array<char, 4096> events{};
+    for (bool seen = false; !seen;) {
+      pollfd ready{watch, POLLIN, 0};
+      if (::poll(&ready, 1, 20000) <= 0) break;
+      const ssize_t n = ::read(watch, events.data(), events.size());
+      for (ssize_t at = 0; at < n;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(events.data() + at);
+        if (event->len > 0 && std::string_view(event->name).starts_with(".k.png")) seen = true;
+        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+      }
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    ::close(watch);
+  }
+  const std::string left = leftover();
+  ASSERT_NE(left, "") << "no shot was caught half-way";
+  EXPECT_EQ(RunGame(), 3) << Stderr();
+  EXPECT_FALSE(fs::exists(GameDir() / left)) << left;
 }
 
 // A game file is read up to a megabyte; what lies past it is not there.

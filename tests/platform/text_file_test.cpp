@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 
 #include <cstdint>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "platform/machine/text_file.h"
+#include "support/game_files.h"
 
 namespace {
 
@@ -229,6 +231,45 @@ TEST_F(Files, ARenameThatFailsLeavesTheOldFile) {
   EXPECT_FALSE(file.Close().Ok());
   EXPECT_TRUE(fs::is_directory(Game("save.002") / "inside"));
   EXPECT_EQ(GameEntries(), std::vector<std::string>{"save.002"}) << "and the temporary file is gone";
+}
+
+// While another program holds the game directory's lock, a write waits for
+// it a few seconds, then is kept: the game reads it back as its own, the
+// writes after it do not wait again, and all are written with the first
+// write that has the lock. Said once on stderr.
+TEST_F(Files, WritesKeptWhileTheDirectoryIsHeldLandWithTheNextOne) {
+  Put(Game("save.001"), "old");
+  HeldDirectoryLock held(root_ / "game");
+  ASSERT_TRUE(held.Held());
+  const auto seconds = [start = std::chrono::steady_clock::now()] {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  };
+  ::testing::internal::CaptureStderr();
+  TextFile file;
+  ASSERT_TRUE(file.Create("save.001"));
+  file.Write("new");
+  EXPECT_TRUE(file.Close().Ok()) << "kept to be written";
+  EXPECT_GE(seconds(), 2.5);
+  EXPECT_LT(seconds(), 6.0);
+  EXPECT_EQ(Get(Game("save.001")), "old");
+  ASSERT_TRUE(file.OpenRead("save.001"));
+  EXPECT_EQ(file.ReadLine(), "new");
+  ASSERT_TRUE(file.Create("save.cfg"));
+  file.Write("names");
+  EXPECT_TRUE(file.Close().Ok());
+  EXPECT_LT(seconds(), 6.5) << "the second write only tries";
+  EXPECT_TRUE(CanOpenForReading("save.cfg"));
+  EXPECT_FALSE(fs::exists(Game("save.cfg")));
+  held.Release();
+  ASSERT_TRUE(file.Create("pisteet.dat"));
+  file.Write("scores");
+  EXPECT_TRUE(file.Close().Ok());
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "kiemurakilpa: another program holds the game directory's lock; the game's files are written once it "
+            "lets go\n");
+  EXPECT_EQ(Get(Game("save.001")), "new");
+  EXPECT_EQ(Get(Game("save.cfg")), "names");
+  EXPECT_EQ(Get(Game("pisteet.dat")), "scores");
 }
 
 TEST_F(Files, NamesMatchWithoutRegardToCase) {

@@ -259,6 +259,7 @@ void DiskFiles::SetGameDirectory(const fs::path& dir) {
   game_ = dir.empty() ? "." : dir;
   kept_.clear();
   busy_ = false;
+  signalled_ = false;
 }
 
 std::unique_ptr<DiskFiles::DirectoryLock> DiskFiles::LockWaiting(int milliseconds) {
@@ -327,7 +328,10 @@ Verdict DiskFiles::Commit(const std::string& name, std::string_view bytes) {
   // A link whose target lies inside is written through, so it stays a link;
   // any other is replaced.
   const fs::path target = Resolve(FilePlace::Game, name).value_or(game_ / name);
-  Verdict written = CommitFile(target, bytes);
+  return Said(name, CommitFile(target, bytes));
+}
+
+Verdict DiskFiles::Said(const std::string& name, Verdict written) {
   if (!written.Ok() && said_.insert("write " + name).second)
     std::fprintf(stderr, "kiemurakilpa: cannot write %s (%s)\n", name.c_str(), written.Why().c_str());
   return written;
@@ -345,11 +349,8 @@ Verdict DiskFiles::Write(const std::string& name, std::string_view bytes) {
     case LockState::Held:
       WriteKeptLocked();
       return Commit(name, bytes);
-    case LockState::Failed:
-      if (said_.insert("write " + name).second)
-        std::fprintf(stderr, "kiemurakilpa: cannot write %s (no lock on the game directory: %s)\n", name.c_str(),
-                     lockError_.c_str());
-      return Verdict::Failed("no lock on the game directory: " + lockError_);
+    case LockState::Failed:  // the lock file cannot be made: no file can
+      return Said(name, Verdict::Failed(lockError_));
     case LockState::Busy: break;
   }
   // Kept to be written later, in the order of the last writes, so a save's

@@ -132,6 +132,8 @@ class DiskFiles final : public GameFileStore {
   void WriteKeptLocked();
   // Writes one file, the lock held; a failure is said once on stderr.
   Verdict Commit(const std::string& name, std::string_view bytes);
+  // The write's verdict, a failure said on stderr the first time for the name.
+  Verdict Said(const std::string& name, Verdict written);
 
   std::filesystem::path game_, levels_;  // levels_ empty: no bundled levels
   int lockFd_ = -1;        // the lock file, locked, while lockDepth_ > 0
