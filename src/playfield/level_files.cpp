@@ -70,6 +70,12 @@ int LevelNumberOfFile(std::string_view name, char setLetter) {
 
 bool LevelSetInGameDirectory(char setLetter) { return SetHasFileIn(GameFileNames(), setLetter); }
 
+int HighestLevelInGameDirectory(char setLetter) {
+  int highest = 0;
+  for (const std::string& name : GameFileNames()) highest = std::max(highest, LevelNumberOfFile(name, setLetter));
+  return highest;
+}
+
 bool FileExists(std::string_view name) {
   if (name.empty()) return false;
   // A level file counts only where its set is played from: a player's own

@@ -26,6 +26,7 @@
 #include "platform/machine/text_screen.h"
 #include "platform/replay/recorder.h"
 #include "platform/replay/replay.h"
+#include "playfield/level_files.h"
 
 #ifndef KIEMURA_VERSION
 #define KIEMURA_VERSION "unknown"
@@ -84,6 +85,10 @@ EMSCRIPTEN_KEEPALIVE void kiemura_page_hidden() {
 EMSCRIPTEN_KEEPALIVE void kiemura_save_recording() { SaveRecording(); }
 
 EMSCRIPTEN_KEEPALIVE std::uint32_t kiemura_clock() { return TheMachine().backend->Clock(); }
+
+// The highest number of the own levels (set "o") in the game directory, by
+// the game's own reading of level file names; the page adds the next one.
+EMSCRIPTEN_KEEPALIVE int kiemura_highest_own_level() { return HighestLevelInGameDirectory('o'); }
 
 }  // extern "C"
 
