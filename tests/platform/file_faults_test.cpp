@@ -256,8 +256,8 @@ const char* Name(Odd odd) {
 
 TEST_F(FileFaults, OddThingsUnderGameFileNamesNeitherHangNorCrash) {
   // The own level set (o) has no bundled levels, so the odd taso1o.dat is the
-  // only candidate for its first level.
-  for (const char* name : {"setup.cfg", "taso1o.dat"}) {
+  // only candidate for its first level. An odd lock file fails every write.
+  for (const char* name : {"setup.cfg", "taso1o.dat", ".kiemurakilpa.lock"}) {
     for (const Odd odd : {Odd::Directory, Odd::Fifo, Odd::DanglingLink, Odd::LinkToDevZero}) {
       SCOPED_TRACE(std::string(name) + " as " + Name(odd));
       fs::remove_all(GameDir());

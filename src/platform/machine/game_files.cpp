@@ -229,9 +229,16 @@ class DiskFiles::DirectoryLock final : public GameDirectoryLock {
   // signal comes.
   LockState Take(int waitMilliseconds) {
     const fs::path file = files_.game_ / GameDirectoryLockName;
-    files_.lockFd_ = ::open(file.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+    // Never a link, and opened without waiting: a FIFO put under the name
+    // must not block the game.
+    files_.lockFd_ = ::open(file.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
     if (files_.lockFd_ < 0) {
       files_.lockError_ = std::strerror(errno);
+      return LockState::Failed;
+    }
+    struct stat info {};
+    if (::fstat(files_.lockFd_, &info) != 0 || !S_ISREG(info.st_mode)) {
+      files_.lockError_ = std::string(GameDirectoryLockName) + " is not a plain file";
       return LockState::Failed;
     }
     constexpr int Step = 10;
