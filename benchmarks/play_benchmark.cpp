@@ -13,17 +13,17 @@
 #include "core/attempt.h"
 #include "core/game_flow.h"
 #include "core/game_state.h"
+#include "core/tick.h"
 #include "core/worm_moves.h"
 #include "core/worm_ring.h"
 #include "menus/settings.h"
 #include "platform/machine/graphics.h"
-#include "platform/replay/headless.h"
-#include "platform/replay/png_shot.h"
+#include "platform/machine/png_shot.h"
 #include "platform/machine/text_file.h"
+#include "platform/replay/headless.h"
 #include "playfield/field_geometry.h"
 #include "playfield/field_screen.h"
 #include "playfield/level_files.h"
-#include "core/tick.h"
 
 namespace {
 

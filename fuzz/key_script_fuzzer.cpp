@@ -13,9 +13,9 @@
 
 #include "core/game_flow.h"
 #include "fuzz_support.h"
-#include "platform/replay/key_script.h"
-#include "platform/replay/replay.h"
+#include "platform/machine/key_script.h"
 #include "platform/machine/program.h"
+#include "platform/replay/replay.h"
 
 namespace {
 

@@ -18,11 +18,11 @@
 #include "core/game_flow.h"
 #include "core/game_state.h"
 #include "fuzz_support.h"
-#include "platform/replay/headless.h"
-#include "platform/replay/key_script.h"
+#include "platform/machine/key_script.h"
 #include "platform/machine/program.h"
-#include "platform/replay/replay.h"
 #include "platform/machine/text_file.h"
+#include "platform/replay/headless.h"
+#include "platform/replay/replay.h"
 
 namespace {
 

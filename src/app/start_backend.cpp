@@ -9,11 +9,11 @@
 
 #include "app/command_line.h"
 #include "platform/machine/backend.h"
+#include "platform/machine/key_script.h"
+#include "platform/machine/script_player.h"
 #include "platform/replay/headless.h"
-#include "platform/replay/key_script.h"
 #include "platform/replay/recorder.h"
 #include "platform/replay/replay.h"
-#include "platform/replay/script_player.h"
 #include "platform/window/window.h"
 #include "platform/window/window_icon.h"
 

@@ -61,7 +61,7 @@ void StepSixWay(std::int16_t& value, std::uint8_t key) {
 
 // What a game takes from the game mode, new or loaded.
 void PrepareGame() {
-  Game.TickDelay = static_cast<std::uint16_t>(Game.Speed * 15);
+  UpdateTickDelay();
   Game.SiegeMode = Game.GameMode > 3;
   Game.PlayerCount = static_cast<std::int16_t>((Game.GameMode - 1) % 3 + 1);
 }

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "core/game_state.h"
 #include "menus/palette.h"
@@ -43,36 +44,55 @@ constexpr std::array<std::string_view, CheatCodeCount> CheatCodeTable{
     "pieni",  // eating adds no length
 };
 
-// A number from the file, or the fallback when it lies outside first..last,
-// is not a number or is missing (the file ended early): a hand-edited or cut
-// file must not put the menus, the palette or the level files outside their
-// tables, nor turn every colour black. A line that is not a number costs only
-// its own value.
-std::int16_t NumberInRange(TextFile& file, const SettingRange& range) { return range.Checked(file.ReadNumberOrNothing()); }
+// One line of setup.cfg: a number kept in the game state, read against its
+// range, or a key byte with the key it falls back to. Exactly one of number
+// and key is set.
+struct SetupLine {
+  std::int16_t* number = nullptr;
+  SettingRange range{};
+  std::uint8_t* key = nullptr;
+  std::uint8_t fallbackKey = 0;
+};
 
-// A key byte: the next byte, then the rest of its line. 0 would never steer
-// (it starts every extended key) and 26 is the end of the file, so either
-// takes the key's default.
-std::uint8_t KeyByte(TextFile& file, std::uint8_t fallback) {
-  const std::uint8_t key = file.ReadByte();
-  file.SkipLine();
-  return key == 0 || key == EndOfText ? fallback : key;
-}
-
-void ReadSettings(TextFile& file) {
-  Game.GameMode = NumberInRange(file, GameModeSetting);
-  Game.Growth = NumberInRange(file, GrowthSetting);
-  Game.Speed = NumberInRange(file, SpeedSetting);
+// setup.cfg, line by line: both the reader and the writer go down this table.
+std::vector<SetupLine> SetupLines() {
+  std::vector<SetupLine> lines{
+      {.number = &Game.GameMode, .range = GameModeSetting},
+      {.number = &Game.Growth, .range = GrowthSetting},
+      {.number = &Game.Speed, .range = SpeedSetting},
+  };
   for (int colour = 1; colour <= 5; ++colour) {
     for (std::size_t c = 0; c < 3; ++c)
-      Game.ColourSettings[colour][c] =
-          NumberInRange(file, {0, 63, DefaultColourTable[static_cast<std::size_t>(colour - 1)][c]});
+      lines.push_back({.number = &Game.ColourSettings[colour][c],
+                       .range = {0, 63, DefaultColourTable[static_cast<std::size_t>(colour - 1)][c]}});
   }
   for (int player = 1; player <= 3; ++player) {
     for (std::size_t slot = 0; slot < 6; ++slot)
-      Game.KeyBindings[slot][player] = KeyByte(file, DefaultKeyTable[static_cast<std::size_t>(player - 1)][slot]);
+      lines.push_back({.key = &Game.KeyBindings[slot][player],
+                       .fallbackKey = DefaultKeyTable[static_cast<std::size_t>(player - 1)][slot]});
   }
-  Game.LevelSet = NumberInRange(file, LevelSetSetting);
+  lines.push_back({.number = &Game.LevelSet, .range = LevelSetSetting});
+  return lines;
+}
+
+// A number line reads as the fallback when its number lies outside
+// first..last, is not a number or is missing (the file ended early): a
+// hand-edited or cut file must not put the menus, the palette or the level
+// files outside their tables, nor turn every colour black. A line that is not
+// a number costs only its own value.
+// A key line is its first byte, the rest of the line skipped. 0 would never
+// steer (it starts every extended key) and 26 is the end of the file, so
+// either takes the key's default.
+void ReadSettings(TextFile& file) {
+  for (const SetupLine& line : SetupLines()) {
+    if (line.number) {
+      *line.number = line.range.Checked(file.ReadNumberOrNothing());
+    } else {
+      const std::uint8_t key = file.ReadByte();
+      file.SkipLine();
+      *line.key = key == 0 || key == EndOfText ? line.fallbackKey : key;
+    }
+  }
 }
 
 }  // namespace
@@ -92,29 +112,18 @@ void DefaultColours() {
 void SaveSettings() {
   TextFile file;
   if (!file.Create(SettingsFile)) return;  // a write error is not reported
-  const auto number = [&file](std::int32_t value) {
-    file.WriteNumber(value);
-    file.WriteLineEnd();
-  };
-  number(Game.GameMode);
-  number(Game.Growth);
-  number(Game.Speed);
-  for (int colour = 1; colour <= 5; ++colour) {
-    for (const auto component : Game.ColourSettings[colour]) number(component);
-  }
-  for (int player = 1; player <= 3; ++player) {
-    for (std::size_t slot = 0; slot < 6; ++slot) {
+  for (const SetupLine& line : SetupLines()) {
+    if (line.number) {
+      file.WriteNumber(*line.number);
+    } else {
       // A Ctrl-Z would end the file on the next start and lose every line
       // after it; only a file that ended early gives one, and the default
       // key is stored in its place.
-      std::uint8_t binding = Game.KeyBindings[slot][player];
-      if (binding == EndOfText) binding = DefaultKeyTable[static_cast<std::size_t>(player - 1)][slot];
-      const char key = static_cast<char>(binding);
+      const char key = static_cast<char>(*line.key == EndOfText ? line.fallbackKey : *line.key);
       file.Write(std::string_view(&key, 1));
-      file.WriteLineEnd();
     }
+    file.WriteLineEnd();
   }
-  number(Game.LevelSet);
   (void)file.Close();  // a failed write is said on stderr; the game goes on
 }
 
@@ -146,7 +155,7 @@ void InitSettings() {
     SaveSettings();
   }
 
-  Game.TickDelay = static_cast<std::uint16_t>(Game.Speed * 15);
+  UpdateTickDelay();
   for (int n = 1; n <= CheatCodeCount; ++n) {
     const auto code = CheatCodeTable[static_cast<std::size_t>(n - 1)];
     for (int i = 1; i <= CheatCodeLetters; ++i) Game.CheatCodes[n][i] = static_cast<std::uint8_t>(code[static_cast<std::size_t>(i - 1)]);
@@ -154,6 +163,8 @@ void InitSettings() {
   ApplyPalette();
   Game.ScoreRefreshInterval = 1;
 }
+
+void UpdateTickDelay() { Game.TickDelay = static_cast<std::uint16_t>(Game.Speed * 15); }
 
 bool SpeedQualifiesForTopTen() { return Game.Speed <= 50; }
 bool GrowthQualifiesForTopTen() { return Game.Growth >= 20; }

@@ -24,6 +24,9 @@ void InitSettings();
 void SaveSettings();
 void DefaultKeyBindings();
 void DefaultColours();
+// The step's wait from the speed: TickDelay = Speed x 15 ms, an unsigned
+// 16-bit product. At start-up, and when a game starts or is loaded.
+void UpdateTickDelay();
 
 // The settings a finished normal game needs to enter the top ten, each on its
 // own for the settings menus, which mark a value that fails its check.

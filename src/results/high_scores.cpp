@@ -195,14 +195,6 @@ std::int32_t ByteSum(std::string_view bytes) {
   return static_cast<std::int32_t>(sum);
 }
 
-void AppendChecksum(std::string_view name) {
-  const std::int32_t sum = ByteSum(ReadAllBytes(name));
-  TextFile file;
-  if (!file.Append(name)) return;
-  file.WriteNumber(sum);
-  (void)file.Close();
-}
-
 bool ChecksumValid(std::string_view name) {
   std::string last;
   {

@@ -25,8 +25,6 @@ extern OneBased<HighScoreEntry, HighScoreEntries> HighScoreTable;
 
 // The decimal sum of the bytes before a Ctrl-Z (or of all of them).
 std::int32_t ByteSum(std::string_view bytes);
-// Adds the checksum trailer to a file already written and closed.
-void AppendChecksum(std::string_view name);
 // True when the file's last line equals the running byte sum at some byte.
 bool ChecksumValid(std::string_view name);
 // Writes the bytes and their checksum trailer as one whole file; false when

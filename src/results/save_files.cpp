@@ -11,15 +11,21 @@ OneBased<ShortText<SlotNameLength>, SlotCount> SlotNames{};
 
 namespace {
 
-// Lines of a save file, counted from 1.
-enum SaveLine {
-  LevelLine = 1, SpeedLine, SavesLeftLine, GameModeLine,
-  Score1Line, Lives1Line, Score2Line, Lives2Line, Score3Line, Lives3Line,
-  LayerCountLine, LevelSetLine
-};
+// Lines of a save file, counted from 1: four of the game, each player's score
+// and lives, two more of the game.
+enum SaveLine { LevelLine = 1, SpeedLine, SavesLeftLine, GameModeLine, FirstPlayerLine };
+constexpr int ScoreLine(int player) { return FirstPlayerLine + 2 * (player - 1); }
+constexpr int LivesLine(int player) { return ScoreLine(player) + 1; }
+constexpr int LayerCountLine = LivesLine(PlayerSlots) + 1;
+constexpr int LevelSetLine = LayerCountLine + 1;
+static_assert(LevelSetLine == SaveValueCount);
 
 // Every field of a save but the scores is 16-bit.
-bool SixteenBit(int line) { return line != Score1Line && line != Score2Line && line != Score3Line; }
+bool SixteenBit(int line) {
+  for (int p = 1; p <= PlayerSlots; ++p)
+    if (line == ScoreLine(p)) return false;
+  return true;
+}
 
 std::int16_t Low16(std::int32_t value) { return static_cast<std::int16_t>(value & 0xFFFF); }
 
@@ -158,19 +164,17 @@ void LoadSaveFile(int slot) {
   Game.Speed = SpeedSetting.Checked(Low16(value(SpeedLine)));
   Game.SavesLeft = Low16(value(SavesLeftLine));
   Game.GameMode = Low16(value(GameModeLine));
-  Game.Score[1] = value(Score1Line);
-  Game.Lives[1] = Low16(value(Lives1Line));
-  Game.Score[2] = value(Score2Line);
-  Game.Lives[2] = Low16(value(Lives2Line));
-  Game.Score[3] = value(Score3Line);
-  Game.Lives[3] = Low16(value(Lives3Line));
+  for (int p = 1; p <= PlayerSlots; ++p) {
+    Game.Score[p] = value(ScoreLine(p));
+    Game.Lives[p] = Low16(value(LivesLine(p)));
+  }
   // Held to the layers there are, so a hand-edited count neither bars the
   // top ten nor stays for later games.
   Game.LayerCount = static_cast<std::int16_t>(std::clamp<int>(Low16(value(LayerCountLine)), 1, FieldLayers));
   Game.LevelSet = Low16(value(LevelSetLine));
   for (int p = 1; p <= PlayerSlots; ++p)
     if (Game.Lives[p] == 0) Game.PlayerOut[p] = 1;
-  Game.TickDelay = static_cast<std::uint16_t>(Game.Speed * 15);
+  UpdateTickDelay();
   Game.GameLoaded = true;
   Game.SiegeMode = false;
 }

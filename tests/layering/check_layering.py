@@ -1,24 +1,34 @@
 #!/usr/bin/env python3
-"""The include order between the game's modules.
+"""The rules of includes between the game's rooms.
 
-Each file of src/ belongs to one module, and the modules stand in this order,
-lowest first:
+Each file of src/ belongs to one room:
 
-  machine     platform/machine: the emulated machine, plain C++
-  replay      platform/replay: key scripts, the headless backend, recordings
+  machine     platform/machine: the emulated machine and what every backend
+              shares (key scripts, playing them, shots)
+  replay      platform/replay: the headless backend, replay files, recording
   window      platform/window: the SDL2 window backend
-  browser     platform/browser: the web page's backend (beside the window)
+  browser     platform/browser: the web page's backend
+  net         platform/net: play over the network
   game state  core/game_state, core/worm_ring, core/placed_text
   playfield   playfield/
   menus       menus/
   results     results/
   game flow   the rest of core/
-  app         app/: the program
+  app         app/: the programs, which start a backend
 
-A file may include its own module and the modules below it; an include of a
-higher module must be one of the few the design needs, named in UPWARD below.
-Within the tree no two units (a header and its source) may include each
-other, directly or round a longer loop, but for the loops named in LOOPS.
+The rules:
+- The game's rooms (game state to game flow) stand in that order, lowest
+  first; a file may include its own room and the rooms below it. An include
+  of a higher room must be one of the few named in UPWARD below.
+- Of the platform the game's rooms include only the machine.
+- The machine includes only itself.
+- A backend (replay, window, browser, net) includes only itself and the
+  machine: backends never include each other, nor the game.
+- Only app/ includes a backend, which is how it starts one.
+- A few of the machine's headers are its inside, named in INSIDE with the
+  rooms that may include them.
+- Within the tree no two units (a header and its source) include each other,
+  directly or round a longer loop, but for the loops named in LOOPS.
 
 Usage: check_layering.py SRC_DIR    (exit 0 clean, 1 with the faults listed)
        check_layering.py --expect FAULT SRC_DIR
@@ -29,18 +39,29 @@ import os
 import re
 import sys
 
-MODULES = ["machine", "replay", "window", "browser", "game state", "playfield", "menus", "results", "game flow", "app"]
+GAME_ROOMS = ["game state", "playfield", "menus", "results", "game flow"]
+BACKENDS = ["replay", "window", "browser", "net"]
+PLATFORM = ["machine"] + BACKENDS
 
 GAME_STATE_UNITS = {"core/game_state", "core/worm_ring", "core/placed_text"}
 
-# Includes of a higher module that the design needs, each with its reason.
+# Includes of a higher game room, each with its reason.
 UPWARD = {
     # The main menu's "LATAA PELI" opens the load screen, which in turn uses
     # the menus' common look.
     ("menus/main_menu.cpp", "results/save_screens.h"),
 }
 
-# Units that include each other by design, each with its reason.
+# Headers of the machine that only some rooms include, each with its reason.
+INSIDE = {
+    # The machine's whole state: a backend builds it and the machine's own
+    # routines use it; the game and the programs go through its functions.
+    "platform/machine/machine.h": set(PLATFORM),
+    # What a backend is: the backends, and the program that starts one.
+    "platform/machine/backend.h": set(PLATFORM) | {"app"},
+}
+
+# Units that include each other, each with its reason.
 LOOPS = {
     # The machine holds the graphics kernel's state, whose types the kernel's
     # header names, and the kernel's routines work on the machine's state.
@@ -53,7 +74,7 @@ INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 def module_of(path):
     parts = path.split("/")
     if parts[0] == "platform" and len(parts) > 2:
-        return parts[1] if parts[1] in ("machine", "replay", "window", "browser") else None
+        return parts[1] if parts[1] in PLATFORM else None
     if parts[0] == "core":
         return "game state" if unit_of(path) in GAME_STATE_UNITS else "game flow"
     return {"playfield": "playfield", "menus": "menus", "results": "results", "app": "app"}.get(parts[0])
@@ -86,14 +107,37 @@ def read_includes(src):
     return edges
 
 
-def upward_faults(edges):
+def rule_fault(path, here, target, there):
+    """The kind of fault an include from room `here` of room `there` is, or None."""
+    if here == there or here == "app":
+        return None
+    if there == "machine":
+        return None
+    if there in BACKENDS:
+        if here in BACKENDS:
+            return "backends include each other"
+        if here in GAME_ROOMS:
+            return "backend outside app"
+        return "upward include"  # the machine over a backend
+    if there == "app" or here in PLATFORM:
+        return "upward include"  # anything over the programs, the platform over the game
+    if GAME_ROOMS.index(there) > GAME_ROOMS.index(here) and (path, target) not in UPWARD:
+        return "upward include"
+    return None
+
+
+def rule_faults(edges):
     faults = []
     for path, target in edges:
         here, there = module_of(path), module_of(target)
         if here is None or there is None:
-            faults.append(f"outside every module: {path} -> {target}")
-        elif MODULES.index(there) > MODULES.index(here) and (path, target) not in UPWARD:
-            faults.append(f"upward include: {path} ({here}) -> {target} ({there})")
+            faults.append(f"outside every room: {path} -> {target}")
+            continue
+        kind = rule_fault(path, here, target, there)
+        if kind is None and target in INSIDE and here not in INSIDE[target]:
+            kind = "the machine's inside"
+        if kind is not None:
+            faults.append(f"{kind}: {path} ({here}) -> {target} ({there})")
     return faults
 
 
@@ -148,7 +192,7 @@ def faults_of(src):
     edges = read_includes(src)
     if not edges:
         raise SystemExit(f"no includes found under {src}")
-    faults = upward_faults(edges)
+    faults = rule_faults(edges)
     faults += ["include cycle: " + " <-> ".join(loop) for loop in unit_cycles(edges) if tuple(loop) not in LOOPS]
     return edges, faults
 
@@ -169,7 +213,7 @@ def main(argv):
         print(fault)
     if faults:
         return 1
-    print(f"{len(edges)} includes in module order, no cycles")
+    print(f"{len(edges)} includes within the rooms' rules, no cycles")
     return 0
 
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/replay/key_script.h"
+#include "platform/machine/key_script.h"
 #include "platform/replay/replay.h"
 #include "support/game_files.h"
 #include "support/png_reader.h"

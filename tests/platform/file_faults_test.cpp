@@ -26,10 +26,10 @@
 
 #include "core/game_state.h"
 #include "platform/machine/graphics.h"
-#include "platform/replay/png_shot.h"
+#include "platform/machine/png_shot.h"
 #include "platform/machine/text_file.h"
-#include "support/game_files.h"
 #include "playfield/level_files.h"
+#include "support/game_files.h"
 
 namespace {
 

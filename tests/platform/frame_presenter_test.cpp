@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/machine/graphics.h"
-#include "platform/replay/png_shot.h"
+#include "platform/machine/png_shot.h"
 #include "platform/window/frame_presenter.h"
 #include "support/test_support.h"
 

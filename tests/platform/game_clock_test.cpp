@@ -9,9 +9,9 @@
 #include <stdexcept>
 #include <vector>
 
+#include "platform/machine/key_script.h"
 #include "platform/machine/machine.h"
-#include "platform/replay/key_script.h"
-#include "platform/replay/script_player.h"
+#include "platform/machine/script_player.h"
 
 namespace {
 

@@ -617,16 +617,3 @@ TEST(TakeScreenChanges, NamesTheRowsDrawnInAndPaletteChanges) {
   ClearDevice();
   EXPECT_TRUE(TakeScreenChanges().rows.all());
 }
-
-TEST(TakeScreenChanged, ReportsDrawingAndPaletteChangesOnce) {
-  FreshGame();
-  TakeScreenChanged();
-  EXPECT_FALSE(TakeScreenChanged());
-  Line(1, 1, 5, 5);
-  EXPECT_TRUE(TakeScreenChanged());
-  EXPECT_FALSE(TakeScreenChanged());
-  SetRGBPalette(5, 1, 2, 3);
-  EXPECT_TRUE(TakeScreenChanged());
-  OutTextXY(10, 10, "a");
-  EXPECT_TRUE(TakeScreenChanged());
-}

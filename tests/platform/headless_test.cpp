@@ -9,14 +9,14 @@
 #include <vector>
 
 #include "platform/machine/graphics.h"
-#include "platform/replay/headless.h"
-#include "platform/replay/key_script.h"
-#include "platform/replay/replay.h"
-#include "platform/replay/script_player.h"
+#include "platform/machine/key_script.h"
 #include "platform/machine/keyboard.h"
 #include "platform/machine/program.h"
+#include "platform/machine/script_player.h"
 #include "platform/machine/text_screen.h"
 #include "platform/machine/timer.h"
+#include "platform/replay/headless.h"
+#include "platform/replay/replay.h"
 #include "support/png_reader.h"
 
 namespace {

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "core/game_flow.h"
-#include "platform/replay/headless.h"
-#include "platform/replay/key_script.h"
+#include "platform/machine/key_script.h"
 #include "platform/machine/program.h"
 #include "platform/machine/run_recording.h"
+#include "platform/replay/headless.h"
 #include "platform/replay/recorder.h"
 #include "platform/replay/replay.h"
 #include "support/game_files.h"

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -79,19 +81,6 @@ TEST(CellShape, SideViewRowIsOneContinuousBand) {
   for (int i = 1; i <= 6; ++i) ExpectRun(157 + i, 65 - i, 65 - i + 689, 9);
 }
 
-// The digit glyphs as drawn: five columns from one left of the cell origin, six rows.
-const std::array<std::array<const char*, 6>, 9> Glyphs{{
-    {"...XX", "..XXX", "...XX", "...XX", "...XX", "...XX"},
-    {".XX..", "X..X.", "...X.", "..X..", ".X...", "XXXX."},
-    {".XX..", "X..X.", "..X..", "...X.", "X..X.", ".XX.."},
-    {".X.X.", ".X.X.", ".XXXX", "...X.", "...X.", "...X."},
-    {".XXXX", ".X...", ".XXX.", "....X", ".X..X", "..XX."},
-    {".XX..", "X....", "XXX..", "X..X.", "X..X.", ".XX.."},
-    {".XXXX", ".X..X", "....X", "...X.", "...X.", "...X."},
-    {".XX..", "X..X.", ".XX..", "X..X.", "X..X.", ".XX.."},
-    {"..XX.", ".X..X", "..XXX", "....X", ".X..X", "..XX."},
-}};
-
 TEST(CellMark, DigitsSetTheirPixelsAndOtherNumbersNone) {
   struct Case {
     int number, pixels;
@@ -109,6 +98,16 @@ TEST(CellMark, DigitsSetTheirPixelsAndOtherNumbersNone) {
     }
 }
 
+// The glyph's box as drawn: five columns, six rows, X where the mark is.
+std::string GlyphBox(int left, int top) {
+  std::string box;
+  for (int dy = 0; dy < 6; ++dy)
+    for (int dx = 0; dx < 5; ++dx) box += GetPixel(left + dx, top + dy) == 15 ? 'X' : '.';
+  return box;
+}
+
+// Each digit lies in its five-by-six box inside the cell, and is the same
+// picture in every cell and both views.
 TEST(CellMark, GlyphsSitInsideTheirCell) {
   struct Case {
     bool topView;
@@ -123,6 +122,7 @@ TEST(CellMark, GlyphsSitInsideTheirCell) {
       {false, 1, 16, 0, 10, 102},
       {false, 69, 1, 0, 780, 12},
   };
+  std::array<std::string, 9> firstDrawn;
   for (const auto& tc : cases)
     for (int number = 1; number <= 9; ++number) {
       SCOPED_TRACE(std::string(tc.topView ? "top" : "side") + " view, cell " + std::to_string(tc.column) + "," +
@@ -133,17 +133,33 @@ TEST(CellMark, GlyphsSitInsideTheirCell) {
       FillCell(tc.column, tc.row, tc.layer);
       DrawCellMark(static_cast<std::int16_t>(number), static_cast<std::int16_t>(tc.column),
                    static_cast<std::int16_t>(tc.row), static_cast<std::int16_t>(tc.layer));
-      int set = 0;
-      for (int dy = 0; dy < 6; ++dy)
-        for (int dx = 0; dx < 5; ++dx) {
-          const bool on = Glyphs[static_cast<std::size_t>(number - 1)][static_cast<std::size_t>(dy)][dx] == 'X';
-          set += on;
-          // The cell itself is not filled: untouched glyph pixels keep the cell's colour.
-          ASSERT_EQ(GetPixel(tc.left + dx, tc.top + dy), on ? 15 : 3) << "dx " << dx << ", dy " << dy;
-        }
+      const std::string box = GlyphBox(tc.left, tc.top);
+      const auto set = static_cast<int>(std::count(box.begin(), box.end(), 'X'));
       EXPECT_EQ(CountColour(15), set) << "no pixel outside the glyph's box";
+      // The cell itself is not filled: untouched glyph pixels keep the cell's colour.
       EXPECT_EQ(CountColour(3), (tc.topView ? 36 : 60) - set) << "every mark lies inside the cell";
+      auto& first = firstDrawn[static_cast<std::size_t>(number - 1)];
+      if (first.empty()) first = box;
+      EXPECT_EQ(box, first) << "the same glyph as in the first cell";
     }
+}
+
+// The nine glyphs, byte for byte as the screen shows them: digits 1 to 9 in
+// a row of cells, in each view.
+TEST(CellMark, GlyphsByteForByte) {
+  struct Case {
+    bool topView;
+    std::uint64_t fingerprint;
+  };
+  const std::vector<Case> cases{{true, 13095145336048545615ull}, {false, 124500062481195155ull}};
+  for (const auto& tc : cases) {
+    SCOPED_TRACE(tc.topView ? "top view" : "side view");
+    FreshGame();
+    Game.TopView = tc.topView;
+    for (int number = 1; number <= 9; ++number)
+      DrawCellMark(static_cast<std::int16_t>(number), static_cast<std::int16_t>(4 * number), 8, 2);
+    EXPECT_EQ(ScreenFingerprint(), tc.fingerprint);
+  }
 }
 
 TEST(CellGridBorder, SideViewLinesAlongTheCellsBottomAndLeftEdge) {

@@ -155,12 +155,6 @@ void BusyField() {
   Game.FoodNumber = 8;
 }
 
-std::uint64_t ScreenFingerprint() {
-  std::uint64_t h = 14695981039346656037ull;  // FNV-1a
-  for (const std::uint8_t b : ScreenPixels()) h = (h ^ b) * 1099511628211ull;
-  return h;
-}
-
 // The whole screen, byte for byte, in each view with and without the grid:
 // the fingerprints of the picture as the cells, one by one, and the grid over
 // them draw it. However the drawing is made faster, these bytes stay.

@@ -211,7 +211,7 @@ TEST_F(LevelFiles, DiscoveryOfASetWithoutFiles) {
     Game.LevelCleared = true;
     Game.Field[2][2][0] = 40;
     PutPixel(400, 300, 9);
-    TakeScreenChanged();
+    TakeScreenChanges();
 
     FindAndLoadLevel();
 
@@ -221,7 +221,7 @@ TEST_F(LevelFiles, DiscoveryOfASetWithoutFiles) {
     EXPECT_EQ(Game.LevelNumber, 0);
     EXPECT_EQ(Game.LevelText, "0");
     EXPECT_EQ(Game.Field[2][2][0], 40) << "no level is loaded";
-    EXPECT_FALSE(TakeScreenChanged()) << "nothing is drawn";
+    EXPECT_FALSE(TakeScreenChanges().Any()) << "nothing is drawn";
   }
 }
 

@@ -7,21 +7,26 @@
 
 namespace {
 
-TEST(Checksum, AppendWritesTheByteSumWithNoLineEnd) {
-  FreshGame();
-  TempGameDir dir;
-  dir.Write("t.dat", "A\r\nB\r\n");
-  AppendChecksum("t.dat");
-  EXPECT_EQ(dir.Read("t.dat"), "A\r\nB\r\n177");  // 65 + 13 + 10 + 66 + 13 + 10
-  EXPECT_TRUE(ChecksumValid("t.dat"));
-}
-
 TEST(Checksum, WholeWriteHasTheBytesAndTheirTrailer) {
-  FreshGame();
-  TempGameDir dir;
-  WriteWithChecksum("t.dat", "12\r\n-3\r\n");
-  EXPECT_EQ(dir.Read("t.dat"), WithTrailer("12\r\n-3\r\n"));
-  EXPECT_TRUE(ChecksumValid("t.dat"));
+  struct Case {
+    const char* what;
+    std::string body, file;
+    bool readBack;  // the trailer is found again
+  };
+  const std::vector<Case> cases{
+      // 65 + 13 + 10 + 66 + 13 + 10, with no line end after it
+      {"two lines", "A\r\nB\r\n", "A\r\nB\r\n177", true},
+      {"a negative number", "12\r\n-3\r\n", "12\r\n-3\r\n241", true},
+      // Nothing after a Ctrl-Z counts, the trailer there neither.
+      {"a Ctrl-Z in the body", "A\r\n\x1A" "B", "A\r\n\x1A" "B88", false},
+  };
+  for (const auto& c : cases) {
+    FreshGame();
+    TempGameDir dir;
+    EXPECT_TRUE(WriteWithChecksum("t.dat", c.body)) << c.what;
+    EXPECT_EQ(dir.Read("t.dat"), c.file) << c.what;
+    EXPECT_EQ(ChecksumValid("t.dat"), c.readBack) << c.what;
+  }
 }
 
 TEST(Checksum, Validity) {
@@ -56,14 +61,6 @@ TEST(Checksum, Validity) {
     dir.Write("t.dat", c.bytes);
     EXPECT_EQ(ChecksumValid("t.dat"), c.valid) << c.what;
   }
-}
-
-TEST(Checksum, AppendStopsSummingAtCtrlZ) {
-  FreshGame();
-  TempGameDir dir;
-  dir.Write("t.dat", "A\r\n\x1A" "B");
-  AppendChecksum("t.dat");
-  EXPECT_EQ(dir.Read("t.dat"), "A\r\n\x1A" "B88");
 }
 
 }  // namespace

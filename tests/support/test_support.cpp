@@ -2,10 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/machine/graphics.h"
 #include "platform/replay/headless.h"
 
 void FreshGame(std::string_view script) {
   Game = GameState{};
   const auto error = StartHeadless(script);
   ASSERT_EQ(error, "") << "script not taken";
+}
+
+std::uint64_t ScreenFingerprint() {
+  std::uint64_t h = 14695981039346656037ull;
+  for (const std::uint8_t b : ScreenPixels()) h = (h ^ b) * 1099511628211ull;
+  return h;
 }

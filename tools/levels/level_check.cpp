@@ -15,9 +15,9 @@
 #include "core/worm_moves.h"
 #include "level_moves.h"
 #include "menus/settings.h"
+#include "platform/machine/png_shot.h"
 #include "platform/machine/text_file.h"
 #include "platform/replay/headless.h"
-#include "platform/replay/png_shot.h"
 #include "playfield/level_files.h"
 
 namespace {
@@ -307,55 +307,69 @@ bool Fair(const std::vector<double>& values) {
   return *high * 100.0 <= *low * (100.0 + FairPercent);
 }
 
-// How the three worms reach the food under one rule setting.
-void ReachProblems(const Level& level, const Rules& rules, Findings& findings) {
-  const LevelMoves moves(level, rules);
-  std::vector<std::vector<int>> distances;  // per worm, per cell
+// How far each worm gets from its start to the cells where food can land.
+struct FoodReach {
   std::vector<std::size_t> foodCells;
-  for (std::size_t i = 0; i < static_cast<std::size_t>(FieldCells); ++i)
-    if (moves.FoodCell(i)) foodCells.push_back(i);
-  if (foodCells.empty()) return;
-  const int food = static_cast<int>(foodCells.size());
+  std::vector<std::vector<int>> distances;  // per worm, per cell
+  std::vector<bool> lastingAt;              // a worm there can still live on
+  std::vector<int> reach;                   // per worm: the food cells it reaches
+  std::vector<double> meanPath;             // per worm: its mean path to them
+  std::vector<bool> shutIn;                 // per worm: it reaches too few of them
+  bool AnyShutIn() const { return std::find(shutIn.begin(), shutIn.end(), true) != shutIn.end(); }
+  bool Reached(std::size_t p, std::size_t cell) const { return distances[p][cell] != Unreached; }
+};
 
-  std::vector<bool> reachedByAny(FieldCells, false), lastingAt(FieldCells, false);
-  std::vector<int> reach(PlayerSlots, 0);
-  std::vector<double> meanPath(PlayerSlots, 0);
-  std::vector<bool> shutIn(PlayerSlots, false);
+FoodReach ReachOfFood(const Level& level, const Rules& rules) {
+  const LevelMoves moves(level, rules);
+  FoodReach r;
+  for (std::size_t i = 0; i < static_cast<std::size_t>(FieldCells); ++i)
+    if (moves.FoodCell(i)) r.foodCells.push_back(i);
+  r.lastingAt.assign(FieldCells, false);
+  const int food = static_cast<int>(r.foodCells.size());
   for (std::size_t p = 0; p < PlayerSlots; ++p) {
     const auto states = moves.Distances(level.starts[p]);
     for (std::size_t s = 0; s < states.size(); ++s)
-      if (states[s] != Unreached && moves.Lasting()[s]) lastingAt[s / 4] = true;
-    distances.push_back(CellDistances(states));
+      if (states[s] != Unreached && moves.Lasting()[s]) r.lastingAt[s / 4] = true;
+    r.distances.push_back(CellDistances(states));
+    int reach = 0;
     long total = 0;
-    for (const std::size_t i : foodCells)
-      if (const int d = distances[p][i]; d != Unreached) ++reach[p], total += d;
-    meanPath[p] = reach[p] > 0 ? static_cast<double>(total) / reach[p] : 0;
-    shutIn[p] = reach[p] * 100 < food * ShutInPercent;
-    if (shutIn[p]) {
-      std::vector<bool> reached(FieldCells, false);
-      for (const std::size_t i : foodCells) reached[i] = distances[p][i] != Unreached;
-      const auto regions = Regions(reached);
-      findings.Add({Worm(p),
-                    "is shut in" + (regions.empty() ? std::string() : " " + regions.front().Name()) + ": it reaches " +
-                        std::to_string(reach[p]) + " of the " + std::to_string(food) + " cells where food can land",
-                    p != 0},
-                   rules);
-    }
+    for (const std::size_t i : r.foodCells)
+      if (const int d = r.distances[p][i]; d != Unreached) ++reach, total += d;
+    r.reach.push_back(reach);
+    r.meanPath.push_back(reach > 0 ? static_cast<double>(total) / reach : 0);
+    r.shutIn.push_back(reach * 100 < food * ShutInPercent);
   }
+  return r;
+}
 
-  // Cells not reached by every worm that is not shut in, by who misses them.
+void ShutInProblems(const FoodReach& r, const Rules& rules, Findings& findings) {
+  for (std::size_t p = 0; p < PlayerSlots; ++p) {
+    if (!r.shutIn[p]) continue;
+    std::vector<bool> reached(FieldCells, false);
+    for (const std::size_t i : r.foodCells) reached[i] = r.Reached(p, i);
+    const auto regions = Regions(reached);
+    findings.Add({Worm(p),
+                  "is shut in" + (regions.empty() ? std::string() : " " + regions.front().Name()) + ": it reaches " +
+                      std::to_string(r.reach[p]) + " of the " + std::to_string(r.foodCells.size()) +
+                      " cells where food can land",
+                  p != 0},
+                 rules);
+  }
+}
+
+// Food cells not reached by every worm that is not shut in, by who misses
+// them; cells only a shut-in worm reaches are its own finding.
+void MissedFoodProblems(const FoodReach& r, const Rules& rules, Findings& findings) {
   std::map<std::vector<std::size_t>, std::vector<bool>> missedBy;
-  for (const std::size_t i : foodCells) {
-    bool any = false;
+  for (const std::size_t i : r.foodCells) {
+    bool any = false, byShutIn = false;
     std::vector<std::size_t> missing;
     for (std::size_t p = 0; p < PlayerSlots; ++p) {
-      any = any || distances[p][i] != Unreached;
-      if (!shutIn[p] && distances[p][i] == Unreached) missing.push_back(p);
+      any = any || r.Reached(p, i);
+      byShutIn = byShutIn || (r.shutIn[p] && r.Reached(p, i));
+      if (!r.shutIn[p] && !r.Reached(p, i)) missing.push_back(p);
     }
     if (!any) missing = {PlayerSlots};  // no worm at all
-    // Cells only a shut-in worm reaches are its own finding.
-    bool byShutIn = false;
-    for (std::size_t p = 0; p < PlayerSlots; ++p) byShutIn = byShutIn || (shutIn[p] && distances[p][i] != Unreached);
     if (missing.empty() || (byShutIn && missing.size() + 1 >= PlayerSlots)) continue;
     auto& marked = missedBy[missing];
     if (marked.empty()) marked.assign(FieldCells, false);
@@ -373,36 +387,42 @@ void ReachProblems(const Level& level, const Rules& rules, Findings& findings) {
                                        Figures(worms) + " cannot reach it", true},
                    rules);
     }
+}
 
-  // Cells a worm can reach but not leave alive.
+// Food cells a worm can reach but not leave alive.
+void DeadEndProblems(const FoodReach& r, const Rules& rules, Findings& findings) {
   std::vector<bool> deadEnd(FieldCells, false);
   bool anyDeadEnd = false;
-  for (const std::size_t i : foodCells) {
+  for (const std::size_t i : r.foodCells) {
     bool reached = false;
-    for (std::size_t p = 0; p < PlayerSlots; ++p) reached = reached || distances[p][i] != Unreached;
-    if (reached && !lastingAt[i]) deadEnd[i] = anyDeadEnd = true;
+    for (std::size_t p = 0; p < PlayerSlots; ++p) reached = reached || r.Reached(p, i);
+    if (reached && !r.lastingAt[i]) deadEnd[i] = anyDeadEnd = true;
   }
   if (anyDeadEnd)
     for (const Region& region : Regions(deadEnd))
       findings.Add({region.Name(), "a dead end: a worm that goes in for the food cannot come out alive", true}, rules);
+}
 
-  // Fair starts: the worms reach as much and are as near the food.
-  std::vector<double> reachFigures(reach.begin(), reach.end());
-  if (std::find(shutIn.begin(), shutIn.end(), true) != shutIn.end()) {
-  } else if (!Fair(reachFigures)) {
+// Fair starts: the worms reach as much and are as near the food. A shut-in
+// worm is its own finding, and unfair by that alone.
+void FairStartProblems(const FoodReach& r, const Rules& rules, Findings& findings) {
+  if (r.AnyShutIn()) return;
+  if (!Fair(std::vector<double>(r.reach.begin(), r.reach.end()))) {
     std::vector<std::string> figures;
-    for (const int r : reach) figures.push_back(std::to_string(r));
+    for (const int reach : r.reach) figures.push_back(std::to_string(reach));
     findings.Add({"starts", "unequal reach: the worms reach " + Figures(figures) + " cells where food can land (more than " +
                                 std::to_string(FairPercent) + " % apart)", true},
                  rules);
-  } else if (!Fair(meanPath)) {
+  } else if (!Fair(r.meanPath)) {
     std::vector<std::string> figures;
-    for (const double m : meanPath) figures.push_back(Fixed(m, 0));
+    for (const double m : r.meanPath) figures.push_back(Fixed(m, 0));
     findings.Add({"starts", "unequal mean paths to the food: " + Figures(figures) + " steps (more than " +
                                 std::to_string(FairPercent) + " % apart)", true},
                  rules);
   }
-  std::vector<double> runways;
+}
+
+void RunwayProblems(const Level& level, const Rules& rules, Findings& findings) {
   for (std::size_t p = 0; p < PlayerSlots; ++p) {
     const int runway = Runway(level, level.starts[p], rules);
     if (runway < RunwayWanted)
@@ -410,6 +430,18 @@ void ReachProblems(const Level& level, const Rules& rules, Findings& findings) {
                                  " wanted, the same for every worm)", true},
                    rules);
   }
+}
+
+// How the three worms reach the food under one rule setting, and how far
+// each can go straight from its start.
+void ReachProblems(const Level& level, const Rules& rules, Findings& findings) {
+  const FoodReach reach = ReachOfFood(level, rules);
+  if (reach.foodCells.empty()) return;
+  ShutInProblems(reach, rules, findings);
+  MissedFoodProblems(reach, rules, findings);
+  DeadEndProblems(reach, rules, findings);
+  FairStartProblems(reach, rules, findings);
+  RunwayProblems(level, rules, findings);
 }
 
 }  // namespace

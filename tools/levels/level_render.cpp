@@ -3,8 +3,8 @@
 #include "core/game_state.h"
 #include "menus/settings.h"
 #include "platform/machine/graphics.h"
+#include "platform/machine/png_shot.h"
 #include "platform/replay/headless.h"
-#include "platform/replay/png_shot.h"
 #include "playfield/field_screen.h"
 #include "playfield/level_format.h"
 

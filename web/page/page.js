@@ -7,6 +7,8 @@
 (() => {
   const Width = 800, Height = 600;
   const GameDir = '/kiemura', ReplayDir = '/replays';
+  // The largest replay the game reads, as the desktop game.
+  const ReplayCap = 64 << 20;
 
   const canvas = document.getElementById('screen');
   // Desynchronized: the canvas is shown without waiting for the page's next
@@ -26,10 +28,10 @@
   const presentTimes = new Float64Array(1024);
   let presents = 0;
 
+  // The stage is the window less the panel beside it (none in full screen).
   function fitCanvas() {
-    const bar = document.getElementById('bar');
-    const roomHeight = window.innerHeight - (document.fullscreenElement ? 0 : bar.offsetHeight);
-    const multiple = Math.max(1, Math.floor(Math.min(window.innerWidth / Width, roomHeight / Height)));
+    const stage = document.getElementById('stage');
+    const multiple = Math.max(1, Math.floor(Math.min(stage.clientWidth / Width, stage.clientHeight / Height)));
     canvas.style.width = Width * multiple + 'px';
     canvas.style.height = Height * multiple + 'px';
   }
@@ -60,6 +62,7 @@
       context.putImageData(frame, 0, 0, 0, top, Width, y - top);
     }
     if (overlayImage) context.putImageData(overlayImage, overlayAt.x, overlayAt.y);
+    showKeys(heap);
     presentTimes[presents++ % presentTimes.length] = performance.now();
     if (firstFrame) {
       firstFrame = false;
@@ -86,6 +89,64 @@
     overlayAt = { x, y };
     context.putImageData(image, x, y);
     document.body.classList.add('paused');
+  }
+
+  // ------------------------------------------------------------ the keys beside it
+
+  // Each playing player's steering keys as they are bound now, in the key
+  // editor's words and order; looked up whenever the game has drawn, and
+  // written again only when they have changed.
+  const SteeringWords = ['YLÖS', 'ALAS', 'VAS', 'OIK', 'T.YLÖS', 'T.ALAS'];
+  const steering = document.getElementById('steering');
+  let keysShown = '';
+
+  // A key byte as the page names it: the arrows' scan codes as arrows, as
+  // the key editor draws them; keys that type nothing by their names.
+  function keyName(byte) {
+    const named = { 0x48: '↑', 0x50: '↓', 0x4B: '←', 0x4D: '→', 8: 'Backspace', 9: 'Tab', 13: 'Enter', 27: 'Esc', 32: 'välilyönti' };
+    if (byte in named) return named[byte];
+    if (byte < 32) return 'Ctrl-' + String.fromCharCode(64 + byte);
+    if (byte < 127) return String.fromCharCode(byte);
+    if (byte >= 128) return Cp437High[byte - 128];
+    return '#' + byte;
+  }
+
+  function showKeys(heap) {
+    if (!game || !game._kiemura_keys) return;
+    const at = game._kiemura_keys();
+    const keys = heap.slice(at, at + 19);
+    const now = keys.join(',');
+    if (now === keysShown) return;
+    keysShown = now;
+    const players = Math.min(3, Math.max(1, keys[0]));
+    // "PLAYER" over the players' numbers, so that three columns fit the panel.
+    const title = document.createElement('tr'), head = document.createElement('tr');
+    const word = document.createElement('th');
+    word.colSpan = players;
+    word.textContent = 'PLAYER';
+    title.append(document.createElement('th'), word);
+    head.append(document.createElement('th'));
+    for (let p = 1; p <= players; ++p) {
+      const th = document.createElement('th');
+      th.textContent = String(p);
+      head.append(th);
+    }
+    const rows = SteeringWords.map((word, c) => {
+      const tr = document.createElement('tr');
+      const th = document.createElement('th');
+      th.textContent = word;
+      tr.append(th);
+      for (let p = 1; p <= players; ++p) {
+        const td = document.createElement('td');
+        td.textContent = keyName(keys[1 + (p - 1) * 6 + c]);
+        tr.append(td);
+      }
+      return tr;
+    });
+    const thead = document.createElement('thead'), tbody = document.createElement('tbody');
+    thead.append(title, head);
+    tbody.append(...rows);
+    steering.replaceChildren(thead, tbody);
   }
 
   // ------------------------------------------------------------ events
@@ -232,43 +293,74 @@
   // ------------------------------------------------------------ storage
 
   let game = null;  // the running module
-  let persisting = false, persistAgain = false;
-  const storedWaiters = [];
-  // Resolves once no store into IndexedDB is under way.
-  function allStored() {
-    return persisting ? new Promise((resolve) => storedWaiters.push(resolve)) : Promise.resolve();
+  let storing = false, storeAgain = false;
+  let writes = 0;  // the game's completed writes so far
+  const storeWaiters = [];  // { write, done }: told by the first store to end that holds that write
+  let storeFailing = false;  // said on the page, until a store succeeds again
+
+  // Resolves with true once a store holding the game's writes so far has
+  // succeeded, false when it failed; at once when no store is under way.
+  // Every store ends (or is given up) within the storage's patience.
+  function stored(write = writes) {
+    if (!storing && !storeAgain) return Promise.resolve(!storeFailing);
+    return new Promise((done) => storeWaiters.push({ write, done }));
   }
+  const allStored = () => stored();
 
   // Every completed write of the game is a rename over the file (its atomic
-  // write) or a removal; each one is carried into IndexedDB. IDBFS writes
-  // all changed files in one transaction, so an interrupted one leaves the
-  // stored files as they were.
+  // write) or a removal; each one is carried into IndexedDB, all of the
+  // changes in one transaction, so an interrupted one leaves the stored
+  // files as they were.
   // Only a module whose files were read from IndexedDB is stored back: the
   // files of one still reading them would replace the stored ones with none.
   function persist(module = game) {
     if (!module || !module.populated) return;
-    if (persisting) {
-      persistAgain = true;
+    if (storing) {
+      storeAgain = true;
       return;
     }
-    persisting = true;
+    storing = true;
+    const holds = writes;
     const journalDone = journalStored;
-    module.FS.syncfs(false, (error) => {
-      persisting = false;
-      if (error) console.warn('kiemurakilpa: the files could not be stored', error);
-      if (!error && journalDone) {
+    KiemuraStorage.storeAll(module.FS, [GameDir, ReplayDir]).then(() => null, (error) => error).then((error) => {
+      storing = false;
+      if (error) {
+        console.warn('kiemurakilpa: the files could not be stored', error);
+        if (!storeFailing) {
+          say('Selain ei ottanut pelin tiedostoja talteen (' + errorName(error) + '). ' +
+              'Peli jatkuu, mutta sen muutokset katoavat, kun peli alkaa alusta tai sivu suljetaan.', true);
+        }
+      } else if (journalDone) {
         journalStored = false;
         try { localStorage.removeItem(Journal); } catch (e) { /* kept for the next visit */ }
       }
-      if (persistAgain) {
-        persistAgain = false;
+      storeFailing = !!error;
+      for (let i = storeWaiters.length - 1; i >= 0; --i) {
+        if (storeWaiters[i].write > holds) continue;
+        storeWaiters[i].done(!error);
+        storeWaiters.splice(i, 1);
+      }
+      if (storeAgain) {
+        storeAgain = false;
         persist(module);
-      } else {
-        for (const done of storedWaiters.splice(0)) done();
       }
       listReplays();
       document.body.dataset.stored = String((Number(document.body.dataset.stored) || 0) + 1);
     });
+  }
+
+  function errorName(error) {
+    return String((error && (error.name && error.name !== 'Error' ? error.name : error.message)) || error);
+  }
+
+  // The entries of the storage that could not be read, said once: they are
+  // removed, so the next visit meets them no more.
+  function sayDropped(dropped) {
+    const shown = dropped.slice(0, 5).map(({ key, why }) => JSON.stringify(String(key).slice(0, 80)) + ' (' + why + ')');
+    if (dropped.length > shown.length) shown.push('ja ' + (dropped.length - shown.length) + ' muuta');
+    say('Selaimen tallennuksesta poistettiin ' + dropped.length +
+        (dropped.length === 1 ? ' viallinen merkintä: ' : ' viallista merkintää: ') + shown.join(', ') +
+        '. Muut tiedostot luettiin.', true);
   }
 
   function watchWrites(FS) {
@@ -276,6 +368,7 @@
       const original = FS[op];
       FS[op] = function (...args) {
         const result = original.apply(this, args);
+        ++writes;
         persist();
         return result;
       };
@@ -412,18 +505,29 @@
     const highest = game._kiemura_highest_own_level();
     const target = 'taso' + (highest + 1) + 'o.dat';
     const temporary = GameDir + '/.' + target + '.tmp';
-    game.FS.writeFile(temporary, level);
-    game.FS.rename(temporary, GameDir + '/' + target);
-    say(name + ' → ' + target + ': oma taso ' + (highest + 1) + ' (TASOT: OMAT TASOT)', false);
+    const module = game;
+    module.FS.writeFile(temporary, level);
+    module.FS.rename(temporary, GameDir + '/' + target);
+    const added = name + ' → ' + target + ': oma taso ' + (highest + 1) + ' (TASOT: OMAT TASOT)';
+    say(added + ': tallennetaan…', false);
+    // Said as added only once the browser has stored it.
+    const kept = module.populated && await stored();
+    if (kept) say(added, false);
+    else say(added + ' vain tässä pelissä: selain ei ottanut tasoa talteen, ja se katoaa, kun peli alkaa alusta tai sivu suljetaan.', true);
   }
 
   async function openFile(file) {
     try {
       const head = new TextDecoder().decode(await file.slice(0, 64).arrayBuffer());
       if (head.startsWith('# Kiemurakilpa replay')) {
-        const text = new Uint8Array(await file.arrayBuffer());
-        say('Uusinta: ' + file.name + ' (Esc lopettaa, välilyönti pysäyttää, + ja − nopeus)', false);
-        startGame({ name: 'watch.txt', text });
+        // The game's own limit on a replay, before a byte more is read.
+        if (file.size > ReplayCap) {
+          say(file.name + ': uusinta on yli ' + (ReplayCap >> 20) + ' MiB, eikä sitä katsota.', true);
+        } else {
+          const text = new Uint8Array(await file.arrayBuffer());
+          say('Uusinta: ' + file.name + ' (Esc lopettaa, välilyönti pysäyttää, + ja − nopeus)', false);
+          startGame({ name: 'watch.txt', label: file.name, text });
+        }
       } else {
         await addLevel(file);
       }
@@ -450,11 +554,9 @@
 
   // ------------------------------------------------------------ the run
 
-  let replaySpeedShift = 0;
   const page = {
     present, overlay, takeEvents, sleep, download,
     replaySpeed(shift) {
-      replaySpeedShift = shift;
       document.title = 'Kiemurakilpa: uusinta' + (shift > 0 ? ' ×' + (1 << shift) : shift < 0 ? ' ×1/' + (1 << -shift) : '');
     },
     ended(watched) {
@@ -528,28 +630,34 @@
       page: pageOfRun(run),
       arguments: args,
       print: (line) => console.log(line),
-      printErr: (line) => console.warn(line),
+      // A replay the game refuses says why on the page.
+      printErr: (line) => {
+        console.warn(line);
+        if (watch && line.startsWith('kiemurakilpa: ')) say(watch.label + ': ' + line.slice(14), true);
+      },
       preRun: [(module) => {
         game = module;
         game.running = true;
         const FS = module.FS;
-        for (const dir of [GameDir, ReplayDir]) {
-          FS.mkdir(dir);
-          FS.mount(module.IDBFS, {}, dir);
-        }
+        for (const dir of [GameDir, ReplayDir]) FS.mkdir(dir);
         if (watch) {
           FS.mkdir('/watch');
           FS.writeFile('/watch/' + watch.name, watch.text);
         }
         module.addRunDependency('stored-files');
         // What the run before wrote is in IndexedDB before this one reads it.
-        allStored().then(() => FS.syncfs(true, (error) => {
-          if (error) console.warn('kiemurakilpa: the stored files could not be read', error);
-          module.populated = !error;
+        allStored().then(() => KiemuraStorage.readAll(FS, [GameDir, ReplayDir])).then((dropped) => {
+          module.populated = true;
+          if (dropped.length > 0) sayDropped(dropped);
+        }, (error) => {
+          console.warn('kiemurakilpa: the stored files could not be read', error);
+          module.populated = false;
+          say('Selaimen tallennusta ei voitu lukea (' + errorName(error) + '): tällä käynnillä mitään ei tallenneta.', true);
+        }).then(() => {
           watchWrites(FS);
           replayJournal(FS);
           module.removeRunDependency('stored-files');
-        }));
+        });
       }],
     }).then(() => listReplays());
     canvas.focus();

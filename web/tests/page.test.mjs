@@ -116,14 +116,15 @@ test('the screen downloads as a PNG of the game\'s picture; a dropped replay is 
 test('the canvas scales by the largest whole multiple that fits, centred; quitting shows the exit screen and the game starts again', { timeout: 60000 }, async (t) => {
   const { page, problems, foreign } = await newPage(t);
   const box = () => page.locator('#screen').boundingBox();
-  const bar = await page.locator('#bar').boundingBox();
-  for (const [width, height, multiple] of [[1000, 720, 1], [1700, 1300, 2], [1599, 1300, 1], [2500, 1900, 3], [640, 480, 1]]) {
+  // The stage is the window less the panel of keys and messages beside it.
+  const side = (await page.locator('#side').boundingBox()).width;
+  for (const [width, height, multiple] of [[1000, 720, 1], [1800, 1300, 2], [1795, 1300, 1], [2600, 1900, 3], [640, 480, 1]]) {
     await page.setViewportSize({ width, height });
     await page.waitForFunction((w) => document.getElementById('screen').getBoundingClientRect().width === w, 800 * multiple);
     const b = await box();
     assert.equal(b.height, 600 * multiple, `${width} x ${height}`);
-    if (width >= 800 * multiple) assert.ok(Math.abs(b.x + b.width / 2 - width / 2) <= 1, `centred in ${width}`);
-    if (height - bar.height >= 600 * multiple) assert.ok(Math.abs(b.y + b.height / 2 - (height - bar.height) / 2) <= 1, `centred in ${height}`);
+    if (width - side >= 800 * multiple) assert.ok(Math.abs(b.x + b.width / 2 - (width - side) / 2) <= 1, `centred in ${width}`);
+    if (height >= 600 * multiple) assert.ok(Math.abs(b.y + b.height / 2 - height / 2) <= 1, `centred in ${height}`);
   }
   await page.setViewportSize({ width: 1000, height: 720 });
 
@@ -144,4 +145,31 @@ test('the canvas scales by the largest whole multiple that fits, centred; quitti
   assert.notDeepEqual(await canvasRgb(page), exit);
   assert.deepEqual(problems, []);
   assert.deepEqual(foreign, []);
+});
+
+test('a replay over 64 MiB is refused unread, as the desktop game refuses one, and the game goes on', { timeout: 60000 }, async (t) => {
+  const { page, problems } = await newPage(t);
+  // The page's own replay, whole, followed by blank lines past the limit.
+  await page.evaluate(() => {
+    const names = kiemura.replays();
+    const replay = Uint8Array.from(kiemura.replayBytes(names[names.length - 1]));
+    const data = new DataTransfer();
+    data.items.add(new File([replay, new Uint8Array((64 << 20) + 1 - replay.length).fill(10)], 'iso.txt'));
+    document.getElementById('stage').dispatchEvent(new DragEvent('drop', { dataTransfer: data, bubbles: true, cancelable: true }));
+  });
+  await page.waitForFunction(() => document.getElementById('message').classList.contains('refused'));
+  assert.equal(await page.locator('#message').textContent(), 'iso.txt: uusinta on yli 64 MiB, eikä sitä katsota.');
+  await sleep(1000);
+  assert.equal(await page.evaluate(() => document.title), 'Kiemurakilpa', 'not watched');
+  await page.focus('#screen');
+  const clock = await page.evaluate(() => kiemura.clock());
+  await page.waitForFunction((c) => kiemura.running() && kiemura.clock() > c, clock);
+
+  // A damaged replay is refused by the game, which says why on the page.
+  await page.evaluate(() => document.getElementById('message').classList.remove('refused'));
+  await dropFile(page, 'rikki.txt', Buffer.from('# Kiemurakilpa replay\nbogus\n'));
+  await page.waitForFunction(() => document.getElementById('message').classList.contains('refused'));
+  assert.equal(await page.locator('#message').textContent(), 'rikki.txt: the replay watch.txt is damaged: script line 2: unknown command "bogus"');
+  await page.waitForFunction(() => kiemura.running() && document.title === 'Kiemurakilpa');
+  assert.deepEqual(problems, []);
 });

@@ -98,3 +98,118 @@ test('a second tab takes over the game; the first one stores nothing over what t
   assert.ok((await third.page.evaluate(() => kiemura.gameFiles())).includes('taso1o.dat'), 'the level the second tab added');
   for (const { problems } of [first, second, third]) assert.deepEqual(problems, []);
 });
+
+// The browser's storage for the page's origin held to a quota of one byte,
+// so that every store is refused with a QuotaExceededError, until `room()`.
+// The quota holds only when set before the origin's storage is first used.
+async function fullStorage(context, url) {
+  const blank = await context.newPage();
+  const cdp = await context.newCDPSession(blank);
+  const origin = new URL(url).origin;
+  await cdp.send('Storage.overrideQuotaForOrigin', { origin, quotaSize: 1 });
+  return { room: () => cdp.send('Storage.overrideQuotaForOrigin', { origin }) };
+}
+
+const message = (page) => page.locator('#message').textContent();
+const map = () => fs.readFileSync(path.join(repo, 'levels/maps/taso3b.map'));
+
+test('on a full storage a dropped level is said not to be kept, and a dropped replay and "Pelaa uudelleen" still start', { timeout: 90000 }, async (t) => {
+  const context = await shared.browser.newContext();
+  t.after(() => context.close());
+  const storage = await fullStorage(context, shared.server.url);
+  const { page, problems } = await openPage(context, shared.server.url);
+  // The settings written at the first start are not stored, and the page says so.
+  await page.waitForFunction(() => /QuotaExceededError/.test(document.getElementById('message').textContent));
+  await dropFile(page, 'oma.map', map());
+  await page.waitForFunction(() => /katoaa/.test(document.getElementById('message').textContent), null, { timeout: 30000 });
+  assert.match(await message(page), /^oma\.map → taso1o\.dat: .*vain tässä pelissä/);
+  assert.ok(await page.evaluate(() => document.getElementById('message').classList.contains('refused')));
+  assert.ok((await page.evaluate(() => kiemura.gameFiles())).includes('taso1o.dat'), 'playable in this visit');
+
+  // A replay dropped now is watched, and its end starts the game again;
+  // nothing waits for a store that cannot be made.
+  const replay = await page.evaluate(() => { const names = kiemura.replays(); return kiemura.replayBytes(names[names.length - 1]); });
+  await dropFile(page, 'katso.txt', replay);
+  await page.waitForFunction(() => document.title.startsWith('Kiemurakilpa: uusinta'), null, { timeout: 20000 });
+  await page.focus('#screen');
+  await press(page, 'Escape');
+  await page.waitForFunction(() => document.title === 'Kiemurakilpa' && kiemura.running(), null, { timeout: 20000 });
+  // Quitting, and "Pelaa uudelleen": the game starts again all the same.
+  await toMainMenu(page);
+  await press(page, 'ArrowDown', 'ArrowDown', 'ArrowDown', 'ArrowDown', 'ArrowDown', 'ArrowDown', 'Enter');  // POISTU
+  await page.waitForFunction(() => !document.getElementById('again').hidden);
+  await page.click('#again');
+  await page.waitForFunction(() => kiemura.running() && document.getElementById('again').hidden, null, { timeout: 20000 });
+
+  // Room again: the game that started after the replay read the stored
+  // files, the first level not among them; the next level is stored.
+  await storage.room();
+  await dropFile(page, 'toinen.map', map());
+  await page.waitForFunction(() => /^toinen\.map → taso1o\.dat: oma taso 1 \(TASOT: OMAT TASOT\)$/.test(document.getElementById('message').textContent), null, { timeout: 30000 });
+  await page.close();
+  const again = await openPage(context, shared.server.url);
+  assert.deepEqual((await again.page.evaluate(() => kiemura.gameFiles())).filter((n) => n.endsWith('o.dat')), ['taso1o.dat']);
+  assert.deepEqual(problems, []);
+  assert.deepEqual(again.problems, []);
+});
+
+// Entries of the stored game directory as a damaged profile or another
+// program may leave them, beside the good files.
+const damaged = [
+  ['/kiemura/puuttuu/taso9o.dat', { timestamp: 'now', mode: 0o100644, contents: 'bytes' }],
+  ['/kiemura/tyhja.dat', { timestamp: 'now', mode: 0o100644, contents: null }],
+  ['/kiemura/tyyppi.dat', { timestamp: 'now', contents: 'bytes' }],
+  ['/kiemura/linkki', { timestamp: 'now', mode: 0o120777 }],
+  ['/kiemura/aika.dat', { timestamp: 'eilen', mode: 0o100644, contents: 'bytes' }],
+  ['/kiemura/../kiemura/ohi.dat', { timestamp: 'now', mode: 0o100644, contents: 'bytes' }],
+  ['/kiemura/<b>roskaa</b>', 'roskaa'],
+];
+
+test('malformed stored entries are skipped, removed and said once; the rest is read and stored as ever', { timeout: 90000 }, async (t) => {
+  const context = await shared.browser.newContext();
+  t.after(() => context.close());
+  await putGameFiles(context, shared.server.url, { 'setup.cfg': setupCfg(1, 20, 6), 'taso1o.dat': RingLevel });
+  const { page } = await openPage(context, shared.server.url);
+  await page.evaluate(() => kiemura.detach());
+  await page.evaluate((damaged) => new Promise((resolve, reject) => {
+    const open = indexedDB.open('/kiemura');
+    open.onsuccess = () => {
+      const tx = open.result.transaction('FILE_DATA', 'readwrite');
+      for (const [key, value] of damaged) {
+        if (value && typeof value === 'object') {
+          if (value.timestamp === 'now') value.timestamp = new Date();
+          if (value.contents === 'bytes') value.contents = new Uint8Array([49, 13, 10]);
+        }
+        tx.objectStore('FILE_DATA').put(value, key);
+      }
+      tx.oncomplete = () => { open.result.close(); resolve(); };
+      tx.onabort = () => reject(tx.error);
+    };
+    open.onerror = () => reject(open.error);
+  }), damaged);
+  await page.close();
+
+  const storedKeys = (page) => page.evaluate(() => new Promise((resolve) => {
+    const open = indexedDB.open('/kiemura');
+    open.onsuccess = () => {
+      const keys = open.result.transaction('FILE_DATA').objectStore('FILE_DATA').getAllKeys();
+      keys.onsuccess = () => { open.result.close(); resolve(keys.result); };
+    };
+  }));
+  const second = await openPage(context, shared.server.url);
+  const said = await message(second.page);
+  assert.match(said, /^Selaimen tallennuksesta poistettiin 7 viallista merkintää: /);
+  assert.ok(await second.page.evaluate(() => document.getElementById('message').classList.contains('refused')));
+  assert.equal(latin1(await second.page.evaluate(() => kiemura.gameFile('taso1o.dat'))), RingLevel);
+  assert.equal(latin1(await second.page.evaluate(() => kiemura.gameFile('setup.cfg'))), setupCfg(1, 20, 6));
+  assert.deepEqual(await second.page.evaluate(() => kiemura.gameFiles()), ['setup.cfg', 'taso1o.dat']);
+  assert.deepEqual((await storedKeys(second.page)).sort(), ['/kiemura/setup.cfg', '/kiemura/taso1o.dat']);
+  // Storing goes on: a level dropped now is kept, and the next visit says nothing.
+  await dropFile(second.page, 'oma.map', map());
+  await second.page.waitForFunction(() => /^oma\.map → taso2o\.dat: oma taso 2 \(TASOT: OMAT TASOT\)$/.test(document.getElementById('message').textContent), null, { timeout: 30000 });
+  await second.page.close();
+  const third = await openPage(context, shared.server.url);
+  assert.ok((await third.page.evaluate(() => kiemura.gameFiles())).includes('taso2o.dat'));
+  assert.equal(await message(third.page), '');
+  for (const { problems } of [second, third]) assert.deepEqual(problems, []);
+});

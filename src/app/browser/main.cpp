@@ -6,24 +6,24 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
 
 #include "core/game_flow.h"
+#include "core/game_state.h"
 #include "menus/settings.h"
 #include "platform/browser/browser.h"
 #include "platform/browser/page_bridge.h"
-#include "platform/machine/machine.h"
 #include "platform/machine/program.h"
 #include "platform/machine/text_file.h"
 #include "platform/machine/text_screen.h"
+#include "platform/machine/timer.h"
 #include "platform/replay/recorder.h"
 #include "platform/replay/replay.h"
 #include "playfield/level_files.h"
@@ -43,12 +43,6 @@ const fs::path ReplayDir = "/replays";
 constexpr std::size_t KeptReplays = 5;
 
 bool playing = false;  // a game of the player's runs (not a replay watched)
-
-std::optional<std::string> ReadWhole(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
-  return std::string{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // The name of a new replay, by the time it begins (its names sort by age);
 // the oldest ones go so that, with it, KeptReplays are left.
@@ -84,7 +78,21 @@ EMSCRIPTEN_KEEPALIVE void kiemura_page_hidden() {
 // The recording written as it stands, for the page to offer it.
 EMSCRIPTEN_KEEPALIVE void kiemura_save_recording() { SaveRecording(); }
 
-EMSCRIPTEN_KEEPALIVE std::uint32_t kiemura_clock() { return TheMachine().backend->Clock(); }
+EMSCRIPTEN_KEEPALIVE std::uint32_t kiemura_clock() { return ClockMilliseconds(); }
+
+// The steering keys as they are bound now, for the page to show beside the
+// game: the number of players of the chosen game, then each player's six key
+// bytes in the key editor's column order (up, down, left, right, layer up,
+// layer down).
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* kiemura_keys() {
+  static std::array<std::uint8_t, 1 + 3 * 6> keys{};
+  constexpr std::array<int, 6> columns{KeyUp, KeyDown, KeyLeft, KeyRight, KeyLayerUp, KeyLayerDown};
+  keys[0] = static_cast<std::uint8_t>(Game.GameMode >= 1 && Game.GameMode <= 6 ? (Game.GameMode - 1) % 3 + 1 : 1);
+  for (int p = 1; p <= 3; ++p)
+    for (std::size_t c = 0; c < columns.size(); ++c)
+      keys[1 + static_cast<std::size_t>(p - 1) * 6 + c] = Game.KeyBindings[static_cast<std::size_t>(columns[c])][p];
+  return keys.data();
+}
 
 // The highest number of the own levels (set "o") in the game directory, by
 // the game's own reading of level file names; the page adds the next one.
@@ -100,11 +108,15 @@ int main(int argc, char** argv) {
   SetBundledLevelDirectory(LevelDir);
   std::optional<KeyScript> replay;
   if (argc == 3 && std::string(argv[1]) == "--replay") {
-    const auto text = ReadWhole(argv[2]);
-    ReplayRead read = ParseReplay(text ? *text : std::string());
-    if (!text || !read.error.empty()) {
-      std::fprintf(stderr, "kiemurakilpa: the replay %s is %s\n", fs::path(argv[2]).filename().c_str(),
-                   text ? read.error.c_str() : "unreadable");
+    // The desktop game's limits: a regular file, its size known before a byte is read.
+    const ScriptFile file = ReadScriptFile(argv[2]);
+    ReplayRead read = file.error.empty() ? ParseReplay(file.text) : ReplayRead{};
+    if (!file.error.empty() || !read.error.empty()) {
+      if (!file.error.empty())
+        std::fprintf(stderr, "kiemurakilpa: the replay: %s\n", file.error.c_str());
+      else
+        std::fprintf(stderr, "kiemurakilpa: the replay %s is %s\n", EscapedBytes(fs::path(argv[2]).filename().string()).c_str(),
+                     read.error.c_str());
       kiemura_ended(1);
       return 2;
     }

@@ -20,9 +20,9 @@
 #include "platform/machine/graphics.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/pause_overlay.h"
+#include "platform/machine/png_shot.h"
 #include "platform/machine/program.h"
-#include "platform/replay/png_shot.h"
-#include "platform/replay/script_player.h"
+#include "platform/machine/script_player.h"
 
 namespace {
 

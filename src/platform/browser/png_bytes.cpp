@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/machine/png_shot.h"
 #include "platform/machine/text_file.h"
-#include "platform/replay/png_shot.h"
 
 namespace {
 

@@ -347,7 +347,6 @@ const Palette& ScreenPalette() { return G().palette; }
 
 ScreenChanges TakeScreenChanges() { return std::exchange(G().changes, ScreenChanges{}); }
 bool ScreenChangesWaiting() { return G().changes.Any(); }
-bool TakeScreenChanged() { return TakeScreenChanges().Any(); }
 
 void ResetGraphics() {
   GraphicsState& g = G();

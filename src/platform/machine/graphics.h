@@ -67,8 +67,6 @@ ScreenChanges TakeScreenChanges();
 // True when something was drawn since the backend last took the changes (a
 // look that takes nothing).
 bool ScreenChangesWaiting();
-// True when the screen or the palette changed since the last call.
-bool TakeScreenChanged();
 // Back to the state of a fresh start: screen 0, the standard VGA palette,
 // colour 15, background 0, default font at size 1.
 void ResetGraphics();

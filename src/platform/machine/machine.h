@@ -1,7 +1,8 @@
 // The machine the game runs on: every piece of the platform's state in one
 // object, as the game's state is in one. A backend builds it fresh when it
-// starts; the Parts' free functions (graphics, keyboard, timer, text screen)
-// forward to it. Only the platform layer includes this.
+// starts; the free functions the game calls (graphics, keyboard, timer, text
+// screen) forward to it. Only the platform's rooms include this: the game and
+// the program reach the machine through those functions.
 #pragma once
 
 #include <array>

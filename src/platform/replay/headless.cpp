@@ -7,11 +7,11 @@
 
 #include "platform/machine/backend.h"
 #include "platform/machine/graphics.h"
-#include "platform/replay/key_script.h"
-#include "platform/replay/replay.h"
+#include "platform/machine/key_script.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/program.h"
-#include "platform/replay/script_player.h"
+#include "platform/machine/script_player.h"
+#include "platform/replay/replay.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <ctime>
 
 #include "platform/machine/backend.h"
-#include "platform/replay/key_script.h"
-#include "platform/replay/replay.h"
+#include "platform/machine/key_script.h"
 #include "platform/machine/machine.h"
+#include "platform/replay/replay.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/replay/key_script.h"
+#include "platform/machine/key_script.h"
 
 // The largest replay read: far above a real one (a few embedded files of a
 // megabyte at most, escaped), so a huge or sparse file is refused unread.

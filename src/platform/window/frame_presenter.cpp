@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/replay/png_shot.h"
+#include "platform/machine/png_shot.h"
 
 namespace {
 

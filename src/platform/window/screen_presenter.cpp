@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "platform/machine/pause_overlay.h"
-#include "platform/replay/png_shot.h"
+#include "platform/machine/png_shot.h"
 #include "platform/window/window_scale.h"
 
 std::string ScreenPresenter::Start(SDL_Renderer* renderer) {

@@ -1,2 +1,2 @@
 // Planted: the machine reaching up into the replays.
-#include "platform/replay/key_script.h"
+#include "platform/replay/headless.h"

@@ -1,4 +1,4 @@
-#include "platform/replay/key_script.h"
+#include "platform/machine/key_script.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "platform/replay/png_shot.h"
+#include "platform/machine/png_shot.h"
 
 #include <png.h>
 #include <sys/stat.h>

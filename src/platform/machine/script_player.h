@@ -1,6 +1,6 @@
 // The commands of a key script or replay carried out as the game's clock
 // reaches their times: keys into the keyboard buffer, shots to PNG files.
-// Both backends play scripts through it.
+// Every backend plays scripts through it.
 #pragma once
 
 #include <cstdint>
@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/replay/key_script.h"
+#include "platform/machine/key_script.h"
 
 // The most shots --shots-every takes in one run: as many as their six-digit
 // names count.

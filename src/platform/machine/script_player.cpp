@@ -1,4 +1,4 @@
-#include "platform/replay/script_player.h"
+#include "platform/machine/script_player.h"
 
 #include <cstdio>
 #include <string>
@@ -6,7 +6,7 @@
 #include "platform/machine/backend.h"
 #include "platform/machine/graphics.h"
 #include "platform/machine/machine.h"
-#include "platform/replay/png_shot.h"
+#include "platform/machine/png_shot.h"
 
 ScriptPlayer::ScriptPlayer(KeyScript script, ShotPlan shots)
     : events_(std::move(script.events)), endTime_(script.endTime), shots_(std::move(shots)) {}

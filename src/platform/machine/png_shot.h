@@ -1,4 +1,6 @@
-// The screen saved as an 8-bit indexed PNG with its whole 256-entry palette.
+// The screen saved as an 8-bit indexed PNG with its whole 256-entry palette:
+// written with libpng on the desktop (png_shot.cpp), by the browser room's own
+// encoder on the page (png_bytes.cpp).
 #pragma once
 
 #include <cstdint>

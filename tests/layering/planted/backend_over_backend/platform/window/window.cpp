@@ -1,0 +1,2 @@
+// Planted: the window backend leaning on the replay backend.
+#include "platform/replay/replay.h"

@@ -1,0 +1,2 @@
+// Planted: a step of the game reaching into the window backend.
+#include "platform/window/window.h"

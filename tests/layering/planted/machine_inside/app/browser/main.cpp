@@ -1,0 +1,2 @@
+// Planted: the page's program reaching into the machine's state.
+#include "platform/machine/machine.h"
