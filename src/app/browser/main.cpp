@@ -104,7 +104,7 @@ int main(int argc, char** argv) {
   // emscripten starts with a umask of 0777, which would make every file the
   // game writes unreadable, to the game itself too.
   ::umask(022);
-  SetGameDirectory(GameDir);
+  SetGameDirectory(GameDir, OtherGames::NeverSeeIt);
   SetBundledLevelDirectory(LevelDir);
   std::optional<KeyScript> replay;
   if (argc == 3 && std::string(argv[1]) == "--replay") {

@@ -228,6 +228,7 @@ class DiskFiles::DirectoryLock final : public GameDirectoryLock {
   // Tries at once, then every few milliseconds until the wait is over or a
   // signal comes.
   LockState Take(int waitMilliseconds) {
+    if (files_.others_ == OtherGames::NeverSeeIt) return LockState::Held;
     const fs::path file = files_.game_ / GameDirectoryLockName;
     // Never a link, and opened without waiting: a FIFO put under the name
     // must not block the game.
@@ -262,8 +263,9 @@ DiskFiles::~DiskFiles() {
   if (lockFd_ >= 0) ::close(lockFd_);
 }
 
-void DiskFiles::SetGameDirectory(const fs::path& dir) {
+void DiskFiles::SetGameDirectory(const fs::path& dir, OtherGames others) {
   game_ = dir.empty() ? "." : dir;
+  others_ = others;
   kept_.clear();
   busy_ = false;
   signalled_ = false;
@@ -464,8 +466,8 @@ Verdict WatchedFiles::Write(const std::string& name, std::string_view bytes) {
 
 // ---------------------------------------------------------------- the machine's
 
-void GameFiles::SetGameDirectory(const std::filesystem::path& dir) {
-  disk_.SetGameDirectory(dir);
+void GameFiles::SetGameDirectory(const std::filesystem::path& dir, OtherGames others) {
+  disk_.SetGameDirectory(dir, others);
   held_.clear();
 }
 

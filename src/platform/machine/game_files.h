@@ -19,6 +19,11 @@
 // Where a file of the game is kept: the game directory or the bundled levels.
 enum class FilePlace { Game, Levels };
 
+// Whether other games may use the game directory at the same time, and so
+// whether its writes take the directory's lock. The page's directory is its
+// game's alone (and a lock there would be stored with the files).
+enum class OtherGames { MayShareIt, NeverSeeIt };
+
 // Far above any real game file (a level is some tens of kilobytes): a longer
 // file reads as its first megabyte, so a huge or endless file costs no more
 // memory or time than that.
@@ -96,7 +101,7 @@ class DiskFiles final : public GameFileStore {
   DiskFiles& operator=(const DiskFiles&) = delete;
   ~DiskFiles() override;
   // Another directory: what was kept for the old one is dropped.
-  void SetGameDirectory(const std::filesystem::path& dir);
+  void SetGameDirectory(const std::filesystem::path& dir, OtherGames others = OtherGames::MayShareIt);
   void SetLevelDirectory(const std::filesystem::path& dir) { levels_ = dir; }
   const std::filesystem::path& GameDirectory() const { return game_; }
   // Removes the temporary files that writes killed half-way left in the game
@@ -142,6 +147,7 @@ class DiskFiles final : public GameFileStore {
   std::string lockError_;  // why the lock file could not be locked
   bool busy_ = false;      // the last wait ran out: the next write only tries
   bool signalled_ = false; // a signal ended a wait: the run is ending
+  OtherGames others_ = OtherGames::MayShareIt;
   std::vector<KeptWrite> kept_;  // in the order they are to be written
   std::set<std::string> said_;   // the lines already said on stderr
 };
@@ -209,7 +215,7 @@ class GameFiles {
   // The store the game reads and writes.
   GameFileStore& Store() { return watched_ ? static_cast<GameFileStore&>(*watched_) : Kept(); }
   DiskFiles& Disk() { return disk_; }
-  void SetGameDirectory(const std::filesystem::path& dir);
+  void SetGameDirectory(const std::filesystem::path& dir, OtherGames others = OtherGames::MayShareIt);
   // From now on the files are kept in store; nullptr: on disk again.
   void KeepElsewhere(std::unique_ptr<GameFileStore> store);
   const GameFileStore* Elsewhere() const { return elsewhere_.get(); }

@@ -101,7 +101,7 @@ bool PlainFileName(std::string_view name) {
   return name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
 }
 
-void SetGameDirectory(const std::filesystem::path& dir) { Files().SetGameDirectory(dir); }
+void SetGameDirectory(const std::filesystem::path& dir, OtherGames others) { Files().SetGameDirectory(dir, others); }
 const std::filesystem::path& GameDirectory() { return Files().Disk().GameDirectory(); }
 void SetBundledLevelDirectory(const std::filesystem::path& dir) { Files().Disk().SetLevelDirectory(dir); }
 void RemoveLeftoverTemporaryFiles() { Files().Disk().RemoveLeftoverTemporaries(); }

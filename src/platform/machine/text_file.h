@@ -16,7 +16,7 @@
 
 // Where every file is read and written (default: the current directory).
 // These set the machine's files on disk; files kept elsewhere stay in use.
-void SetGameDirectory(const std::filesystem::path& dir);
+void SetGameDirectory(const std::filesystem::path& dir, OtherGames others = OtherGames::MayShareIt);
 const std::filesystem::path& GameDirectory();
 // The bundled level files: a level file not in the game directory is read
 // from here when the reader asks for it (LookIn::AlsoBundledLevels). Which
