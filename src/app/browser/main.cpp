@@ -125,8 +125,8 @@ int main(int argc, char** argv) {
   }
   StartBrowser(replay ? &*replay : nullptr);
   if (!replay) {
-    if (const std::string error = StartRecording(NewReplayFile(), KIEMURA_VERSION); !error.empty())
-      std::fprintf(stderr, "kiemurakilpa: %s\n", error.c_str());
+    if (const Verdict recording = StartRecording(NewReplayFile(), KIEMURA_VERSION); !recording.Ok())
+      std::fprintf(stderr, "kiemurakilpa: %s\n", recording.Why().c_str());
     playing = true;
   }
   int status = 0;
