@@ -1,6 +1,7 @@
 // Text files in the game directory. Bytes are kept as they are; nothing is
 // ever thrown at the game. A file being written reaches the disk whole, when
-// it is closed, or not at all.
+// it is closed (or, while another program holds the game directory's lock,
+// with a later write), or not at all.
 #pragma once
 
 #include <cstddef>

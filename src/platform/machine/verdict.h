@@ -1,5 +1,6 @@
 // How something that can fail went: well, or failed with the reason in a few
-// words. The one way a failure travels out of the platform's file services.
+// words. The one way a failure travels out of the platform's file services
+// and recordings.
 #pragma once
 
 #include <string>
