@@ -10,6 +10,7 @@
 #include <array>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <system_error>
@@ -242,15 +243,15 @@ class DiskFiles::DirectoryLock final : public GameDirectoryLock {
       files_.lockError_ = std::string(GameDirectoryLockName) + " is not a plain file";
       return LockState::Failed;
     }
-    constexpr int Step = 10;
-    for (int waited = 0;; waited += Step) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMilliseconds);
+    for (;;) {
       if (::flock(files_.lockFd_, LOCK_EX | LOCK_NB) == 0) return LockState::Held;
       if (errno != EWOULDBLOCK && errno != EINTR) {
         files_.lockError_ = std::strerror(errno);
         return LockState::Failed;
       }
-      if (waited >= waitMilliseconds || files_.signalled_) return LockState::Busy;
-      if (!Pause(Step)) files_.signalled_ = true;
+      if (std::chrono::steady_clock::now() >= deadline || files_.signalled_) return LockState::Busy;
+      if (!Pause(10)) files_.signalled_ = true;
     }
   }
 
