@@ -4,7 +4,7 @@
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 set(KIEMURA_DOCS_CHECK ${PROJECT_SOURCE_DIR}/tests/docs/check_docs.py)
 set(KIEMURA_TEST_PROGRAMS)
-foreach(area platform playfield core menus results tools)
+foreach(area platform net playfield core menus results tools)
   if(TARGET ${area}_tests)
     list(APPEND KIEMURA_TEST_PROGRAMS $<TARGET_FILE:${area}_tests>)
   endif()
@@ -22,4 +22,5 @@ add_test(NAME Docs.PlantedFaultsAreCaught
              "README.md: --fast is not an option of --help"
              "data/kiemurakilpa.6: --version of --help is missing"
              "data/kiemurakilpa-levels.6: the command show of --help is missing"
-             "data/kiemurakilpa-levels.6: --dir is not among the options of --help")
+             "data/kiemurakilpa-levels.6: --dir is not among the options of --help"
+             "data/kiemurakilpa-levels.6: share/doc/kiemurakilpa/levels/README.md is not named")

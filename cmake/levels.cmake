@@ -12,6 +12,10 @@ target_include_directories(kiemura_level_tool PUBLIC "${KIEMURA_LEVEL_TOOL_DIR}"
 target_link_libraries(kiemura_level_tool PUBLIC kiemura_game kiemura_replay)
 add_executable(kiemurakilpa-levels "${KIEMURA_LEVEL_TOOL_DIR}/main.cpp")
 target_link_libraries(kiemurakilpa-levels PRIVATE kiemura_level_tool)
+# Where the installed tool finds the map format's document, from its own directory.
+file(RELATIVE_PATH KIEMURA_MAP_FORMAT_FROM_BINDIR
+  "${CMAKE_INSTALL_FULL_BINDIR}" "${CMAKE_INSTALL_FULL_DOCDIR}/levels/README.md")
+target_compile_definitions(kiemurakilpa-levels PRIVATE KIEMURA_MAP_FORMAT_FROM_BINDIR="${KIEMURA_MAP_FORMAT_FROM_BINDIR}")
 
 file(GLOB KIEMURA_LEVEL_MAPS CONFIGURE_DEPENDS "${CMAKE_CURRENT_LIST_DIR}/../levels/maps/*.map")
 set(KIEMURA_LEVEL_DIR "${CMAKE_BINARY_DIR}/levels")
@@ -34,6 +38,11 @@ if(KIEMURA_WEB)
   return()  # the page packs the levels itself
 endif()
 install(TARGETS kiemurakilpa-levels RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The README and the map format, which the tool's --help and manual page name;
+# the map format keeps its place beside the README so the README's link holds.
+install(FILES "${CMAKE_CURRENT_LIST_DIR}/../README.md" "${CMAKE_CURRENT_LIST_DIR}/../LICENSE"
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES "${CMAKE_CURRENT_LIST_DIR}/../levels/README.md" DESTINATION ${CMAKE_INSTALL_DOCDIR}/levels)
 install(FILES "${CMAKE_CURRENT_LIST_DIR}/../data/kiemurakilpa-levels.6" DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES ${KIEMURA_LEVEL_FILES} DESTINATION ${CMAKE_INSTALL_DATADIR}/kiemurakilpa/levels)
 

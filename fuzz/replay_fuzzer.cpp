@@ -88,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   for (const ScriptEvent& e : read.script.events)
-    if (e.kind == ScriptEvent::Kind::Shot) Require(PlainShotName(e.file), "a replay's shot is a plain file name");
+    if (e.kind == ScriptEvent::Kind::Shot) Require(ReplayShotName(e.file), "a replay's shot is a plain name of a PNG file");
   for (const EmbeddedFile& f : read.script.files)
     Require(!f.bytes || f.bytes->size() <= GameFileCap, "an embedded file is within the game's read cap");
   const KeyScript& replay = read.script;
@@ -102,8 +102,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (replay.endTime > LongestRun) return 0;
   // Shots go under one name into a directory of their own, outside the check.
   KeyScript played = replay;
-  for (ScriptEvent& e : played.events)
+  played.events = {};
+  for (ScriptEvent e : replay.events) {
     if (e.kind == ScriptEvent::Kind::Shot) e.file = "shot.png";
+    played.events.push_back(e);
+  }
   WriteScratchFile("setup.cfg", "1\r\n");
   WriteScratchFile("pisteet.dat", "Oma\r\n7\r\n");
   const fs::path shots = ScratchDir() / ShotsName;

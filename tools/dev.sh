@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Set-up, build and run on Debian 12.
-#   ./tools/dev.sh play [ARGS...]  install what is missing, build, start the game
+#   ./tools/dev.sh play [ARGS...]  install what the game needs, build the game and
+#                                  the level tool, start the game
 #   ./tools/dev.sh web             install what is missing, build the web page into
 #                                  build-web/ and serve it on 127.0.0.1 ($PORT, 8000)
-#   ./tools/dev.sh test            install what is missing, build normally and with
+#   ./tools/dev.sh test            install what the tests need too, build normally and with
 #                                  the sanitizers, run every test in both builds,
 #                                  build the web page and run its browser tests,
 #                                  then short runs of the fuzzers and the soak
@@ -12,13 +13,48 @@ set -euo pipefail
 
 cd "$(dirname "$0")/.."
 
-packages=(build-essential cmake pkg-config libsdl2-dev libpng-dev zlib1g-dev
-          libgtest-dev libgmock-dev googletest console-setup-linux hershey-fonts-data
-          xvfb xauth xdotool imagemagick x11-utils x11-xkb-utils libx11-dev
-          clang libclang-rt-14-dev python3)
+# What the game and the level tool need to be built and run (play). One
+# package a line, so that lists added to from two sides merge cleanly.
+play_packages=(
+  build-essential
+  cmake
+  pkg-config
+  libsdl2-dev
+  libx11-dev
+  libxext-dev
+  libpng-dev
+  libenet-dev
+  zlib1g-dev
+  console-setup-linux
+  hershey-fonts-data
+)
+# What the tests need besides (test, and CI on a fresh machine): the unit
+# tests, the document and level-set checks, the real window under a virtual
+# X display, the fuzzers and the soak.
+test_packages=(
+  libgtest-dev
+  libgmock-dev
+  googletest
+  python3
+  xvfb
+  xauth
+  xdotool
+  imagemagick
+  x11-utils
+  x11-xkb-utils
+  clang
+  libclang-rt-14-dev
+  vde-switch
+  vde-wirefilter
+  nftables
+  iproute2
+)
 # The web page and its browser tests: Debian's emscripten and chromium; the
 # tests' npm package comes from web/package-lock.json.
-web_packages=(emscripten chromium)
+web_packages=(
+  emscripten
+  chromium
+)
 
 install_missing() {  # install_missing PACKAGE...
   local missing=() p
@@ -66,25 +102,26 @@ build() {  # build DIR [CMAKE ARGS...]
 case "${1:-}" in
   play)
     shift
-    install_missing "${packages[@]}"
-    build build
+    install_missing "${play_packages[@]}"
+    # The game, its bundled levels and the level tool; no test is built.
+    build build -DKIEMURA_TESTS=OFF
     # The player's settings, saves and scores live outside the source tree,
     # in the player's data directory, as when started from the desktop menu.
     exec ./build/kiemurakilpa --desktop "$@"
     ;;
   web)
-    install_missing "${packages[@]}" "${web_packages[@]}"
+    install_missing "${play_packages[@]}" "${web_packages[@]}"
     have_emscripten || exit 1
     build_web
     npm_packages  # for the page's tests and figures (cd web && npm test)
     exec python3 tools/serve_web.py build-web/site "${PORT:-8000}"
     ;;
   test)
-    install_missing "${packages[@]}" "${web_packages[@]}"
+    install_missing "${play_packages[@]}" "${test_packages[@]}" "${web_packages[@]}"
     status=0
-    build build
+    build build -DKIEMURA_TESTS=ON
     (cd build && ctest --output-on-failure -j "$jobs") || status=1
-    build build-asan -DKIEMURA_SANITIZE=ON
+    build build-asan -DKIEMURA_TESTS=ON -DKIEMURA_SANITIZE=ON
     (cd build-asan && ctest --output-on-failure -j "$jobs") || status=1
     # The page in Debian's chromium, one test file at a time; the native
     # build (build/) is what the page's pictures are compared with.
@@ -107,8 +144,8 @@ case "${1:-}" in
     exit "$status"
     ;;
   soak-long)
-    install_missing "${packages[@]}"
-    build build-asan -DKIEMURA_SANITIZE=ON
+    install_missing "${play_packages[@]}" "${test_packages[@]}"
+    build build-asan -DKIEMURA_TESTS=ON -DKIEMURA_SANITIZE=ON
     # The fuzzers and the soak side by side.
     status=0
     FUZZ_BUILD_JOBS="$jobs" ./tools/fuzz.sh long "${FUZZ_SECONDS:-28800}" &

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The libFuzzer harnesses of fuzz/ (level files, setup.cfg, key scripts,
-# save slots, the high-score table, replays),
+# save slots, the high-score table, replays, the level tool's maps, net
+# messages),
 # built with clang++ into build-fuzz/.
 #   tools/fuzz.sh build            build them
 #   tools/fuzz.sh short            a fixed number of runs each from its corpus,
@@ -14,9 +15,12 @@ set -euo pipefail
 
 cd "$(dirname "$0")/.."
 
-harnesses=(level settings key_script saves scores replay)
+harnesses=(level settings key_script saves scores replay level_map net_message)
 # Short mode: runs a harness, about ten seconds each in the sanitized build.
-declare -A short_runs=([level]=2500 [settings]=4000 [key_script]=3000 [saves]=1200 [scores]=700 [replay]=20000)
+declare -A short_runs=([level]=2500 [settings]=4000 [key_script]=3000 [saves]=1200 [scores]=700 [replay]=20000
+  [level_map]=4000 [net_message]=20000)
+# Seeds read besides a harness's corpus in fuzz/corpus.
+declare -A seeds=([level_map]=levels/maps)
 
 build() {
   command -v clang++ >/dev/null || { echo "fuzz: clang++ is needed" >&2; exit 2; }
@@ -36,8 +40,9 @@ run() {
   shift 3
   mkdir -p "$work" build-fuzz/artifacts
   # The first directory takes the new inputs; the corpus in the repository is only read.
+  # shellcheck disable=SC2086 # a harness's seed directories, if any
   ./build-fuzz/fuzz_"$h" -dict="fuzz/$h.dict" -artifact_prefix="build-fuzz/artifacts/$h-" \
-    -print_final_stats=1 "$@" "$work" "fuzz/corpus/$h" >"$log" 2>&1
+    -print_final_stats=1 "$@" "$work" "fuzz/corpus/$h" ${seeds[$h]:-} >"$log" 2>&1
 }
 
 report() {  # report HARNESS LOG STATUS

@@ -2,9 +2,18 @@
 """The bundled level sets A to E: the rules they keep, and their table in levels/README.md.
 
 Usage: level_sets.py ramp [OPTIONS]
-           each set rises: every level's difficulty at 5 layers, and at 1
-           layer, at least the one before it; set A's hardest below set E's
-           easiest; at least ten levels a set
+           each set rises overall: the mean difficulty of its last five
+           levels above that of its first five, at 5 layers and at 1 layer;
+           each set's easiest level at 5 layers above the median of the set
+           before; set A's hardest below set E's easiest; at least ten levels
+           a set
+       level_sets.py depth [OPTIONS]
+           depth matters (some layer split at least 0.1, or a layer shortcut
+           of at least 1.3) in every level from set B on and in at least half
+           of set A; at least fifteen levels with a layer split 0.25 or more;
+           every claim of a map's "# Check:" lines holds
+       level_sets.py starts [OPTIONS]
+           no start square (column and row) shared by more than five levels
        level_sets.py layers [OPTIONS]
            from set B on: walls on at least three layers, and no layer a copy
            of a layer of another bundled level (set A's levels may share
@@ -44,10 +53,19 @@ ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)),
 SETS = "abcde"
 LEAST_LEVELS = 10
 LEAST_WALLED_LAYERS = 3
+LEAST_DEPTH_SHARE_A = 0.5
+LEAST_SPLIT_LEVELS = 15
+STRONG_SPLIT = 0.25
+DEPTH_SPLIT, DEPTH_SHORTCUT = 0.1, 1.3
+MOST_LEVELS_A_START = 5
+# A claim of a map's "# Check:" line: a figure of `stats --csv` at five layers.
+CLAIM = re.compile(r"^(split[0-4]|short[0-4]|diff|walls)\s*(>=|<=|==|<|>)\s*([0-9.]+)$")
 MAP_NAME = re.compile(r"^taso([1-9][0-9]{0,2})([a-e])\.map$")
 
-# The pictures under the README's table: map, view, layers in play.
-PICTURES = [("taso1a.map", "side", 5), ("taso10c.map", "side", 5), ("taso9e.map", "top", 5)]
+# Every level's picture is drawn in the view its map names on a line
+# "# Picture: top" (the side view otherwise), five layers in play; these
+# are shown under the README's table.
+SHOWN = ["taso1a.map", "taso10c.map", "taso9e.map"]
 
 TABLE_START = "<!-- The table of the sets, made by tools/level_sets.py readme --update; a test keeps it true. -->"
 TABLE_END = "<!-- The end of the table of the sets. -->"
@@ -69,6 +87,23 @@ class Level:
                 self.idea = line[len("# Idea:"):].strip()
         self.diff = {}  # layers in play: the difficulty
         self.walls = {}  # layers in play: how many of them hold a wall
+        self.split, self.shortcut = [0.0] * 5, [1.0] * 5  # by layer
+        self.claims = []  # (line text, column, operator, value)
+        self.starts = []  # (column, row)
+        self.view = "side"
+        with open(path, encoding="utf-8", errors="replace") as f:
+            for line in f:
+                if line.startswith("# Check:"):
+                    for claim in line[len("# Check:"):].split(","):
+                        m = CLAIM.match(claim.strip())
+                        self.claims.append((claim.strip(), m.group(1), m.group(2), float(m.group(3))) if m else
+                                           (claim.strip(), None, None, None))
+                elif line.startswith("# Picture:"):
+                    self.view = "top" if line[len("# Picture:"):].strip() == "top" else "side"
+                elif line.startswith("start "):
+                    fields = line.split()
+                    if len(fields) >= 3:
+                        self.starts.append((fields[1], fields[2]))
 
     def __str__(self):
         return self.file
@@ -102,6 +137,11 @@ def read_figures(levels, options):
         layers = int(row["layers"])
         level.diff[layers] = float(row["diff"])
         level.walls[layers] = int(row["walls"])
+        if layers == 5:
+            level.row5 = row
+            for z in range(5):
+                level.split[z] = float(row.get(f"split{z}") or 0)
+                level.shortcut[z] = float(row.get(f"short{z}") or 1)
     missing = [level.file for level in levels if 5 not in level.diff or 1 not in level.diff]
     if missing:
         raise SystemExit("no figures for " + ", ".join(missing))
@@ -111,6 +151,12 @@ def layers_named(n):
     return f"{n} layer" if n == 1 else f"{n} layers"
 
 
+def median(values):
+    ordered = sorted(values)
+    middle = len(ordered) // 2
+    return ordered[middle] if len(ordered) % 2 else (ordered[middle - 1] + ordered[middle]) / 2
+
+
 def ramp_faults(levels):
     faults = []
     in_set = {s: [level for level in levels if level.set == s] for s in SETS}
@@ -118,11 +164,22 @@ def ramp_faults(levels):
         if len(members) < LEAST_LEVELS:
             count = f"{len(members)} level" + ("" if len(members) == 1 else "s")
             faults.append(f"set {s.upper()} has {count}, at least {LEAST_LEVELS} wanted")
-        for layers in (5, 1):
-            for before, level in zip(members, members[1:]):
-                if level.diff[layers] < before.diff[layers]:
-                    faults.append(f"set {s.upper()} at {layers_named(layers)}: {level} ({level.diff[layers]:.1f}) "
-                                  f"is easier than {before} before it ({before.diff[layers]:.1f})")
+        # A set may breathe, an easier level after a hard one, but rises overall.
+        half = len(members) // 2
+        for layers in (5, 1) if half else ():
+            first = sum(level.diff[layers] for level in members[:half]) / half
+            last = sum(level.diff[layers] for level in members[-half:]) / half
+            if not last > first:
+                faults.append(f"set {s.upper()} at {layers_named(layers)}: the mean of its last {half} ({last:.1f}) "
+                              f"is not above the mean of its first {half} ({first:.1f})")
+    for before, after in zip(SETS, SETS[1:]):
+        if not in_set[before] or not in_set[after]:
+            continue
+        middle = median([level.diff[5] for level in in_set[before]])
+        easiest = min(in_set[after], key=lambda level: level.diff[5])
+        if not easiest.diff[5] > middle:
+            faults.append(f"at 5 layers: set {after.upper()}'s easiest, {easiest} ({easiest.diff[5]:.1f}), is not above "
+                          f"set {before.upper()}'s median ({middle:.1f})")
     if in_set["a"] and in_set["e"]:
         for layers in (5, 1):
             hardest = max(in_set["a"], key=lambda level: level.diff[layers])
@@ -141,6 +198,52 @@ def ramp_figures(levels):
             figures = " ".join(f"{level.diff[layers]:.1f}" for level in members)
             lines.append(f"  set {s.upper()} at {layers_named(layers)}: {figures}")
     return lines
+
+
+def depth_matters(level):
+    return max(level.split) >= DEPTH_SPLIT or max(level.shortcut) >= DEPTH_SHORTCUT
+
+
+def holds(value, operator, wanted):
+    return {">=": value >= wanted, "<=": value <= wanted, "==": value == wanted, "<": value < wanted,
+            ">": value > wanted}[operator]
+
+
+def depth_faults(levels):
+    faults = []
+    in_a = [level for level in levels if level.set == "a"]
+    deep_a = [level for level in in_a if depth_matters(level)]
+    if in_a and len(deep_a) < LEAST_DEPTH_SHARE_A * len(in_a):
+        faults.append(f"set A: depth matters in {len(deep_a)} of its {len(in_a)} levels, at least half wanted")
+    for level in levels:
+        if level.set != "a" and not depth_matters(level):
+            faults.append(f"{level}: depth does not matter (most split layer {max(level.split):.2f}, longest layer "
+                          f"shortcut {max(level.shortcut):.2f}; {DEPTH_SPLIT} or {DEPTH_SHORTCUT} wanted)")
+    split = [level for level in levels if max(level.split) >= STRONG_SPLIT]
+    if len(split) < LEAST_SPLIT_LEVELS:
+        faults.append(f"{len(split)} levels have a layer split {STRONG_SPLIT} or more, at least {LEAST_SPLIT_LEVELS} wanted")
+    for level in levels:
+        for text, column, operator, wanted in level.claims:
+            if column is None:
+                faults.append(f"{level}: a claim this script cannot read: {text}")
+                continue
+            value = float(level.row5[column])
+            if not holds(value, operator, wanted):
+                faults.append(f"{level}: the claim {text} does not hold ({column} is {level.row5[column]})")
+    return faults
+
+
+def start_faults(levels):
+    faults = []
+    using = {}
+    for level in levels:
+        for square in set(level.starts):
+            using.setdefault(square, []).append(level)
+    for (column, row), users in sorted(using.items(), key=lambda item: (int(item[0][1]), int(item[0][0]))):
+        if len(users) > MOST_LEVELS_A_START:
+            faults.append(f"column {column}, row {row}: a start in {len(users)} levels ({', '.join(map(str, users))}), "
+                          f"at most {MOST_LEVELS_A_START} wanted")
+    return faults
 
 
 COPY = re.compile(r"^layer \d of (\S+) is (?:nearly )?a copy of layer \d of (\S+?)(?:,| \(|$)")
@@ -174,28 +277,30 @@ def cell(text):
 
 def readme_block(levels):
     lines = [TABLE_START, "",
-             "| set | level | name | idea | difficulty at 5 layers | at 1 layer |",
-             "|---|---|---|---|--:|--:|"]
+             "| set | level | name | idea | difficulty at 5 layers | at 1 layer | most split layer | longest layer shortcut |",
+             "|---|---|---|---|--:|--:|--:|--:|"]
     for level in levels:
         stem = level.file[:-len(".map")]
-        lines.append(f"| {level.set.upper()} | [{stem}](maps/{level.file}) | {cell(level.name)} | {cell(level.idea)} | "
-                     f"{level.diff[5]:.1f} | {level.diff[1]:.1f} |")
+        split = max(range(5), key=lambda z: level.split[z])
+        shortcut = max(range(5), key=lambda z: level.shortcut[z])
+        lines.append(f"| {level.set.upper()} | [{stem}](maps/{level.file}) ([{level.view}](pictures/{picture_name(level)})) | "
+                     f"{cell(level.name)} | {cell(level.idea)} | {level.diff[5]:.1f} | {level.diff[1]:.1f} | "
+                     f"{level.split[split]:.2f} (layer {split}) | {level.shortcut[shortcut]:.2f} (layer {shortcut}) |")
     lines.append("")
     by_file = {level.file: level for level in levels}
-    for file, view, layers in PICTURES:
+    for file in SHOWN:
         if file not in by_file:
             continue
         level = by_file[file]
         title = f"{file[:-len('.map')]}, {level.name}" if level.name else file[:-len(".map")]
-        lines.append(f"![{title}: the {view} view, {layers_named(layers)}](pictures/{picture_name(file, view, layers)})")
+        lines.append(f"![{title}: the {level.view} view, 5 layers](pictures/{picture_name(level)})")
         lines.append("")
     lines.append(TABLE_END)
     return "\n".join(lines) + "\n"
 
 
-def picture_name(file, view, layers):
-    stem = file[:-len(".map")]
-    return stem + ("" if view == "side" else "-" + view) + ("" if layers == 5 else f"-{layers}") + ".png"
+def picture_name(level):
+    return level.file[:-len(".map")] + ("" if level.view == "side" else "-top") + ".png"
 
 
 def png_picture(path):
@@ -246,16 +351,13 @@ def png_picture(path):
 
 def render_pictures(levels, options, into):
     os.makedirs(into, exist_ok=True)
-    paths = {level.file: level.path for level in levels}
     made = []
-    for file, view, layers in PICTURES:
-        if file not in paths:
-            continue
-        name = picture_name(file, view, layers)
-        _, errors = run_tool(["render", paths[file], "-o", os.path.join(into, name), "--view", view,
-                              "--layers", str(layers)], options.tool)
+    for level in levels:
+        name = picture_name(level)
+        _, errors = run_tool(["render", level.path, "-o", os.path.join(into, name), "--view", level.view,
+                              "--layers", "5"], options.tool)
         if not os.path.isfile(os.path.join(into, name)):
-            raise SystemExit(f"render {file}: {errors.strip()}")
+            raise SystemExit(f"render {level}: {errors.strip()}")
         made.append(name)
     return made
 
@@ -274,7 +376,11 @@ def readme_faults(levels, options):
     if options.update:
         with open(options.readme, "w", encoding="utf-8") as f:
             f.write(before + wanted + after)
-        render_pictures(levels, options, os.path.join(os.path.dirname(options.readme), "pictures"))
+        pictures = os.path.join(os.path.dirname(options.readme), "pictures")
+        made = set(render_pictures(levels, options, pictures))
+        for name in os.listdir(pictures):
+            if name.endswith(".png") and name not in made:
+                os.remove(os.path.join(pictures, name))  # a picture of a level no more, or of another view
         return []
     if not options.check:
         sys.stdout.write(wanted)
@@ -301,7 +407,7 @@ def readme_faults(levels, options):
 
 def main(argv):
     parser = argparse.ArgumentParser(add_help=False, usage=__doc__.split("Usage: ")[1].split("\nOptions:")[0])
-    parser.add_argument("command", choices=["ramp", "layers", "readme"])
+    parser.add_argument("command", choices=["ramp", "layers", "depth", "starts", "readme"])
     parser.add_argument("--tool", default=os.path.join(ROOT, "build", "kiemurakilpa-levels"))
     parser.add_argument("--maps", default=os.path.join(ROOT, "levels", "maps"))
     parser.add_argument("--readme", default=os.path.join(ROOT, "levels", "README.md"))
@@ -318,6 +424,10 @@ def main(argv):
         faults = ramp_faults(levels)
     elif options.command == "layers":
         faults = layer_faults(levels, options)
+    elif options.command == "depth":
+        faults = depth_faults(levels)
+    elif options.command == "starts":
+        faults = start_faults(levels)
     else:
         faults = readme_faults(levels, options)
 

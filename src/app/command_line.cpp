@@ -3,11 +3,15 @@
 #include <charconv>
 #include <system_error>
 
+#include "platform/machine/escaped_bytes.h"
+#include "platform/net/enet_transport.h"
+
 namespace fs = std::filesystem;
 
 const std::string_view Usage =
     "Usage: kiemurakilpa [--dir DIR | --desktop] [--headless [--script FILE]] [--record FILE]\n"
     "                    [--replay FILE [--headless [--shots-every MS DIR]]] [--help] [--version]\n"
+    "                    [--host [PORT] [--players N] | --join HOST[:PORT]]\n"
     "\n"
     "A worm game for one to three players on one keyboard.\n"
     "\n"
@@ -28,6 +32,13 @@ const std::string_view Usage =
     "                  memory: the game directory is never read or changed\n"
     "  --shots-every MS DIR  with --headless --replay: the screen as a PNG every MS\n"
     "                  milliseconds of game time, DIR/shot-000001.png and on\n"
+    "  --host [PORT]   host a net game on the UDP port (47123 when none is given):\n"
+    "                  the guests join it with --join; a host behind a home router\n"
+    "                  needs that UDP port opened (forwarded) to it\n"
+    "  --players N     with --host: start when N players (2 or 3) are in\n"
+    "  --join HOST[:PORT]  join the net game a host runs; the host's settings,\n"
+    "                  levels, saves and scores are used, held in memory: this\n"
+    "                  machine's files are never changed\n"
     "  --help          show this help and exit\n"
     "  --version       show the version and exit\n"
     "\n"
@@ -38,7 +49,19 @@ const std::string_view Usage =
     "Exit status: 0 when the players quit (closing the window, SIGINT, SIGTERM and\n"
     "SIGHUP quit too), 1 when the window cannot be opened or is lost, 2 for a bad\n"
     "command line, script or replay or without a display, 3 when a headless run's\n"
-    "script or replay has ended.\n";
+    "script or replay has ended, 4 when a net game ended because the host left, the\n"
+    "link was lost, the machines disagreed or the host refused to let this one in.\n";
+
+namespace {
+
+std::optional<std::uint16_t> PortNumber(const std::string& text) {
+  unsigned port = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), port);
+  if (ec != std::errc{} || end != text.data() + text.size() || port == 0 || port > 65535) return std::nullopt;
+  return static_cast<std::uint16_t>(port);
+}
+
+}  // namespace
 
 std::optional<std::string> ParseCommandLine(int argc, char** argv, Options& options) {
   for (int i = 1; i < argc; ++i) {
@@ -68,23 +91,61 @@ std::optional<std::string> ParseCommandLine(int argc, char** argv, Options& opti
       unsigned every = 0;
       const auto [end, ec] = std::from_chars(ms->data(), ms->data() + ms->size(), every);
       if (ec != std::errc{} || end != ms->data() + ms->size() || every == 0)
-        return "--shots-every needs a number of milliseconds above 0, not \"" + *ms + "\"";
+        return "--shots-every needs a number of milliseconds above 0, not \"" + EscapedBytes(*ms) + "\"";
       options.shotsEvery = every;
       options.shotsDir = argv[++i];
       if (options.shotsDir.empty()) return "--shots-every needs a directory";
       continue;
     }
-    if (value) return arg + " takes no argument";
+    if (arg == "--host") {
+      // The port is optional: a next word of digits only.
+      std::optional<std::string> port = value;
+      if (!port && i + 1 < argc && argv[i + 1][0] >= '0' && argv[i + 1][0] <= '9') port = argv[++i];
+      options.host = net::DefaultPort;
+      if (port) {
+        const auto number = PortNumber(*port);
+        if (!number) return "--host needs a port of 1 to 65535, not \"" + EscapedBytes(*port) + "\"";
+        options.host = *number;
+      }
+      continue;
+    }
+    if (arg == "--join") {
+      const auto v = takeValue();
+      if (!v || v->empty()) return "--join needs a host";
+      std::string where = *v;
+      options.joinPort = net::DefaultPort;
+      if (const auto colon = where.rfind(':'); colon != std::string::npos && where.find(':') == colon) {
+        const auto number = PortNumber(where.substr(colon + 1));
+        if (!number) return "--join needs a port of 1 to 65535 after the colon, not \"" + EscapedBytes(where.substr(colon + 1)) + "\"";
+        options.joinPort = *number;
+        where.erase(colon);
+      }
+      if (where.empty()) return "--join needs a host";
+      options.join = where;
+      continue;
+    }
+    if (arg == "--players") {
+      const auto v = takeValue();
+      if (!v || (*v != "2" && *v != "3")) return "--players needs 2 or 3";
+      options.players = (*v)[0] - '0';
+      continue;
+    }
+    if (value) return EscapedBytes(arg) + " takes no argument";
     if (arg == "--headless") options.headless = true;
     else if (arg == "--desktop") options.desktop = true;
     else if (arg == "--help" || arg == "-h") options.help = true;
     else if (arg == "--version") options.version = true;
-    else return "unknown option " + arg;
+    else return "unknown option " + EscapedBytes(arg);
   }
   if (options.desktop && options.dir) return "--dir and --desktop name two game directories";
   if (options.replay && options.script) return "--replay and --script name two scripts";
   if (options.replay && options.record) return "a replay is not recorded again";
   if (options.shotsEvery && !(options.replay && options.headless)) return "--shots-every needs --headless --replay";
+  if (options.host && options.join) return "--host and --join: a machine either hosts or joins";
+  if ((options.host || options.join) && options.replay) return "a replay is watched alone, not in a net game";
+  if (options.players && !options.host) return "--players needs --host";
+  if (options.host && options.headless && !options.players) return "a headless host needs --players";
+  if ((options.host || options.join) && !options.headless) return "a net game runs headless for now: add --headless";
   return std::nullopt;
 }
 

@@ -1,6 +1,7 @@
 // The command line: its options and the help text.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -15,6 +16,11 @@ struct Options {
   std::optional<std::filesystem::path> replay;
   std::optional<unsigned> shotsEvery;
   std::filesystem::path shotsDir;
+  // A net game: host on a port, or join a host.
+  std::optional<std::uint16_t> host;
+  std::optional<std::string> join;
+  std::uint16_t joinPort = 0;
+  int players = 0;
   bool help = false;
   bool version = false;
 };

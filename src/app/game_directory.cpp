@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "app/command_line.h"
+#include "platform/machine/escaped_bytes.h"
 #include "platform/machine/text_file.h"
 
 // The installed levels, relative to the installed program's directory.
@@ -52,7 +53,7 @@ std::optional<fs::path> PlayerDataDirectory() {
 std::optional<std::string> ChooseGameDirectory(const Options& options) {
   std::error_code ec;
   if (options.dir) {
-    if (!fs::is_directory(*options.dir, ec)) return "no such directory: " + options.dir->string();
+    if (!fs::is_directory(*options.dir, ec)) return "no such directory: " + EscapedBytes(options.dir->string());
     SetGameDirectory(*options.dir);
   } else if (options.desktop) {
     const auto dir = PlayerDataDirectory();

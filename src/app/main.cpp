@@ -12,7 +12,7 @@
 #include "platform/machine/run_recording.h"
 #include "platform/machine/text_file.h"
 #include "platform/machine/text_screen.h"
-#include "platform/window/window.h"
+#include "platform/net/net_game.h"
 
 #ifndef KIEMURA_VERSION
 #define KIEMURA_VERSION "unknown"
@@ -31,7 +31,7 @@ void PrintTextScreen() {
 }
 
 // Runs the game until it ends: 0 or another status of the game's own quit,
-// 3 when a headless script has run out.
+// 3 when a headless script has run out, 4 when a net game ended under it.
 int RunToExit(const Options& options, bool textLive) {
   int status = 3;
   bool quit = false;
@@ -41,10 +41,14 @@ int RunToExit(const Options& options, bool textLive) {
     status = e.code;
     quit = true;
   } catch (const ScriptEnded&) {
+  } catch (const net::NetGameEnded& e) {
+    std::fprintf(stderr, "kiemurakilpa: %s\n", e.message.c_str());
+    status = net::NetEndStatus;
   }
   WriteKeptFiles();
   SaveRecording();
-  StopWindow();
+  net::StopNetGame();
+  StopBackend();
   if (quit) {
     // Headless the exit screen is always printed; from the window it went
     // to the terminal as it was drawn, and is left out without one.

@@ -8,12 +8,16 @@
 #include <utility>
 
 #include "app/command_line.h"
+#include "app/net_keys.h"
 #include "platform/machine/backend.h"
 #include "platform/machine/key_script.h"
+#include "platform/machine/program.h"
 #include "platform/machine/script_player.h"
+#include "platform/net/net_game.h"
 #include "platform/replay/headless.h"
 #include "platform/replay/recorder.h"
 #include "platform/replay/replay.h"
+#include "platform/replay/start_header.h"
 #include "platform/window/window.h"
 #include "platform/window/window_icon.h"
 
@@ -22,6 +26,12 @@ namespace {
 namespace fs = std::filesystem;
 
 BackendStart Refused(std::string reason) { return {std::move(reason) + " (try --help)", 2}; }
+
+// A net game's start header is a replay's.
+net::StartFiles NetStartFiles(std::string_view text) {
+  StartHeader read = ReadStartHeader(text);
+  return {read.seed, std::move(read.files), std::move(read.error)};
+}
 
 // The directory the program was started in, where shots are written.
 fs::path StartDirectory() {
@@ -37,17 +47,37 @@ BackendStart StartBackend(const Options& options, std::string_view version) {
   BackendStart started;
   std::optional<KeyScript> replay;
   if (options.replay) {
-    const ScriptFile file = ReadScriptFile(*options.replay);
+    ScriptFile file = ReadScriptFile(*options.replay);
     if (!file.error.empty()) return Refused("cannot take the replay: " + file.error);
     ReplayRead read = ParseReplay(file.text);
+    file = {};  // its text is no longer needed
     if (!read.error.empty()) return {"the replay " + EscapedBytes(options.replay->string()) + " is " + read.error, 2};
     replay = std::move(read.script);
     UseReplayFiles(*replay);
   }
-  if (options.headless && replay) {
-    // The replay's own shots go where the program was started; those every
-    // so many milliseconds into the directory given for them.
-    ShotPlan shots{StartDirectory(), 0, {}};
+  if (options.host || options.join) {
+    net::NetSetup setup;
+    setup.host = options.host.has_value();
+    setup.port = options.host ? *options.host : options.joinPort;
+    setup.joinHost = options.join.value_or("");
+    setup.players = options.players;
+    setup.headless = options.headless;
+    if (options.script) {
+      ScriptFile file = ReadScriptFile(*options.script);
+      if (!file.error.empty()) return Refused("cannot take the script: " + file.error);
+      setup.script = ParseKeyScript(file.text);
+      if (!setup.script.error.empty()) return Refused(setup.script.error);
+    }
+    setup.header = {StartHeaderText, NetStartFiles};
+    // A guest steers with its own keys: they are read before the host's files take their place.
+    if (options.join) UseOwnSteeringKeys();
+    if (const net::NetStart start = net::StartNetGame(std::move(setup), version); !start.error.empty())
+      return {start.error, start.status};
+  } else if (options.headless && replay) {
+    // The replay's own shots go where the program was started, over no file
+    // but a PNG picture; those every so many milliseconds into the directory
+    // given for them.
+    ShotPlan shots{StartDirectory(), 0, {}, true};
     if (options.shotsEvery) {
       if (const auto count = ShotsEveryCount(replay->endTime, *options.shotsEvery); count > MostShots)
         return Refused("--shots-every " + std::to_string(*options.shotsEvery) + " would take " + std::to_string(count) +
@@ -75,7 +105,7 @@ BackendStart StartBackend(const Options& options, std::string_view version) {
   }
   if (options.record) {
     if (const Verdict recording = StartRecording(*options.record, version); !recording.Ok()) {
-      StopWindow();
+      StopBackend();
       return {recording.Why(), 2};
     }
   }

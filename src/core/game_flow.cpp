@@ -1,5 +1,8 @@
 #include "core/game_flow.h"
 
+#include <algorithm>
+#include <array>
+
 #include "core/attempt.h"
 #include "core/game_keys.h"
 #include "core/game_state.h"
@@ -12,6 +15,7 @@
 #include "platform/machine/cp437.h"
 #include "platform/machine/graphics.h"
 #include "platform/machine/keyboard.h"
+#include "platform/machine/pause_overlay.h"
 #include "platform/machine/program.h"
 #include "platform/machine/run_recording.h"
 #include "platform/machine/timer.h"
@@ -207,6 +211,16 @@ void PlayOneGame() {
   }
 }
 
+PauseKeys KeysOfThePlayers() {
+  constexpr std::array<int, 6> Columns{KeyUp, KeyDown, KeyLeft, KeyRight, KeyLayerUp, KeyLayerDown};
+  PauseKeys keys;
+  keys.players = (std::clamp<int>(Game.GameMode, 1, 6) - 1) % 3 + 1;
+  for (int p = 1; p <= PlayerSlots; ++p)
+    for (std::size_t c = 0; c < Columns.size(); ++c)
+      keys.steering[static_cast<std::size_t>(p - 1)][c] = Game.KeyBindings[static_cast<std::size_t>(Columns[c])][p];
+  return keys;
+}
+
 void RunGame() {
   // No key stops the game: Ctrl-C is a key like any other. Outside the main
   // menu only closing the window or a signal ends the program (below).
@@ -214,6 +228,7 @@ void RunGame() {
   InitSettings();
   // From here on closing the window ends the program as the main menu's quit does.
   SetQuitHandler(QuitGame);
+  SetPauseKeysSource(KeysOfThePlayers);
   PlayIntro();
   for (;;) PlayOneGame();
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/placed_text.h"
+#include "platform/machine/pause_overlay.h"
 
 // Start-up, then games for ever; the program ends only through the main menu.
 void RunGame();
@@ -19,6 +20,11 @@ void RunStep();
 // The box over the field after a death or a clear; takes the lives and
 // offers the save screen.
 void EndOfAttemptBox();
+
+// What the pause box shows (the game sets it as the machine's source): the
+// players of the chosen game mode, those in play during a game, and their
+// steering keys as bound now, in the key editor's column order.
+PauseKeys KeysOfThePlayers();
 
 // The box's line for the players who died (PlayerDied).
 PlacedText DeathMessage();

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/game_state.h"
+#include "menus/online_refusal.h"
 #include "menus/settings.h"
 #include "menus/settings_screen.h"
 #include "platform/machine/cp437.h"
@@ -117,6 +118,7 @@ void Adjust(int choice) {
 }  // namespace
 
 void ColourEditor() {
+  if (RefusedOnline()) return;
   int choice = 1;
   DrawBevelBox(150, 100, 650, 410);
   SetColor(0);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/game_state.h"
+#include "menus/online_refusal.h"
 #include "menus/settings.h"
 #include "platform/machine/cp437.h"
 #include "platform/machine/graphics.h"
@@ -86,15 +87,11 @@ void EnterKeys(int player) {
 }  // namespace
 
 void DrawKeyGlyph(std::uint8_t key, int x, int y) {
-  char glyph = static_cast<char>(key);
-  if (key == 'H') glyph = 24;  // ↑
-  if (key == 'P') glyph = 25;  // ↓
-  if (key == 'M') glyph = 26;  // →
-  if (key == 'K') glyph = 27;  // ←
-  OutTextXY(x, y, std::string(1, glyph));
+  OutTextXY(x, y, std::string(1, static_cast<char>(KeyGlyph(key))));
 }
 
 void KeyEditor() {
+  if (RefusedOnline()) return;
   SetTextStyle(DefaultFont, HorizDir, 1);
   int selected = 1;
   DrawEditor(selected);

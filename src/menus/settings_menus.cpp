@@ -10,6 +10,7 @@
 #include "menus/menu_screen.h"
 #include "menus/settings.h"
 #include "menus/settings_screen.h"
+#include "menus/online_refusal.h"
 #include "platform/machine/cp437.h"
 #include "platform/machine/graphics.h"
 #include "platform/machine/keyboard.h"
@@ -93,7 +94,7 @@ void SettingsMenu() {
     if (ActsOnButton(key)) {
       const bool esc = key == Key::Esc;
       if (selection == GridButton && !esc) Game.GridVisible = !Game.GridVisible;
-      if (selection == SpeedButton) Step(Game.Speed, Direction(key), 0, 100);
+      if (selection == SpeedButton) Step(Game.Speed, Direction(key), SlowestSpeed(), 100);
       if (selection == ExtraButton && !esc) {
         ExtraSettingsMenu();
         HelpLine(15);

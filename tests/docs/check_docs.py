@@ -8,7 +8,7 @@
 2. The README's command line section and the manual page list the options
    the program's --help lists, no more and no fewer, and the README shows the
    same usage lines; the level tool's manual page lists the commands and
-   options of its --help.
+   options of its --help, and both name the map format's installed place.
 
 Usage: check_docs.py --source DIR --build DIR --ctest CTEST --program GAME
                      --levels-tool TOOL --gtest PROGRAM... [--expect FAULT...]
@@ -115,6 +115,8 @@ def man_options(page):
     return man_entries(page, "OPTIONS")
 
 
+# Where the map format is installed under the prefix.
+MAP_FORMAT_DOC = "share/doc/kiemurakilpa/levels/README.md"
 TOOL_OPTION = re.compile(r"(?<![\w-])--?[a-z][a-z-]*")
 TOOL_COMMAND = re.compile(r"[a-z]+")
 
@@ -127,6 +129,12 @@ def tool_faults(source, tool):
     options = {o for l in usage for o in TOOL_OPTION.findall(l)}
     page = os.path.join(source, "data", "kiemurakilpa-levels.6")
     faults = []
+    # Both send the reader to the map format where it is installed.
+    with open(page, encoding="utf-8") as f:
+        if MAP_FORMAT_DOC not in f.read():
+            faults.append(f"data/kiemurakilpa-levels.6: {MAP_FORMAT_DOC} is not named")
+    if MAP_FORMAT_DOC not in out:
+        faults.append(f"the level tool's --help: {MAP_FORMAT_DOC} is not named")
     for kind, listed, have in (("command", commands, man_entries(page, "COMMANDS", TOOL_COMMAND)),
                                ("option", options, man_entries(page, "OPTIONS", TOOL_OPTION))):
         for entry in sorted(listed - have):

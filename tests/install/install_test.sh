@@ -10,13 +10,22 @@ rm -rf "$prefix" "$prefix-moved"
 cmake --install "$build" --prefix "$prefix" >/dev/null || fail "cmake --install failed"
 for file in bin/kiemurakilpa share/kiemurakilpa/levels/taso1a.dat share/applications/kiemurakilpa.desktop \
             share/icons/hicolor/128x128/apps/kiemurakilpa.png share/man/man6/kiemurakilpa.6 \
-            bin/kiemurakilpa-levels share/man/man6/kiemurakilpa-levels.6; do
+            bin/kiemurakilpa-levels share/man/man6/kiemurakilpa-levels.6 \
+            share/doc/kiemurakilpa/README.md share/doc/kiemurakilpa/levels/README.md share/doc/kiemurakilpa/LICENSE; do
   [ -f "$prefix/$file" ] || fail "$file was not installed"
 done
 grep -q '^Exec=kiemurakilpa --desktop$' "$prefix/share/applications/kiemurakilpa.desktop" || fail "the desktop entry does not start the game with --desktop"
 if command -v desktop-file-validate >/dev/null; then
   desktop-file-validate "$prefix/share/applications/kiemurakilpa.desktop" || fail "the desktop entry is not valid"
 fi
+
+# The installed tool's --help names the installed map format, wherever the prefix is.
+names_its_doc() {  # names_its_doc PREFIX
+  local doc
+  doc="$(realpath "$1")/share/doc/kiemurakilpa/levels/README.md"
+  "$1/bin/kiemurakilpa-levels" --help | grep -qxF "The map format: $doc" || fail "the level tool's --help does not name $doc"
+}
+names_its_doc "$prefix"
 
 # The first level on the screen, from the built game and from the installed one.
 work=$(mktemp -d)
@@ -33,4 +42,5 @@ cmp -s "$work/built.png" "$work/installed.png" || fail "the installed game does 
 mv "$prefix" "$prefix-moved"
 shot "$prefix-moved/bin/kiemurakilpa" moved
 cmp -s "$work/built.png" "$work/moved.png" || fail "the installed game, moved, does not find its levels"
-echo "installed; the installed game plays its bundled levels"
+names_its_doc "$prefix-moved"
+echo "installed; the installed game plays its bundled levels and the tool names its documents"

@@ -14,6 +14,7 @@
 
 #include "platform/machine/key_script.h"
 #include "platform/replay/replay.h"
+#include "platform/machine/script_player.h"
 #include "support/game_files.h"
 #include "support/png_reader.h"
 
@@ -73,20 +74,48 @@ TEST_F(CommandLine, HelpNamesEveryOption) {
   EXPECT_EQ(Start("--version").status, 0);
 }
 
+// A line of stderr that quotes outside text (a file name, an argument) holds
+// no byte that a terminal would take as a command.
+bool PrintableLines(const std::string& err) {
+  return std::all_of(err.begin(), err.end(), [](char b) { return b == '\n' || (b >= ' ' && b < 0x7F); });
+}
+
 TEST_F(CommandLine, BadArgumentsExitWithOneLineReason) {
   Script("bad.txt", "wait 10\nkey NoSuchKey\n");
-  for (const char* arguments : {"--bogus", "extra", "--dir", "--script", "--headless --script missing.txt",
+  // Names and arguments with a line feed and terminal escapes in them.
+  const std::string hostile = "\"$(printf 'a\\nb\\033]2;PWNED\\007\\033[2J')\"";
+  for (const std::string& arguments : std::vector<std::string>{"--bogus", "extra", "--dir", "--script", "--headless --script missing.txt",
                                 "--headless --script .", "--script bad.txt", "--dir no-such-dir --headless",
                                 "--help=yes", "--record", "--replay", "--replay missing.txt", "--shots-every 100 out",
                                 "--headless --replay bad.txt --shots-every 0 out", "--headless --replay bad.txt --shots-every 100",
-                                "--replay bad.txt --script bad.txt", "--replay bad.txt --record r.txt"}) {
+                                "--replay bad.txt --script bad.txt", "--replay bad.txt --record r.txt",
+                                "--dir " + hostile + " --headless", "--headless --record " + hostile + "/r.txt",
+                                "--headless --replay " + hostile, "--headless --script " + hostile,
+                                "--headless --replay bad.txt --shots-every " + hostile + " out", "--bogus" + hostile,
+                                "--headless=" + hostile}) {
     SCOPED_TRACE(arguments);
     const Outcome run = Start(arguments);
     EXPECT_EQ(run.status, 2);
     ASSERT_FALSE(run.err.empty());
     EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+    EXPECT_TRUE(PrintableLines(run.err)) << run.err;
   }
   EXPECT_NE(Start("--script bad.txt").err.find("line 2"), std::string::npos);
+}
+
+// A recording that can no longer be saved (here: the file-size limit, a
+// full disk as far as the writes can tell) is named on stderr, escaped.
+TEST_F(CommandLine, AReplayThatCannotBeSavedIsNamedInPrintableLines) {
+  std::string keys = "key Space\nwait 100\n";
+  for (int i = 0; i < 400; ++i) keys += "key Home\n";
+  Script("s.txt", keys + "wait 100\n");
+  // The replay's first save, at the start, fits in 1024 bytes; the last
+  // one, with its keys, does not.
+  const Outcome run = Start("--dir ../game --script s.txt --record \"$(printf 'r\\033[2J.txt')\"",
+                            "trap '' XFSZ; ulimit -f 2;");
+  EXPECT_EQ(run.status, 3) << run.err;
+  EXPECT_NE(run.err.find("cannot write the replay r\\x1b[2J.txt"), std::string::npos) << run.err;
+  EXPECT_TRUE(PrintableLines(run.err)) << run.err;
 }
 
 // Without a display the window is refused rather than run unseen on one of
@@ -175,14 +204,24 @@ TEST_F(CommandLine, HostileReplaysAreRefusedOrWriteNothingOutside) {
     std::string arguments;
     int status;
     std::string reason;  // in the one line of stderr; "" for none
+    bool heldCompactly = false;  // run in four times the replay's size (and what the program takes without it)
   };
   const std::string embedded = "file game 10 cbf29ce484222325 setup.cfg\n";
+  std::string thousandShots;
+  for (int i = 0; i <= 1000; ++i) thousandShots += "shot a.png\n";
+  std::string singleKeys = "seed 0\n";
+  while (singleKeys.size() < (std::size_t{24} << 20)) singleKeys += "byte 0\n";
   const std::vector<Case> cases{
       {"an absolute shot name", "wait 10\nshot " + victim.string() + "\nend\n", "", 2, "plain file name"},
       {"a parent shot name", "wait 10\nshot ../victim.txt\nend\n", "", 2, "plain file name"},
       {"a shot name with a byte above ASCII", "shot kuva\xc2\x9b.png\nend\n", "", 2, "plain file name"},
       {"a shot over a link", "wait 10\nshot link.png\nend\n", "", 3, "cannot write the shot"},
       {"a shot over a FIFO", "wait 10\nshot fifo.png\nend\n", "", 3, "cannot write the shot"},
+      {"a shot over a file of the directory", "wait 10\nshot .bashrc\nshot pisteet.dat\nend\n", "", 2,
+       "ending in .png"},
+      {"a shot over a file that is no picture", "wait 10\nshot notes.png\nend\n", "", 3, "cannot write the shot"},
+      {"more than a thousand shots of its own", thousandShots + "end\n", "", 2, "more than 1000 shots"},
+      {"24 MiB of single keys", singleKeys + "end\n", "", 3, "", true},
       {"a wait longer than a day", "wait 86400001\nend\n", "", 2, "longer than a day"},
       {"shots every millisecond of 49 days", day + "end\n", "--shots-every 1 strip", 2, "more than 999999"},
       {"an embedded file over the game's cap", "file game 1048577 cbf29ce484222325 setup.cfg\nend\n", "", 2,
@@ -199,6 +238,7 @@ TEST_F(CommandLine, HostileReplaysAreRefusedOrWriteNothingOutside) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     std::ofstream(victim, std::ios::binary) << "keep";
+    std::ofstream(start / "notes.png", std::ios::binary) << "keep";
     std::error_code ignored;
     for (const char* name : {"r.txt", "link.png", "fifo.png"}) fs::remove(start / name, ignored);
     fs::remove_all(start / "strip", ignored);
@@ -212,7 +252,13 @@ TEST_F(CommandLine, HostileReplaysAreRefusedOrWriteNothingOutside) {
     } else {
       ASSERT_EQ(::mkfifo((start / "r.txt").c_str(), 0600), 0);
     }
-    const Outcome run = Start("--headless --replay r.txt " + c.arguments, limited);
+    std::string limit = limited;
+#if !defined(__SANITIZE_ADDRESS__)
+    // What the program takes with an empty replay, with room to spare, and
+    // four times the replay's size.
+    if (c.heldCompactly) limit = "ulimit -v " + std::to_string((64 << 10) + 4 * (c.replay.size() >> 10)) + ";";
+#endif
+    const Outcome run = Start("--headless --replay r.txt " + c.arguments, limit);
     EXPECT_EQ(run.status, c.status) << run.err;
     if (!c.reason.empty()) {
       EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
@@ -221,6 +267,7 @@ TEST_F(CommandLine, HostileReplaysAreRefusedOrWriteNothingOutside) {
           << "printable: " << run.err;
     }
     EXPECT_EQ(Slurp(victim), "keep");
+    EXPECT_EQ(Slurp(start / "notes.png"), "keep");
     EXPECT_TRUE(fs::is_symlink(start / "link.png")) << "the link itself stays";
     EXPECT_TRUE(fs::is_fifo(start / "fifo.png"));
     EXPECT_FALSE(fs::exists(start / "strip" / "shot-000001.png"));
@@ -296,4 +343,47 @@ TEST_F(RecordedRun, ShotsEveryGiveTheScreenAtEachStepOfGameTime) {
   const std::string at3000 = Slurp(root_ / "start" / "strip" / "shot-000006.png");
   EXPECT_TRUE(at3000 == Slurp(root_ / "start" / "at3000.png")) << "the screen at 3000 ms";
   EXPECT_FALSE(at3000 == Slurp(root_ / "start" / "strip" / names.back())) << "the menu after the intro";
+}
+
+// A replay watched again renders again: its own shot replaces the picture
+// it left, and only a PNG picture.
+TEST_F(RecordedRun, AReplaysShotReplacesTheOldPicture) {
+  const fs::path picture = root_ / "start" / "at3000.png";
+  std::ofstream(picture, std::ios::binary) << "\x89PNG\r\n\x1a\n an older one";
+  const Outcome run = Start("--headless --replay r.txt");
+  EXPECT_EQ(run.status, 3);
+  EXPECT_EQ(run.err, "");
+  EXPECT_TRUE(ReadPng(picture).ok);
+}
+
+// A recording lists the game's own files it did not read, so that a replay
+// finds the same levels and slots, and no other file of the directory.
+TEST_F(CommandLine, ARecordingNamesOnlyTheGamesOwnFiles) {
+  for (const char* name : {"diary.txt", "tax-return.pdf", "taso7o.dat", "SAVE.003"})
+    std::ofstream(root_ / "game" / name, std::ios::binary) << "1\r\n";
+  Script("s.txt", "key Space\nwait 1000\n");
+  ASSERT_EQ(Start("--dir ../game --script s.txt --record r.txt").status, 3);
+  const std::string replay = Slurp(root_ / "start" / "r.txt");
+  EXPECT_NE(replay.find("listed game taso7o.dat\n"), std::string::npos) << replay;
+  EXPECT_NE(replay.find("listed game SAVE.003\n"), std::string::npos) << replay;
+  EXPECT_EQ(replay.find("diary"), std::string::npos) << replay;
+  EXPECT_EQ(replay.find("tax-return"), std::string::npos) << replay;
+  EXPECT_EQ(Start("--headless --replay r.txt").status, 3);
+}
+
+// Shots every few milliseconds stop, saying so once, before they would
+// leave the disk less than its margin free; the run goes on to its end.
+TEST_F(RecordedRun, ShotsStopBeforeTheDiskFillsUp) {
+  // A disk of the margin, a shot's most and about fifty small shots, in a
+  // mount of the test's own.
+  const std::uint64_t disk = (ShotsLeaveFree >> 10) + 800 + 200;
+  const std::string mount = "mkdir -p strip && unshare -m sh -c 'mount -t tmpfs -o size=" + std::to_string(disk) +
+                            "k tmpfs strip && exec \"$0\" \"$@\"'";
+  if (Start("--version", mount).status != 0) GTEST_SKIP() << "no mount namespace here";
+  const Outcome run = Start("--headless --replay r.txt --shots-every 10 strip", mount);
+  EXPECT_EQ(run.status, 3);
+  const auto said = run.err.find("no more shots: the disk of strip would");
+  ASSERT_NE(said, std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "said once: " << run.err;
+  EXPECT_NE(run.err.find("less than 128 MiB free"), std::string::npos) << run.err;
 }

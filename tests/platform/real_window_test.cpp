@@ -18,12 +18,14 @@
 #include <thread>
 #include <vector>
 
+#include "platform/machine/escaped_bytes.h"
 #include "platform/machine/graphics.h"
 #include "platform/machine/keyboard.h"
 #include "platform/machine/program.h"
 #include "platform/machine/text_file.h"
 #include "platform/machine/timer.h"
 #include "platform/window/window.h"
+#include "platform/window/window_memory.h"
 #include "support/game_files.h"
 #include "support/png_reader.h"
 
@@ -74,14 +76,21 @@ class RealWindow : public ::testing::Test {
  protected:
   void SetUp() override {
     if (std::getenv("KIEMURA_WINDOW_TESTS") == nullptr) GTEST_SKIP() << "only under the virtual X display";
+    // The window's size is remembered in a config directory of the test's
+    // own, never the player's.
+    config_ = std::filesystem::temp_directory_path() / ("kiemura-config-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(config_);
+    setenv("XDG_CONFIG_HOME", config_.c_str(), 1);
     const WindowStart start = StartWindow();
     ASSERT_EQ(start.error, "");
   }
   void TearDown() override {
     if (helper_.joinable()) helper_.join();
     SetQuitHandler(nullptr);
-    StopWindow();
+    StopBackend();
+    std::filesystem::remove_all(config_);
   }
+  std::filesystem::path MemoryFile() const { return config_ / "kiemurakilpa" / "window.cfg"; }
   // Runs the events on a second thread while the test waits in the game's calls.
   template <typename F>
   void Meanwhile(F f) {
@@ -89,6 +98,7 @@ class RealWindow : public ::testing::Test {
   }
 
   std::thread helper_;
+  std::filesystem::path config_;
 };
 
 // Speed 0 is "no wait": a Delay(0) takes the events and never sleeps.
@@ -234,6 +244,23 @@ TEST_F(RealWindow, PrintScreenSavesNumberedIndexedShots) {
   EXPECT_STREQ(SDL_GetWindowTitle(window), "Kiemurakilpa");
 }
 
+// A shot that cannot be written (its directory is gone) is said on stderr,
+// the directory's name escaped.
+TEST_F(RealWindow, AShotThatCannotBeWrittenIsNamedInOnePrintableLine) {
+  TempGameDir dir;
+  SetGameDirectory(dir.Path() / "gone\x1b[2J\n");
+  testing::internal::CaptureStderr();
+  PushKey(SDLK_PRINTSCREEN);
+  Delay(1);
+  const std::string err = testing::internal::GetCapturedStderr();
+  SetGameDirectory(dir.Path());
+  EXPECT_NE(err.find("cannot write the screen to " + EscapedBytes((dir.Path() / "gone\x1b[2J\n").string()) +
+                     "/kiemurakilpa-0001.png\n"),
+            std::string::npos)
+      << err;
+  EXPECT_EQ(err.find('\x1b'), std::string::npos) << err;
+}
+
 // Smaller than half the screen's size the 8 x 8 font cannot be read.
 TEST_F(RealWindow, IsNeverSmallerThanHalfTheScreen) {
   SDL_Window* window = TheWindow();
@@ -242,6 +269,61 @@ TEST_F(RealWindow, IsNeverSmallerThanHalfTheScreen) {
   SDL_GetWindowMinimumSize(window, &width, &height);
   EXPECT_EQ(width, 400);
   EXPECT_EQ(height, 300);
+}
+
+// The window opens at the size and in the full screen it had when it last
+// closed; a damaged or foreign file is passed over, and a size larger than
+// the screen (1280 x 1024 here) is cut to it.
+TEST_F(RealWindow, RemembersItsSizeAndFullScreenBetweenRuns) {
+  const auto size = [] {
+    std::pair<int, int> wh;
+    SDL_GetWindowSize(TheWindow(), &wh.first, &wh.second);
+    return wh;
+  };
+  const auto reopen = [] {
+    StopBackend();
+    ASSERT_EQ(StartWindow().error, "");
+    Delay(50);
+  };
+  EXPECT_EQ(size(), std::make_pair(800, 600)) << "first the largest whole multiple that fits";
+  SDL_SetWindowSize(TheWindow(), 1000, 700);
+  Delay(100);
+  reopen();
+  EXPECT_EQ(ReadWindowMemory(MemoryFile()), (WindowMemory{1000, 700, false}));
+  EXPECT_EQ(size(), std::make_pair(1000, 700));
+
+  PushKey(SDLK_F11);
+  Delay(100);
+  reopen();
+  EXPECT_EQ(ReadWindowMemory(MemoryFile()), (WindowMemory{1000, 700, true}));
+  EXPECT_NE(SDL_GetWindowFlags(TheWindow()) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u) << "full screen again";
+  PushKey(SDLK_F11);
+  Delay(100);
+  EXPECT_EQ(size(), std::make_pair(1000, 700)) << "and out of it at the remembered size";
+  reopen();
+  EXPECT_EQ(ReadWindowMemory(MemoryFile()), (WindowMemory{1000, 700, false}));
+
+  const std::vector<std::pair<const char*, std::string>> passedOver{
+      {"damaged", "kiemurakilpa window 1\nwidth 1000\nhei"},
+      {"foreign", "[window]\nwidth=1000\nheight=700\n"},
+      {"a size no window has", "kiemurakilpa window 1\nwidth 10\nheight 700\nfullscreen 0\n"},
+  };
+  for (const auto& [what, text] : passedOver) {
+    SCOPED_TRACE(what);
+    StopBackend();
+    std::ofstream(MemoryFile(), std::ios::binary | std::ios::trunc) << text;
+    ASSERT_EQ(StartWindow().error, "");
+    EXPECT_EQ(size(), std::make_pair(800, 600));
+    EXPECT_EQ(SDL_GetWindowFlags(TheWindow()) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
+  }
+
+  StopBackend();
+  ASSERT_TRUE(WriteWindowMemory(MemoryFile(), {3000, 2000, false}));
+  ASSERT_EQ(StartWindow().error, "");
+  const auto [width, height] = size();
+  EXPECT_LE(width, 1280);
+  EXPECT_LE(height, 1024 - 40);
+  EXPECT_GE(width, 1000) << "fitted, not thrown away";
 }
 
 struct QuitCalled {};

@@ -49,7 +49,7 @@ TEST(ReplayFormat, EmbeddedFilesComeBackByteForByte) {
     EXPECT_EQ(script.files[1].place, FilePlace::Game);
     EXPECT_EQ(script.files[1].bytes, std::nullopt) << "listed only";
     ASSERT_EQ(script.events.size(), 1u);
-    EXPECT_EQ(script.events[0].time, 5u) << "the file lines take no time";
+    EXPECT_EQ(script.events.back().time, 5u) << "the file lines take no time";
     for (const char c : text.substr(text.find('\n') + 1))
       EXPECT_TRUE(c == '\n' || (c >= ' ' && c < 0x7F)) << "plain text";
   }

@@ -148,8 +148,10 @@ TEST_F(HighScores, NameEntry) {
       {"extended keys between the letters leave nothing",
        "text a\nkey Left\nkey Right\ntext b\nkey Home\nkey Del\nkey F2\ntext c\nkey Enter", "Player1abc"},
       {"a scan code is never taken as Enter", "byte 0\nbyte 13\ntext d\nkey Enter", "Player1d"},
-      {"line feed and Ctrl-Z are never stored", "byte 10\nbyte 26\ntext !\nkey Enter", "Player1!"},
-      {"Esc is a character like any other", "key Esc\nkey Enter", "Player1\x1B"},
+      {"control bytes leave nothing", "byte 10\nbyte 26\nkey Esc\nkey Tab\nbyte 1\nbyte 31\nbyte 127\ntext !\nkey Enter",
+       "Player1!"},
+      {"Esc, Backspace and letters beyond ASCII", "key Esc\nkey Esc\nkey Backspace\ntext Åke Öljä\nkey Enter",
+       "Player\x8Fke \x99lj\x84"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -179,12 +181,13 @@ TEST_F(HighScores, TypedNameStopsAtTheWidthLimitOrFortyCharacters) {
   }
   SetTextStyle(TriplexFont, HorizDir, 4);
   EXPECT_GE(TextWidth("Player1" + std::string(20, 'W')), 323) << "wide letters meet the width limit";
-  // A byte without a glyph has no width: forty characters at most.
-  EXPECT_EQ(TextWidth("\x01"), 0);
+  // A character without a glyph in the table's font (the shade block) has no
+  // width: forty characters at most.
+  EXPECT_EQ(TextWidth("\xB0"), 0);
   std::filesystem::remove(dir_.Path() / "pisteet.dat");
-  Show({5000}, Repeated("byte 1", 50) + "key Enter\nkey Space");
+  Show({5000}, Repeated("byte 176", 50) + "key Enter\nkey Space");
   Entries table = FreshTopTen();
-  table.insert(table.begin(), {"Player1" + std::string(33, '\x01'), 5000});
+  table.insert(table.begin(), {"Player1" + std::string(33, '\xB0'), 5000});
   table.resize(10);
   EXPECT_EQ(dir_.Read("pisteet.dat"), TableFile(table));
 }
@@ -210,7 +213,7 @@ class QuitAfterKeys final : public Backend {
  public:
   bool KeyPressed() override { return !Keys().Empty(); }
   std::uint8_t ReadKey() override {
-    if (Keys().Empty()) QuitRequested();
+    if (Keys().Empty()) HandleQuitRequest();
     return Keys().Pop();
   }
   void Delay(unsigned) override {}

@@ -84,7 +84,7 @@ class ReplayedGame : public ::testing::Test {
   // The files the replay wrote, played in this process in its memory.
   std::map<std::string, std::string> FilesWrittenByReplay() {
     std::map<std::string, std::string> written;
-    const ReplayRead read = ParseReplay(ReadAll(Replay()));
+    ReplayRead read = ParseReplay(ReadAll(Replay()));
     EXPECT_EQ(read.error, "");
     UseReplayFiles(read.script);
     fs::create_directories(work_.Path() / "in-process");

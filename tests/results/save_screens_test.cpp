@@ -131,7 +131,8 @@ TEST_F(SlotScreens, SavingIntoASlot) {
       {"extended keys between the letters leave nothing", "text a\nkey Up\nkey Home\ntext b\nkey Del\nkey F1\nkey F5\ntext c",
        "abc"},
       {"a scan code is never taken as Enter", "text a\nbyte 0\nbyte 13\ntext b", "ab"},
-      {"line feed and Ctrl-Z are never stored", "text a\nbyte 10\nbyte 26\ntext b", "ab"},
+      {"control bytes leave nothing", "text a\nbyte 10\nbyte 26\nkey Tab\nbyte 1\nbyte 31\nbyte 127\ntext b", "ab"},
+      {"letters beyond ASCII are taken", "text Åke Öljä", "\x8Fke \x99lj\x84"},
       {"an empty name", "", ""},
       {"vapaa typed: saved, yet a free slot", "text vapaa", "vapaa"},
   };

@@ -16,6 +16,7 @@
 #include "core/worm_ring.h"
 #include "level_check.h"
 #include "level_map.h"
+#include "level_stats.h"
 #include "platform/machine/text_file.h"
 #include "playfield/level_files.h"
 #include "support/game_files.h"
@@ -105,10 +106,55 @@ TEST_F(LevelTool, MapErrorsNameTheirLineAndColumn) {
     SCOPED_TRACE(tc.name);
     const ParsedMap map = ParseMap(tc.text);
     ASSERT_FALSE(map.level);
-    EXPECT_EQ(map.error.line, tc.line);
-    EXPECT_EQ(map.error.column, tc.column);
-    EXPECT_NE(map.error.what.find(tc.what), std::string::npos) << map.error.what;
+    ASSERT_FALSE(map.errors.empty());
+    const MapError& first = map.errors.front();
+    EXPECT_EQ(first.line, tc.line);
+    EXPECT_EQ(first.column, tc.column);
+    EXPECT_NE(first.what.find(tc.what), std::string::npos) << first.what;
   }
+}
+
+// A broken map tells all its faults in one run, each once, in the order of
+// its lines, and no more than the bound.
+TEST_F(LevelTool, AllOfAMapsErrorsAreToldAtOnce) {
+  std::string broken = "# faults on many lines\nwall # 52\nwall . 40\nwall = 300\nstart 5 2 0 1 0\nstart 1 2 x 1 0\n";
+  broken += "layer 7\n";  // a bad number: its rows are still read, and not told
+  for (int r = 0; r < FieldRows; ++r) broken += EmptyRow + "\n";
+  broken += "layer 0\n";
+  for (int r = 1; r <= FieldRows; ++r) broken += (r == 3 ? Row(30, 'x') : r == 9 ? EmptyRow.substr(0, 60) : EmptyRow) + "\n";
+  broken += EmptyRow + "\n" + EmptyRow + "\n";  // two rows too many: one fault
+  broken += "frob\n";
+  const ParsedMap map = ParseMap(broken);
+  ASSERT_FALSE(map.level);
+  std::vector<std::string> told;
+  for (const MapError& e : map.errors)
+    told.push_back(std::to_string(e.line) + ":" + std::to_string(e.column) + " " + e.what);
+  EXPECT_EQ(told, (std::vector<std::string>{
+                      "3:0 \".\" is the empty cell",
+                      "4:0 a wall colour is a palette index 1..255",
+                      "6:0 \"x\" is not a number",
+                      "7:0 a layer is numbered 0..4",
+                      "27:30 the character \"x\" has no wall line",
+                      "33:0 the row has 60 characters, not 69",
+                      "41:0 the layer has more than 16 rows",
+                      "43:1 unknown line \"frob\"",
+                      "0:0 three start lines needed, 2 given",
+                  }));
+
+  // The tool prints them all, one line each.
+  Put("broken.map", broken);
+  const Run run = Start("check broken.map");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 9) << run.out;
+  EXPECT_NE(run.out.find("broken.map: line 33: the row has 60 characters, not 69\n"), std::string::npos) << run.out;
+
+  // Thirty unknown lines: twenty told, and a line saying there are more.
+  std::string frobs;
+  for (int i = 0; i < 30; ++i) frobs += "frob\n";
+  const ParsedMap many = ParseMap(MapText({}) + frobs);
+  ASSERT_EQ(many.errors.size(), MostMapErrors + 1);
+  EXPECT_EQ(many.errors[MostMapErrors - 1].line, 42);
+  EXPECT_EQ(many.errors.back().what, "more errors after these 20 are not told");
 }
 
 TEST_F(LevelTool, AMapBuildsTheLevelFileTheGameReads) {
@@ -119,7 +165,7 @@ TEST_F(LevelTool, AMapBuildsTheLevelFileTheGameReads) {
   for (int r = 2; r <= FieldRows; ++r) full += (r == 16 ? Row(69, '#') : EmptyRow) + "\n";
   full += "layer 3 as 0\nlayer 4 fill 44\n";
   const ParsedMap map = ParseMap(full);
-  ASSERT_TRUE(map.level) << map.error.what;
+  ASSERT_TRUE(map.level) << map.errors.front().what;
   const std::string bytes = EncodeLevel(*map.level);
 
   // One value a line with CR LF; runs of empty cells as 300 + their length.
@@ -156,8 +202,8 @@ TEST_F(LevelTool, CommentsInsideALayer) {
   commented.insert(secondRow + 69, "  # a pillar");
   commented.insert(secondRow + 69 + 12 + 1, "#\tbetween rows\n");
   const ParsedMap withComments = ParseMap(commented);
-  ASSERT_TRUE(plain.level) << plain.error.what;
-  ASSERT_TRUE(withComments.level) << withComments.error.what << " at line " << withComments.error.line;
+  ASSERT_TRUE(plain.level) << plain.errors.front().what;
+  ASSERT_TRUE(withComments.level) << withComments.errors.front().what << " at line " << withComments.errors.front().line;
   EXPECT_TRUE(withComments.level->cells == plain.level->cells);
   EXPECT_EQ(plain.name, "a test map");
   EXPECT_EQ(withComments.level->At(69, 1, 0), 52) << "a row of walls is a row";
@@ -179,7 +225,7 @@ TEST_F(LevelTool, ShowingAndBuildingAgainKeepsCellsAndStarts) {
     ASSERT_TRUE(read.level);
     const std::string shown = ShowLevel(*read.level, file.filename().string());
     const ParsedMap again = ParseMap(shown);
-    ASSERT_TRUE(again.level) << again.error.what << " at line " << again.error.line;
+    ASSERT_TRUE(again.level) << again.errors.front().what << " at line " << again.errors.front().line;
     EXPECT_TRUE(again.level->cells == read.level->cells);
     EXPECT_TRUE(again.level->starts == read.level->starts);
   }
@@ -224,6 +270,10 @@ TEST_F(LevelTool, ChecksFindWhatMakesALevelUnplayable) {
        "worm 3: faces worm 2 with nothing between them at 1\u20135 layers$"},
       {"runways that cross", MapText({}, "wall # 52\n", "start 5 2 0 1 0\nstart 8 4 0 0 -1\nstart 5 10 0 1 0\n"),
        "worm 2: starts in the way of worm 1 at layer 0, row 2, column 8"},
+      // Worm 1 passes column 15 of row 2 at step 10; worm 2, going up that
+      // column, gets there at step 12.
+      {"ways that cross in the first steps", MapText({}, "wall # 52\n", "start 5 2 0 1 0\nstart 15 14 0 0 -1\nstart 60 8 0 -1 0\n"),
+       "^worm 2: runs into the way of worm 1 at layer 0, row 2, column 15 after 12 steps if nobody steers at 1\u20135 layers$"},
       {"a start layer lowered into a wall",
        MapText({}, "wall # 52\n", "start 5 2 0 1 0\nstart 60 14 4 -1 0\nstart 5 10 0 1 0\n") + "layer 1\n" +
            Row(58, '#') + "\n" + [] {
@@ -262,7 +312,7 @@ TEST_F(LevelTool, ChecksFindWhatMakesALevelUnplayable) {
   for (const auto& tc : cases) {
     SCOPED_TRACE(tc.name);
     const ParsedMap map = ParseMap(tc.map);
-    ASSERT_TRUE(map.level) << map.error.what << " at line " << map.error.line;
+    ASSERT_TRUE(map.level) << map.errors.front().what << " at line " << map.errors.front().line;
     const auto problems = CheckLevel(*map.level);
     if (tc.problem.empty()) {
       for (const auto& p : problems) ADD_FAILURE() << p.place << ": " << p.what;
@@ -315,9 +365,15 @@ TEST_F(LevelTool, TheCommandsAndTheirExitStatus) {
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("build MAP"), std::string::npos);
 
-  fs::create_directory(In("out"));
+  // A missing output directory is made, parents and all; a file in its way is not.
   EXPECT_EQ(Start("build taso1o.map -o out").status, 0);
   EXPECT_TRUE(fs::exists(In("out") / "taso1o.dat"));
+  EXPECT_EQ(Start("build taso1o.map -o deep/er/levels").status, 0);
+  EXPECT_TRUE(fs::exists(In("deep/er/levels") / "taso1o.dat"));
+  Put("plain", "a file");
+  const Run blocked = Start("build taso1o.map -o plain/levels");
+  EXPECT_EQ(blocked.status, 1);
+  EXPECT_EQ(blocked.err, "kiemurakilpa-levels: plain/levels: cannot make the directory\n");
   EXPECT_EQ(Start("check out/taso1o.dat taso1o.map").status, 0);
   const Run shown = Start("show out/taso1o.dat");
   EXPECT_EQ(shown.status, 0);
@@ -372,7 +428,8 @@ TEST_F(LevelTool, TheCommandsAndTheirExitStatus) {
   // number of layers; the bars are on layer 0 alone, so one walled layer.
   const Run csv = Start("stats --csv taso4o.map");
   EXPECT_EQ(csv.status, 0);
-  EXPECT_TRUE(csv.out.starts_with("file,layers,walls,food,open,corr,land,path1,path2,path3,runway1,runway2,runway3,diff\n"))
+  EXPECT_TRUE(csv.out.starts_with("file,layers,walls,food,open,corr,land,path1,path2,path3,runway1,runway2,runway3,diff,"
+                                  "split0,split1,split2,split3,split4,short0,short1,short2,short3,short4\n"))
       << csv.out;
   EXPECT_NE(csv.out.find("\ntaso4o.map,5,1,"), std::string::npos) << csv.out;
   EXPECT_EQ(std::count(csv.out.begin(), csv.out.end(), '\n'), 6) << "no copies or other lines: " << csv.out;
@@ -383,6 +440,51 @@ TEST_F(LevelTool, TheCommandsAndTheirExitStatus) {
   for (const char* arguments : {"", "frobnicate x", "build", "show", "show a b", "check --fast x", "build x -o", "render x",
                                 "render x -o a.png --view up", "render x -o a.png --layers 6", "stats", "check --csv x"})
     EXPECT_EQ(Start(arguments).status, 2) << arguments;
+}
+
+// How much the layers matter, from the walls alone: a layer cut in two by
+// two walls across the field is split by the sizes of its halves; walls on
+// one layer that the layers below let a worm go round give a shortcut; the
+// same walls on every layer give none.
+TEST_F(LevelTool, SplitShareAndLayerShortcutOfEachLayer) {
+  std::vector<std::string> cut(FieldRows, EmptyRow);
+  for (auto& row : cut) row[19] = row[49] = '#';  // columns 20 and 50
+  // A comb: a back along the top row, teeth from it and from the bottom row
+  // in turn, so the way along the layer winds round every tooth.
+  std::vector<std::string> comb(FieldRows, EmptyRow);
+  comb[0] = std::string(69, '#');
+  for (int c = 4; c < FieldColumns; c += 8)
+    for (int r = (c / 8) % 2 ? 0 : 3; r <= ((c / 8) % 2 ? 12 : 15); ++r)
+      comb[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] = '#';
+  const std::string everyLayer = "layer 1 as 0\nlayer 2 as 0\nlayer 3 as 0\nlayer 4 as 0\n";
+  const auto depth = [](const std::string& text) {
+    const ParsedMap map = ParseMap(text);
+    EXPECT_TRUE(map.level) << (map.errors.empty() ? std::string() : map.errors.front().what);
+    return map.level ? Depth(*map.level) : DepthFigures{};
+  };
+
+  const DepthFigures open = depth(MapText({}));
+  for (int z = 0; z < FieldLayers; ++z) {
+    EXPECT_EQ(open.split[static_cast<std::size_t>(z)], 0.0) << z;
+    EXPECT_EQ(open.shortcut[static_cast<std::size_t>(z)], 1.0) << z;
+  }
+  EXPECT_FALSE(open.DepthMatters());
+
+  const DepthFigures halves = depth(MapText(cut));
+  const double a = 29 * 16, b = 38 * 16;  // columns 21..49 and 51..69 with 1..19
+  EXPECT_NEAR(halves.split[0], 1 - (a * a + b * b) / ((a + b) * (a + b)), 1e-12);
+  EXPECT_EQ(halves.split[1], 0.0);
+  EXPECT_TRUE(halves.DepthMatters());
+
+  const DepthFigures comb0 = depth(MapText(comb));
+  EXPECT_EQ(comb0.split[0], 0.0) << "the gaps join the comb's lanes";
+  EXPECT_GE(comb0.shortcut[0], DepthShortcut);
+  EXPECT_EQ(comb0.shortcut[1], 1.0);
+  EXPECT_TRUE(comb0.DepthMatters());
+
+  const DepthFigures combEverywhere = depth(MapText(comb) + everyLayer);
+  for (int z = 0; z < FieldLayers; ++z) EXPECT_EQ(combEverywhere.shortcut[static_cast<std::size_t>(z)], 1.0) << z;
+  EXPECT_FALSE(combEverywhere.DepthMatters());
 }
 
 // The example of levels/README.md passes the strict check, as a newcomer's

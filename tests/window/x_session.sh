@@ -9,6 +9,8 @@ game=$1 check=$2
 work=$(mktemp -d)
 trap 'kill -9 $pid 2>/dev/null; rm -rf "$work"' EXIT
 mkdir -p "$work/game" "$work/start"
+# The window's remembered size goes to a config directory of the run's own.
+export XDG_CONFIG_HOME="$work/config"
 pid=""
 
 fail() { echo "FAIL: $*"; echo "--- stderr:"; cat "$work/stderr" 2>/dev/null; exit 1; }

@@ -444,6 +444,40 @@ void ReachProblems(const Level& level, const Rules& rules, Findings& findings) {
   RunwayProblems(level, rules, findings);
 }
 
+// Worms that nobody steers go straight on along their layer. One that enters,
+// within its first UnsteeredSteps steps, a cell another worm has passed
+// through by then (or enters in the same step) runs into that worm's way: a
+// player who does not steer at once can die in the first second.
+void CrossingProblems(const Level& level, const Rules& rules, const std::array<StartRecord, PlayerSlots>& starts,
+                      Findings& findings) {
+  std::array<std::vector<RingCell>, PlayerSlots> ways;  // the head's cell after each step, the start first
+  for (std::size_t p = 0; p < PlayerSlots; ++p) {
+    RingCell cell{starts[p].column, starts[p].row, starts[p].layer};
+    ways[p].push_back(cell);
+    for (int step = 1; step <= UnsteeredSteps; ++step) {
+      const NextHead next = NextHeadCell(cell, starts[p].stepX, starts[p].stepY, cell.layer, rules.wrap, rules.layers);
+      if (next.hitEdge || level.At(next.cell.column, next.cell.row, next.cell.layer) != EmptyCell) break;
+      cell = next.cell;
+      ways[p].push_back(cell);
+    }
+  }
+  for (std::size_t p = 0; p < PlayerSlots; ++p) {
+    bool found = false;
+    for (std::size_t step = 1; step < ways[p].size() && !found; ++step)
+      for (std::size_t q = 0; q < PlayerSlots && !found; ++q) {
+        if (q == p) continue;
+        const auto& other = ways[q];
+        const auto until = other.begin() + static_cast<std::ptrdiff_t>(std::min(step + 1, other.size()));
+        if (std::find(other.begin(), until, ways[p][step]) == until) continue;
+        const RingCell& c = ways[p][step];
+        findings.Add({Worm(p), "runs into the way of worm " + std::to_string(q + 1) + " at " + Place(c.column, c.row, c.layer) +
+                                   " after " + Count(static_cast<int>(step), "step", "steps") + " if nobody steers"},
+                     rules);
+        found = true;
+      }
+  }
+}
+
 }  // namespace
 
 const Palette& GameColours() {
@@ -462,11 +496,12 @@ ReadResult ReadLevelInput(const fs::path& file) {
   if (file.extension() == ".map") {
     const ParsedMap map = ParseMap(*bytes);
     if (!map.level) {
-      const auto& e = map.error;
-      std::string place;
-      if (e.line > 0) place = "line " + std::to_string(e.line);
-      if (e.column > 0) place += ", column " + std::to_string(e.column);
-      result.problems.push_back({place, e.what});
+      for (const MapError& e : map.errors) {
+        std::string place;
+        if (e.line > 0) place = "line " + std::to_string(e.line);
+        if (e.column > 0) place += ", column " + std::to_string(e.column);
+        result.problems.push_back({place, e.what});
+      }
       return result;
     }
     result.name = map.name;
@@ -573,6 +608,7 @@ std::vector<Problem> CheckLevel(const Level& level) {
         if (open) findings.Add({Worm(q), "faces worm " + std::to_string(p + 1) + " with nothing between them"}, rules);
       }
 
+    CrossingProblems(level, rules, starts, findings);
     if (startsFree) ReachProblems(level, rules, findings);
   }
   findings.Into(problems);

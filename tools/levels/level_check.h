@@ -19,6 +19,8 @@ struct Problem {
   bool warning = false;
 };
 
+// Steps in which no worm left unsteered may run into another worm's way.
+inline constexpr int UnsteeredSteps = 15;
 // Empty cells a worm needs ahead of it, its start cell included.
 inline constexpr int RunwayNeeded = 6;
 // The runway every start should have, so that no player starts in a hurry.

@@ -119,8 +119,17 @@ bool IsRow(std::string_view line, const std::map<char32_t, std::uint8_t>& legend
 
 ParsedMap ParseMap(std::string_view text) {
   ParsedMap result;
+  // Each fault is noted and the reading goes on with the next line, so that
+  // one run tells them all, up to MostMapErrors.
+  const auto note = [&](int line, int column, std::string what) {
+    if (result.errors.size() < MostMapErrors) {
+      result.errors.push_back({line, column, std::move(what)});
+    } else if (result.errors.size() == MostMapErrors) {
+      result.errors.push_back({0, 0, "more errors after these " + std::to_string(MostMapErrors) + " are not told"});
+    }
+  };
   const auto fail = [&](int line, int column, std::string what) {
-    result.error = {line, column, std::move(what)};
+    note(line, column, std::move(what));
     return result;
   };
   if (text.size() > MaxInputBytes) return fail(0, 0, "the map is too large (" + std::to_string(text.size()) + " bytes)");
@@ -133,6 +142,10 @@ ParsedMap ParseMap(std::string_view text) {
   const auto lines = Lines(text);
   if (!lines.empty() && lines[0].starts_with("# ")) result.name = std::string(TrimRight(lines[0].substr(2)));
   std::size_t lastRowLine = std::string_view::npos - 1;  // the last row of the latest layer
+  // Past the rows that follow line i: one fault told for the lot of them.
+  const auto skipRows = [&](std::size_t& i) {
+    while (i + 1 < lines.size() && IsRow(lines[i + 1], legend)) ++i;
+  };
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const int lineNo = static_cast<int>(i) + 1;
     const auto words = Words(lines[i]);
@@ -144,40 +157,67 @@ ParsedMap ParseMap(std::string_view text) {
     if (keyword == "wall") {
       int bad = 0;
       const auto chars = words.size() == 3 ? Characters(words[1], bad) : std::nullopt;
-      if (!chars || chars->size() != 1) return fail(lineNo, 0, "a wall line is: wall CHARACTER COLOUR");
-      const auto colour = Integer(words[2]);
-      if (!colour || *colour < 1 || *colour > 255) return fail(lineNo, 0, "a wall colour is a palette index 1..255");
-      if ((*chars)[0] == Empty) return fail(lineNo, 0, "\".\" is the empty cell");
-      if (legend.contains((*chars)[0])) return fail(lineNo, 0, "the character " + std::string(words[1]) + " has a wall line already");
-      legend[(*chars)[0]] = static_cast<std::uint8_t>(*colour);
-    } else if (keyword == "start") {
-      if (words.size() != 6) return fail(lineNo, 0, "a start line is: start COLUMN ROW LAYER STEPX STEPY");
-      if (starts == PlayerSlots) return fail(lineNo, 0, "more than three start lines");
-      std::array<int, 5> v{};
-      for (std::size_t k = 0; k < 5; ++k) {
-        const auto n = Integer(words[k + 1]);
-        if (!n || *n < -32768 || *n > 32767) return fail(lineNo, 0, "\"" + std::string(words[k + 1]) + "\" is not a number");
-        v[k] = *n;
+      const int colour = words.size() == 3 ? Integer(words[2]).value_or(0) : 0;
+      if (!chars || chars->size() != 1) {
+        note(lineNo, 0, "a wall line is: wall CHARACTER COLOUR");
+      } else if (colour < 1 || colour > 255) {
+        note(lineNo, 0, "a wall colour is a palette index 1..255");
+      } else if ((*chars)[0] == Empty) {
+        note(lineNo, 0, "\".\" is the empty cell");
+      } else if (legend.contains((*chars)[0])) {
+        note(lineNo, 0, "the character " + std::string(words[1]) + " has a wall line already");
+      } else {
+        legend[(*chars)[0]] = static_cast<std::uint8_t>(colour);
       }
-      level.starts[static_cast<std::size_t>(starts++)] = {v[0], v[1], v[2], v[3], v[4]};
+    } else if (keyword == "start") {
+      // A faulty start line still counts as one of the three.
+      if (starts == PlayerSlots) {
+        note(lineNo, 0, "more than three start lines");
+        continue;
+      }
+      const int worm = starts++;
+      if (words.size() != 6) {
+        note(lineNo, 0, "a start line is: start COLUMN ROW LAYER STEPX STEPY");
+        continue;
+      }
+      std::array<int, 5> v{};
+      bool numbers = true;
+      for (std::size_t k = 0; k < 5 && numbers; ++k) {
+        const auto n = Integer(words[k + 1]);
+        numbers = n && *n >= -32768 && *n <= 32767;
+        if (numbers) v[k] = *n;
+        else note(lineNo, 0, "\"" + std::string(words[k + 1]) + "\" is not a number");
+      }
+      if (numbers) level.starts[static_cast<std::size_t>(worm)] = {v[0], v[1], v[2], v[3], v[4]};
     } else if (keyword == "layer") {
       const auto z = words.size() >= 2 ? Integer(words[1]) : std::nullopt;
-      if (!z || *z < 0 || *z >= FieldLayers) return fail(lineNo, 0, "a layer is numbered 0..4");
-      auto& layer = layers[static_cast<std::size_t>(*z)];
-      if (layer) return fail(lineNo, 0, "layer " + std::to_string(*z) + " is given twice");
+      const bool numbered = z && *z >= 0 && *z < FieldLayers;
+      // A faulty layer line's rows are still read (into a layer of no use),
+      // so they are not told as rows outside a layer.
+      std::optional<std::array<std::uint8_t, LayerCells>> unused;
+      auto& layer = numbered ? layers[static_cast<std::size_t>(*z)] : unused;
+      if (!numbered) note(lineNo, 0, "a layer is numbered 0..4");
+      else if (layer) note(lineNo, 0, "layer " + std::to_string(*z) + " is given twice");
+      const bool usable = numbered && !layer;
+      auto& target = usable ? layer : unused;
       if (words.size() == 4 && words[2] == "as") {
         const auto from = Integer(words[3]);
         if (!from || *from < 0 || *from >= FieldLayers || !layers[static_cast<std::size_t>(*from)])
-          return fail(lineNo, 0, "layer " + std::string(words[3]) + " is not given before this line");
-        layer = layers[static_cast<std::size_t>(*from)];
+          note(lineNo, 0, "layer " + std::string(words[3]) + " is not given before this line");
+        else if (usable)
+          target = layers[static_cast<std::size_t>(*from)];
       } else if (words.size() == 4 && words[2] == "fill") {
         const auto colour = Integer(words[3]);
-        if (!colour || *colour < 0 || *colour > 255) return fail(lineNo, 0, "a fill colour is a palette index 0..255");
-        layer.emplace();
-        layer->fill(static_cast<std::uint8_t>(*colour));
+        if (!colour || *colour < 0 || *colour > 255) {
+          note(lineNo, 0, "a fill colour is a palette index 0..255");
+        } else if (usable) {
+          target.emplace();
+          target->fill(static_cast<std::uint8_t>(*colour));
+        }
       } else if (words.size() == 2) {
-        layer.emplace();
+        std::array<std::uint8_t, LayerCells> cells{};
         std::size_t rowLine = i;
+        bool whole = true;
         for (int r = 0; r < FieldRows; ++r) {
           // Blank lines and comment lines between the rows are skipped.
           do ++rowLine;
@@ -185,36 +225,49 @@ ParsedMap ParseMap(std::string_view text) {
           if (rowLine >= lines.size())
             return fail(static_cast<int>(lines.size()) + 1, 0,
                         "the map ends after " + std::to_string(r) + " of the layer's 16 rows");
+          const int rowNo = static_cast<int>(rowLine) + 1;
           int bad = 0;
           const auto chars = Characters(RowText(lines[rowLine]), bad);
-          if (!chars) return fail(static_cast<int>(rowLine) + 1, bad, "a byte that is not text");
-          if (chars->size() != FieldColumns)
-            return fail(static_cast<int>(rowLine) + 1, 0,
-                        "the row has " + std::to_string(chars->size()) + " characters, not 69");
+          if (!chars) {
+            note(rowNo, bad, "a byte that is not text");
+            whole = false;
+            continue;
+          }
+          if (chars->size() != FieldColumns) {
+            note(rowNo, 0, "the row has " + std::to_string(chars->size()) + " characters, not 69");
+            whole = false;
+            continue;
+          }
           for (int c = 0; c < FieldColumns; ++c) {
             const auto found = legend.find((*chars)[static_cast<std::size_t>(c)]);
             if (found == legend.end()) {
               std::string ch;
               AppendUtf8(ch, (*chars)[static_cast<std::size_t>(c)]);
-              return fail(static_cast<int>(rowLine) + 1, c + 1, "the character \"" + ch + "\" has no wall line");
+              note(rowNo, c + 1, "the character \"" + ch + "\" has no wall line");
+              whole = false;
+              break;
             }
-            (*layer)[static_cast<std::size_t>(r * FieldColumns + c)] = found->second;
+            cells[static_cast<std::size_t>(r * FieldColumns + c)] = found->second;
           }
         }
+        if (usable && whole) target = cells;
         i = rowLine;
         lastRowLine = rowLine;
       } else {
-        return fail(lineNo, 0, "a layer line is: layer N, layer N as M or layer N fill COLOUR");
+        note(lineNo, 0, "a layer line is: layer N, layer N as M or layer N fill COLOUR");
       }
     } else if (lastRowLine + 1 == i && IsRow(lines[i], legend)) {
-      return fail(lineNo, 0, "the layer has more than 16 rows");
+      note(lineNo, 0, "the layer has more than 16 rows");
+      skipRows(i);
     } else if (IsRow(lines[i], legend)) {
-      return fail(lineNo, 0, "a row outside a layer: a layer begins with a line \"layer N\"");
+      note(lineNo, 0, "a row outside a layer: a layer begins with a line \"layer N\"");
+      skipRows(i);
     } else {
-      return fail(lineNo, 1, "unknown line \"" + std::string(keyword) + "\"");
+      note(lineNo, 1, "unknown line \"" + std::string(keyword) + "\"");
     }
   }
-  if (starts != PlayerSlots) return fail(0, 0, "three start lines needed, " + std::to_string(starts) + " given");
+  if (starts != PlayerSlots) note(0, 0, "three start lines needed, " + std::to_string(starts) + " given");
+  if (!result.errors.empty()) return result;
   for (std::size_t z = 0; z < layers.size(); ++z)
     if (layers[z]) std::copy(layers[z]->begin(), layers[z]->end(), level.cells.begin() + static_cast<std::ptrdiff_t>(z * LayerCells));
   result.level = level;

@@ -11,16 +11,19 @@
 
 #include "playfield/level_format.h"
 
-// A map's first error, with its line and column (1-based; column 0 when the
-// whole line is meant, line 0 when the whole map is).
+// A map's error, with its line and column (1-based; column 0 when the whole
+// line is meant, line 0 when the whole map is).
 struct MapError {
   int line = 0, column = 0;
   std::string what;
 };
 
+// The most errors a map's reading tells; a line after them says there are more.
+inline constexpr std::size_t MostMapErrors = 20;
+
 struct ParsedMap {
-  std::optional<Level> level;
-  MapError error;
+  std::optional<Level> level;     // only when there is no error
+  std::vector<MapError> errors;   // in the order of the map's lines
   std::string name;  // the first line's text after "# ", when it is a comment
 };
 

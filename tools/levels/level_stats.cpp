@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <deque>
 #include <map>
+#include <random>
 
 #include "core/worm_moves.h"
 
@@ -69,7 +70,99 @@ int Apart(const Pattern& a, const Pattern& b) {
   return apart;
 }
 
+std::size_t PlaneIndex(int column, int row) { return static_cast<std::size_t>((row - 1) * FieldColumns + column - 1); }
+
+// Fewest steps from one cell to every cell of its layer, within the layer
+// (-1 where no way goes).
+std::vector<int> PlaneSteps(const Level& level, int layer, int column, int row) {
+  std::vector<int> steps(LayerCells, -1);
+  std::deque<std::pair<int, int>> todo{{column, row}};
+  steps[PlaneIndex(column, row)] = 0;
+  while (!todo.empty()) {
+    const auto [c, r] = todo.front();
+    todo.pop_front();
+    for (const auto& [dx, dy] : Directions) {
+      const int nc = (c - 1 + dx + FieldColumns) % FieldColumns + 1, nr = (r - 1 + dy + FieldRows) % FieldRows + 1;
+      int& n = steps[PlaneIndex(nc, nr)];
+      if (n >= 0 || Wall(level, nc, nr, layer)) continue;
+      n = steps[PlaneIndex(c, r)] + 1;
+      todo.emplace_back(nc, nr);
+    }
+  }
+  return steps;
+}
+
+// Fewest steps from one cell to every cell of the field when each step may
+// also change layer as a worm does, at five layers with the layer jump.
+std::vector<int> DeepSteps(const Level& level, const RingCell& from) {
+  std::vector<int> steps(FieldCells, -1);
+  std::deque<RingCell> todo{from};
+  steps[Level::Index(from.column, from.row, from.layer)] = 0;
+  while (!todo.empty()) {
+    const RingCell c = todo.front();
+    todo.pop_front();
+    const int here = steps[Level::Index(c.column, c.row, c.layer)];
+    for (const int key : {0, -1, 1})
+      for (const auto& [dx, dy] : Directions) {
+        const NextHead next = NextHeadCell(c, dx, dy, HeldLayer(c.layer + key, FieldLayers, true), true, FieldLayers);
+        const RingCell& n = next.cell;
+        int& s = steps[Level::Index(n.column, n.row, n.layer)];
+        if (s >= 0 || Wall(level, n.column, n.row, n.layer)) continue;
+        s = here + 1;
+        todo.push_back(n);
+      }
+  }
+  return steps;
+}
+
 }  // namespace
+
+double DepthFigures::MostSplit() const { return *std::max_element(split.begin(), split.end()); }
+double DepthFigures::LongestShortcut() const { return *std::max_element(shortcut.begin(), shortcut.end()); }
+
+DepthFigures Depth(const Level& level) {
+  DepthFigures f;
+  for (int z = 0; z < FieldLayers; ++z) {
+    std::vector<std::pair<int, int>> empty;  // row-major
+    for (int r = 1; r <= FieldRows; ++r)
+      for (int c = 1; c <= FieldColumns; ++c)
+        if (!Wall(level, c, r, z)) empty.emplace_back(c, r);
+    const auto zi = static_cast<std::size_t>(z);
+    f.shortcut[zi] = 1;
+    if (empty.empty()) continue;
+
+    std::vector<bool> seen(LayerCells, false);
+    double sizes = 0, squares = 0;
+    for (const auto& [c, r] : empty) {
+      if (seen[PlaneIndex(c, r)]) continue;
+      const auto steps = PlaneSteps(level, z, c, r);
+      double size = 0;
+      for (std::size_t i = 0; i < steps.size(); ++i)
+        if (steps[i] >= 0) seen[i] = true, ++size;
+      sizes += size, squares += size * size;
+    }
+    f.split[zi] = 1.0 - squares / (sizes * sizes);
+
+    std::mt19937 draw(ShortcutSeed + static_cast<unsigned>(z));
+    const auto pick = [&] { return empty[draw() % empty.size()]; };
+    double ratios = 0;
+    int pairs = 0;
+    for (int s = 0; s < ShortcutSources; ++s) {
+      const auto [c, r] = pick();
+      const auto plane = PlaneSteps(level, z, c, r);
+      const auto deep = DeepSteps(level, {c, r, z});
+      for (int t = 0; t < ShortcutTargets; ++t) {
+        const auto [tc, tr] = pick();
+        const int within = plane[PlaneIndex(tc, tr)];
+        if (within <= 0) continue;
+        ratios += static_cast<double>(within) / deep[Level::Index(tc, tr, z)];
+        ++pairs;
+      }
+    }
+    if (pairs > 0) f.shortcut[zi] = ratios / pairs;
+  }
+  return f;
+}
 
 LevelFigures Figures(const Level& level, int layers) {
   LevelFigures f;

@@ -31,6 +31,36 @@ struct LevelFigures {
 // jump) with the given number of layers in play.
 LevelFigures Figures(const Level& level, int layers);
 
+// How much the layers matter in a level, layer by layer.
+// The split share of a layer is 1 - sum(s_i^2) / (sum s_i)^2 over the sizes
+// s_i of its regions of empty cells joined in the plane (4-neighbours, edges
+// wrapping): the share of pairs of its empty cells that no way within the
+// layer joins (0 for a layer without empty cells).
+// The layer shortcut of a layer is the mean, over sampled pairs of its empty
+// cells joined within it, of the fewest steps within the layer divided by the
+// fewest steps when a step may also change layer as a worm does (one cell in
+// the plane and one layer, the layer jump on), at five layers. The pairs: for
+// layer z a std::mt19937 seeded with ShortcutSeed + z draws ShortcutSources
+// cells (each draw % the layer's empty cells, in row-major order), and for
+// each of them ShortcutTargets cells the same way; a pair of one cell, or one
+// not joined within the layer, is left out. 1 when no pair is left.
+inline constexpr unsigned ShortcutSeed = 24;
+inline constexpr int ShortcutSources = 24;
+inline constexpr int ShortcutTargets = 24;
+// Depth matters in a level when some layer is split at least this much, or
+// its shortcut is at least this.
+inline constexpr double DepthSplit = 0.1;
+inline constexpr double DepthShortcut = 1.3;
+
+struct DepthFigures {
+  std::array<double, FieldLayers> split{};
+  std::array<double, FieldLayers> shortcut{};
+  double MostSplit() const;
+  double LongestShortcut() const;
+  bool DepthMatters() const { return MostSplit() >= DepthSplit || LongestShortcut() >= DepthShortcut; }
+};
+DepthFigures Depth(const Level& level);
+
 // Layers of different levels that are copies of each other: the same walls,
 // shifted within the field or mirrored, or nearly so (at most a tenth of
 // their walls apart). Layers without walls are no copies.

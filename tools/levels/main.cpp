@@ -27,21 +27,39 @@ constexpr std::string_view Usage =
     "       kiemurakilpa-levels render FILE -o PNG [--view side|top] [--layers N]\n"
     "\n"
     "  build   writes the level file of each map into DIR (default: the current\n"
-    "          directory), named after the map: taso1o.map gives taso1o.dat.\n"
+    "          directory; made when missing), named after the map: taso1o.map\n"
+    "          gives taso1o.dat.\n"
     "          A map whose check fails is not written, unless --no-check.\n"
     "  show    prints any level file (or map) as a map.\n"
     "  check   checks level files and maps (names ending in .map) and prints\n"
     "          each problem as FILE: PLACE: WHAT; warnings as FILE: warning: ...\n"
     "          --strict: warnings fail too. --set: the files are one set, and a\n"
     "          layer that copies a layer of another level fails.\n"
-    "  stats   the figures of each level at 1 to 5 layers, its difficulty, and\n"
-    "          the layers that copy another level's. --csv: the figures only, as\n"
+    "  stats   the figures of each level at 1 to 5 layers, its difficulty, each\n"
+    "          layer's split share and layer shortcut, and the layers that copy\n"
+    "          another level's. --csv: the figures only, as\n"
     "          comma-separated lines under a line of column names.\n"
     "  render  draws the field screen as the game does into a PNG file (default:\n"
     "          the side view, five layers).\n"
     "\n"
     "Exit status: 0 when every file passed, 1 when one did not, 2 for a bad\n"
-    "command line. See levels/README.md for the map format.\n";
+    "command line.\n";
+
+#ifndef KIEMURA_MAP_FORMAT_FROM_BINDIR
+#define KIEMURA_MAP_FORMAT_FROM_BINDIR "../share/doc/kiemurakilpa/levels/README.md"
+#endif
+
+// Where the map format is told: the installed document beside the tool, or
+// the sources' one for a tool run from its build.
+std::string MapFormatPlace() {
+  std::error_code ec;
+  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (!ec) {
+    const fs::path doc = exe.parent_path() / KIEMURA_MAP_FORMAT_FROM_BINDIR;
+    if (fs::is_regular_file(doc, ec)) return fs::weakly_canonical(doc, ec).string();
+  }
+  return "levels/README.md of the game's sources, installed as share/doc/kiemurakilpa/levels/README.md";
+}
 
 int BadCommandLine(const std::string& reason) {
   std::fprintf(stderr, "kiemurakilpa-levels: %s (try --help)\n", reason.c_str());
@@ -87,8 +105,9 @@ Checked ReadAndCheck(std::FILE* to, const fs::path& file, const Options& options
 int Build(const std::vector<fs::path>& maps, const Options& options) {
   const fs::path out = options.outGiven ? options.out : fs::path(".");
   std::error_code ec;
-  if (!fs::is_directory(out, ec)) {
-    std::fprintf(stderr, "kiemurakilpa-levels: %s: no such directory\n", out.string().c_str());
+  // A missing directory is made, with its parents, as the game makes its own.
+  if (!fs::is_directory(out, ec) && (fs::create_directories(out, ec), !fs::is_directory(out, ec))) {
+    std::fprintf(stderr, "kiemurakilpa-levels: %s: cannot make the directory\n", out.string().c_str());
     return 1;
   }
   bool failed = false;
@@ -174,7 +193,8 @@ int Stats(const std::vector<fs::path>& files, bool csv) {
   bool failed = false;
   std::vector<NamedLevel> levels;
   if (csv)
-    std::puts("file,layers,walls,food,open,corr,land,path1,path2,path3,runway1,runway2,runway3,diff");
+    std::puts("file,layers,walls,food,open,corr,land,path1,path2,path3,runway1,runway2,runway3,diff,"
+              "split0,split1,split2,split3,split4,short0,short1,short2,short3,short4");
   else
     std::printf("%-14s %6s %5s %5s %5s %5s %5s %17s %14s %6s\n", "level", "layers", "walls", "food", "open", "corr", "land",
                 "mean paths", "runways", "diff");
@@ -186,14 +206,29 @@ int Stats(const std::vector<fs::path>& files, bool csv) {
     }
     const std::string name = file.filename().string();
     levels.push_back({name, *read.level});
+    // The layers' split shares and shortcuts belong to the level, not to the
+    // layers in play: the comma-separated lines repeat them on every line.
+    const DepthFigures depth = Depth(*read.level);
+    std::vector<std::string> depthCells;
+    for (const double split : depth.split) depthCells.push_back(Format("%.2f", split));
+    for (const double shortcut : depth.shortcut) depthCells.push_back(Format("%.2f", shortcut));
     for (int layers = 1; layers <= FieldLayers; ++layers) {
-      const auto cells = FigureCells(Figures(*read.level, layers));
+      auto cells = FigureCells(Figures(*read.level, layers));
+      if (csv) cells.insert(cells.end(), depthCells.begin(), depthCells.end());
       std::string line = csv ? CsvField(name) : name + std::string(name.size() < 14 ? 14 - name.size() : 0, ' ');
       for (std::size_t i = 0; i < cells.size(); ++i) {
         line += csv ? "," : " ";
         if (!csv && cells[i].size() < static_cast<std::size_t>(Widths[i])) line.append(static_cast<std::size_t>(Widths[i]) - cells[i].size(), ' ');
         line += cells[i];
       }
+      std::puts(line.c_str());
+    }
+    if (!csv) {
+      std::string line = std::string(15, ' ') + "split share by layer";
+      for (std::size_t z = 0; z < FieldLayers; ++z) line += " " + depthCells[z];
+      line += ", layer shortcut by layer";
+      for (std::size_t z = 0; z < FieldLayers; ++z) line += " " + depthCells[FieldLayers + z];
+      line += depth.DepthMatters() ? ": depth matters" : ": depth does not matter";
       std::puts(line.c_str());
     }
   }
@@ -222,6 +257,7 @@ int main(int argc, char** argv) {
   const std::string& command = args[0];
   if (command == "--help" || command == "-h" || command == "help") {
     std::fwrite(Usage.data(), 1, Usage.size(), stdout);
+    std::printf("The map format: %s\n", MapFormatPlace().c_str());
     return 0;
   }
   std::vector<fs::path> files;

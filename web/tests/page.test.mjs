@@ -43,9 +43,10 @@ test('losing the focus pauses play under the pause box; a key once it is back go
   const clock = await page.evaluate(() => kiemura.clock());
   await sleep(600);
   assert.equal(await page.evaluate(() => kiemura.clock()), clock, 'the game stands still');
-  // The box's dark blue paper inside its frame, in the middle of the screen.
+  // The box's paper inside its bevel, in the middle of the screen between
+  // its lines of keys: the bevel's fill, palette entry 26 of the game's colours.
   const paper = await page.evaluate(() => Array.from(document.getElementById('screen').getContext('2d').getImageData(333, 281, 1, 1).data.slice(0, 3)));
-  assert.deepEqual(paper, [0x10, 0x10, 0x50]);
+  assert.deepEqual(paper, [202, 210, 210]);
   await setFocus(page, true);
   await sleep(300);
   assert.ok(await page.evaluate(() => kiemura.paused()), 'still paused until a key');

@@ -84,13 +84,13 @@ EMSCRIPTEN_KEEPALIVE std::uint32_t kiemura_clock() { return ClockMilliseconds();
 // game: the number of players of the chosen game, then each player's six key
 // bytes in the key editor's column order (up, down, left, right, layer up,
 // layer down).
+// The same keys as the pause box shows.
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* kiemura_keys() {
   static std::array<std::uint8_t, 1 + 3 * 6> keys{};
-  constexpr std::array<int, 6> columns{KeyUp, KeyDown, KeyLeft, KeyRight, KeyLayerUp, KeyLayerDown};
-  keys[0] = static_cast<std::uint8_t>(Game.GameMode >= 1 && Game.GameMode <= 6 ? (Game.GameMode - 1) % 3 + 1 : 1);
-  for (int p = 1; p <= 3; ++p)
-    for (std::size_t c = 0; c < columns.size(); ++c)
-      keys[1 + static_cast<std::size_t>(p - 1) * 6 + c] = Game.KeyBindings[static_cast<std::size_t>(columns[c])][p];
+  const PauseKeys now = KeysOfThePlayers();
+  keys[0] = static_cast<std::uint8_t>(now.players);
+  for (std::size_t p = 0; p < now.steering.size(); ++p)
+    std::copy(now.steering[p].begin(), now.steering[p].end(), keys.begin() + 1 + static_cast<std::ptrdiff_t>(p * 6));
   return keys.data();
 }
 

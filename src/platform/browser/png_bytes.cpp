@@ -88,7 +88,10 @@ std::string PngBytes(const ScreenBuffer& pixels, const Palette& palette) {
   return png;
 }
 
-// The shots of a watched replay's script, as on the desktop.
-bool WritePngShot(const std::filesystem::path& file, const ScreenBuffer& pixels, const Palette& palette) {
+// The shots of a watched replay's script, as on the desktop. The page
+// watches replays only, whose shots write nothing, so no file of its own is
+// there to be kept from them.
+bool WritePngShot(const std::filesystem::path& file, const ScreenBuffer& pixels, const Palette& palette,
+                  bool /*onlyOverPicture*/) {
   return WriteWholeFile(file, PngBytes(pixels, palette)).Ok();
 }

@@ -181,8 +181,9 @@ TemporaryFile MakeTemporaryBeside(const fs::path& target) {
   return tmp;
 }
 
-WholeRead ReadUpTo(int fd, std::size_t cap) {
+WholeRead ReadUpTo(int fd, std::size_t cap, std::size_t size) {
   WholeRead read;
+  read.bytes.reserve(std::min(size, cap + 1));
   std::array<char, 64 * 1024> chunk{};
   while (read.bytes.size() <= cap) {
     const std::size_t want = std::min(chunk.size(), cap + 1 - read.bytes.size());

@@ -249,10 +249,11 @@ struct TemporaryFile {
 };
 TemporaryFile MakeTemporaryBeside(const std::filesystem::path& target);
 // A file's bytes read from fd up to cap of them, a read cut by a signal
-// taken up again.
+// taken up again; room for size bytes (the size the file has, say) is made
+// at once.
 struct WholeRead {
   std::string bytes;
   bool whole = true;  // false when the file goes on past the cap
   Verdict verdict;    // a failed read: why
 };
-WholeRead ReadUpTo(int fd, std::size_t cap);
+WholeRead ReadUpTo(int fd, std::size_t cap, std::size_t size = 0);

@@ -43,6 +43,16 @@ struct Rgb6 {
   std::uint8_t red = 0, green = 0, blue = 0;
   friend bool operator==(const Rgb6&, const Rgb6&) = default;
 };
+// A 6-bit palette component as 8 bits, rounded: (v * 255 + 31) / 63, so 0
+// stays 0 and 63 becomes 255.
+constexpr std::uint8_t Component8(std::uint8_t v6) {
+  return static_cast<std::uint8_t>(((v6 & 63) * 255 + 31) / 63);
+}
+// A palette entry as an opaque 0xAARRGGBB pixel.
+constexpr std::uint32_t Argb(Rgb6 c) {
+  return 0xFF000000u | std::uint32_t{Component8(c.red)} << 16 | std::uint32_t{Component8(c.green)} << 8 |
+         Component8(c.blue);
+}
 using ScreenBuffer = std::array<std::uint8_t, ScreenWidth * ScreenHeight>;
 using Palette = std::array<Rgb6, 256>;
 

@@ -43,6 +43,57 @@ int HexValue(char c) {
 
 }  // namespace
 
+// An event in the stream: a number (7 bits a byte, the low bits first) of
+// its length times 4, plus 2 when the time moves and 1 for a shot; the
+// number of milliseconds the time moves by, when it does; its bytes.
+namespace {
+
+void PutNumber(std::string& stream, std::uint64_t n) {
+  while (n >= 0x80) {
+    stream += static_cast<char>(0x80 | (n & 0x7F));
+    n >>= 7;
+  }
+  stream += static_cast<char>(n);
+}
+
+std::uint64_t TakeNumber(std::string_view stream, std::size_t& at) {
+  std::uint64_t n = 0;
+  for (int shift = 0; at < stream.size(); shift += 7) {
+    const auto b = static_cast<unsigned char>(stream[at++]);
+    n |= std::uint64_t{b & 0x7Fu} << shift;
+    if ((b & 0x80) == 0) break;
+  }
+  return n;
+}
+
+}  // namespace
+
+void ScriptEvents::push_back(const ScriptEvent& event) {
+  const bool shot = event.kind == ScriptEvent::Kind::Shot;
+  const std::string& bytes = shot ? event.file : event.bytes;
+  const std::uint32_t time = std::max(event.time, lastTime_);
+  const bool moves = time != lastTime_;
+  last_ = {stream_.size(), lastTime_};
+  PutNumber(stream_, std::uint64_t{bytes.size()} * 4 + (moves ? 2 : 0) + (shot ? 1 : 0));
+  if (moves) PutNumber(stream_, time - lastTime_);
+  stream_ += bytes;
+  lastTime_ = time;
+  ++count_;
+}
+
+std::optional<ScriptEvent> ScriptEvents::Take(Place& place) const {
+  if (place.at >= stream_.size()) return std::nullopt;
+  const std::uint64_t head = TakeNumber(stream_, place.at);
+  if ((head & 2) != 0) place.time += static_cast<std::uint32_t>(TakeNumber(stream_, place.at));
+  const std::size_t length = std::min<std::uint64_t>(head >> 2, stream_.size() - place.at);
+  ScriptEvent event;
+  event.time = place.time;
+  event.kind = (head & 1) != 0 ? ScriptEvent::Kind::Shot : ScriptEvent::Kind::Keys;
+  (event.kind == ScriptEvent::Kind::Shot ? event.file : event.bytes).assign(stream_, place.at, length);
+  place.at += length;
+  return event;
+}
+
 std::uint64_t FileCheck(std::string_view bytes) {
   std::uint64_t hash = 0xcbf29ce484222325ull;
   for (const char b : bytes) {
@@ -73,28 +124,6 @@ std::optional<std::string> UnescapedBytes(std::string_view s) {
     }
   }
   return bytes;
-}
-
-std::string EscapedBytes(std::string_view bytes) {
-  std::string line;
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    const auto b = static_cast<unsigned char>(bytes[i]);
-    const bool last = i + 1 == bytes.size();
-    if (b == '\\') {
-      line += "\\\\";
-    } else if (b == '\r') {
-      line += "\\r";
-    } else if (b > ' ' && b < 0x7F) {
-      line += static_cast<char>(b);
-    } else if (b == ' ' && !last) {
-      line += ' ';  // a blank at the end would not survive an editor
-    } else {
-      line += "\\x";
-      line += HexDigits[b >> 4];
-      line += HexDigits[b & 15];
-    }
-  }
-  return line;
 }
 
 std::optional<std::string> KeyNameBytes(std::string_view name) {

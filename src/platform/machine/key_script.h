@@ -22,7 +22,9 @@
 // text of "text" is taken as it stands. Blank lines are ignored.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <span>
 #include <string>
@@ -30,6 +32,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/machine/escaped_bytes.h"
 #include "platform/machine/text_file.h"
 
 struct ScriptEvent {
@@ -41,6 +44,69 @@ struct ScriptEvent {
   friend bool operator==(const ScriptEvent&, const ScriptEvent&) = default;
 };
 
+// A script's events held compactly, one after another in a string: their
+// length and kind (a byte for a short one) and, when the time moves, how far
+// (a byte or more) before each event's bytes, so a replay of single keys takes less memory
+// than its text. Read in order, each event as a ScriptEvent.
+class ScriptEvents {
+ public:
+  // Where the next event starts, and the time of the one before it.
+  struct Place {
+    std::size_t at = 0;
+    std::uint32_t time = 0;
+  };
+  // The event at place, and place moved past it; nothing at the end.
+  std::optional<ScriptEvent> Take(Place& place) const;
+
+  class Iterator {
+   public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = ScriptEvent;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const ScriptEvent*;
+    using reference = const ScriptEvent&;
+
+    Iterator() = default;
+    const ScriptEvent& operator*() const { return *event_; }
+    const ScriptEvent* operator->() const { return &*event_; }
+    Iterator& operator++() {
+      at_ = next_.at;
+      event_ = events_->Take(next_);
+      return *this;
+    }
+    Iterator operator++(int) {
+      Iterator before = *this;
+      ++*this;
+      return before;
+    }
+    friend bool operator==(const Iterator& a, const Iterator& b) { return a.at_ == b.at_; }
+
+   private:
+    friend class ScriptEvents;
+    Iterator(const ScriptEvents& events, Place place) : events_(&events), at_(place.at), next_(place) {
+      event_ = events.Take(next_);
+    }
+    const ScriptEvents* events_ = nullptr;
+    std::size_t at_ = 0;  // where this event starts
+    Place next_;
+    std::optional<ScriptEvent> event_;
+  };
+
+  // Appended after the last; a time before the last one's counts as that.
+  void push_back(const ScriptEvent& event);
+  std::size_t size() const { return count_; }
+  bool empty() const { return count_ == 0; }
+  Iterator begin() const { return {*this, {}}; }
+  Iterator end() const { return {*this, {stream_.size(), 0}}; }
+  ScriptEvent back() const { return *Iterator(*this, last_); }  // of events not empty
+
+ private:
+  std::string stream_;
+  std::size_t count_ = 0;
+  Place last_;  // where the last event starts
+  std::uint32_t lastTime_ = 0;
+};
+
 struct EmbeddedFile {
   FilePlace place = FilePlace::Game;
   std::string name;
@@ -48,7 +114,7 @@ struct EmbeddedFile {
 };
 
 struct KeyScript {
-  std::vector<ScriptEvent> events;  // in script order
+  ScriptEvents events;              // in script order
   std::uint32_t endTime = 0;        // the time after the last command
   std::uint64_t seed = 0;           // what the clock is added to when the generator is seeded
   std::vector<EmbeddedFile> files;  // a replay's files
@@ -66,6 +132,7 @@ struct ScriptLine {
 struct ScriptReading {
   KeyScript script;
   std::uint64_t time = 0;  // what the waits so far come to
+  std::uint32_t shots = 0; // the shot lines so far
   // A replay's embedded file while its data lines are read, with what its
   // bytes must come to.
   struct OpenFile {
@@ -105,9 +172,6 @@ KeyScript ReadScript(std::string_view text, const ScriptGrammar& grammar);
 // them, in double quotes, so the refusal stays one printable line; past the
 // first 60 bytes only their count ("..." and N bytes more).
 std::string Quoted(std::string_view bytes);
-// Bytes as a replay writes them on one line: printable ASCII as it stands,
-// anything else (and a blank at the line's end) escaped.
-std::string EscapedBytes(std::string_view bytes);
 // The bytes of an escaped line; nothing when an escape is broken.
 std::optional<std::string> UnescapedBytes(std::string_view line);
 std::uint64_t FileCheck(std::string_view bytes);

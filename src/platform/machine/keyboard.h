@@ -19,3 +19,16 @@ inline constexpr std::uint8_t Up = 72, Down = 80, Left = 75, Right = 77;
 inline constexpr std::uint8_t Home = 71, End = 79, PgUp = 73, PgDn = 81, Ins = 82, Del = 83;
 inline constexpr std::uint8_t F1 = 59, F2 = 60, F3 = 61, F4 = 62, F5 = 63;
 }  // namespace Key
+
+// The glyph a key byte is shown as: the four arrows' scan codes as the arrow
+// glyphs of code page 437 (so a typed capital H shows as the up arrow too, the
+// same key byte), any other byte as itself.
+constexpr std::uint8_t KeyGlyph(std::uint8_t key) {
+  switch (key) {
+    case Key::Up: return 24;     // ↑
+    case Key::Down: return 25;   // ↓
+    case Key::Right: return 26;  // →
+    case Key::Left: return 27;   // ←
+    default: return key;
+  }
+}

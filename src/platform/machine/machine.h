@@ -13,6 +13,7 @@
 #include "platform/machine/backend.h"
 #include "platform/machine/game_files.h"
 #include "platform/machine/graphics.h"
+#include "platform/machine/pause_keys.h"
 #include "platform/machine/pcg32.h"
 #include "platform/machine/run_recording.h"
 
@@ -55,6 +56,10 @@ struct Machine {
   std::unique_ptr<GameFiles> files;        // watched by the recorder while it records
   // What closing the window and the quit signals do; nullptr: ExitProgram(0).
   void (*quitHandler)() = nullptr;
+  // The steering keys the pause box shows; nullptr: player 1 without keys.
+  PauseKeys (*pauseKeys)() = nullptr;
+  // What such a quit finishes first (the high-scores typed so far kept).
+  void (*beforeQuit)() = nullptr;
 };
 
 // Replaces the machine by a fresh one run by the given backend; the old one,

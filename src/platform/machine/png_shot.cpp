@@ -1,5 +1,6 @@
 #include "platform/machine/png_shot.h"
 
+#include <fcntl.h>
 #include <png.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -54,11 +55,25 @@ bool Encode(std::FILE* out, const ScreenBuffer& pixels, const Palette& palette) 
   return true;
 }
 
+// A regular file that starts as a PNG picture does; read without following
+// a link or waiting on a FIFO.
+bool IsPicture(const std::filesystem::path& file) {
+  static constexpr std::array<unsigned char, 8> signature{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  std::array<unsigned char, 8> start{};
+  struct stat info {};
+  const bool picture = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+                       ::read(fd, start.data(), start.size()) == static_cast<ssize_t>(start.size()) && start == signature;
+  ::close(fd);
+  return picture;
+}
+
 // Only a regular file or nothing is replaced: never a link (nor what it
 // points to), a device, a FIFO or a directory.
-bool MayReplace(const std::filesystem::path& file) {
+bool MayReplace(const std::filesystem::path& file, bool onlyOverPicture) {
   struct stat info {};
-  if (::lstat(file.c_str(), &info) == 0) return S_ISREG(info.st_mode);
+  if (::lstat(file.c_str(), &info) == 0) return S_ISREG(info.st_mode) && (!onlyOverPicture || IsPicture(file));
   return errno == ENOENT;
 }
 
@@ -66,8 +81,9 @@ bool MayReplace(const std::filesystem::path& file) {
 
 // Written beside the target and renamed over it, like every file the game
 // writes: a shot that cannot be written whole leaves no file, or the old one.
-bool WritePngShot(const std::filesystem::path& file, const ScreenBuffer& pixels, const Palette& palette) {
-  if (!MayReplace(file)) return false;
+bool WritePngShot(const std::filesystem::path& file, const ScreenBuffer& pixels, const Palette& palette,
+                  bool onlyOverPicture) {
+  if (!MayReplace(file, onlyOverPicture)) return false;
   const TemporaryFile temporary = MakeTemporaryBeside(file);
   const int fd = temporary.fd;
   const std::string& tmp = temporary.path;
@@ -84,7 +100,7 @@ bool WritePngShot(const std::filesystem::path& file, const ScreenBuffer& pixels,
   ok = std::fclose(out.release()) == 0 && ok;
   // Looked at again just before the rename, so little room is left for a
   // link put in its place while the picture was written.
-  if (ok && MayReplace(file) && ::rename(tmp.c_str(), file.c_str()) == 0) return true;
+  if (ok && MayReplace(file, onlyOverPicture) && ::rename(tmp.c_str(), file.c_str()) == 0) return true;
   ::unlink(tmp.c_str());
   return false;
 }

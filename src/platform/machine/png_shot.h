@@ -8,11 +8,8 @@
 
 #include "platform/machine/graphics.h"
 
-// A 6-bit palette component as 8 bits, rounded: (v * 255 + 31) / 63, so 0
-// stays 0 and 63 becomes 255.
-constexpr std::uint8_t Component8(std::uint8_t v6) {
-  return static_cast<std::uint8_t>(((v6 & 63) * 255 + 31) / 63);
-}
-
-// False when the file could not be written.
-bool WritePngShot(const std::filesystem::path& file, const ScreenBuffer& pixels, const Palette& palette);
+// False when the file could not be written. A file already there is
+// replaced only when it is a regular file and, with onlyOverPicture, a PNG
+// picture.
+bool WritePngShot(const std::filesystem::path& file, const ScreenBuffer& pixels, const Palette& palette,
+                  bool onlyOverPicture = false);

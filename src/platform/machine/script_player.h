@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
-#include <vector>
 
 #include "platform/machine/key_script.h"
 
@@ -17,6 +16,9 @@ inline constexpr std::uint64_t MostShots = 999999;
 constexpr std::uint64_t ShotsEveryCount(std::uint32_t endTime, std::uint32_t every) {
   return every == 0 ? 0 : endTime / every;
 }
+// The free space a run's shots leave on their disk: a shot that would leave
+// less is not taken, and no shot after it.
+inline constexpr std::uint64_t ShotsLeaveFree = std::uint64_t{128} << 20;
 
 // Where the shots of a run go.
 struct ShotPlan {
@@ -28,6 +30,9 @@ struct ShotPlan {
   // time comes, before the keys of that time.
   std::uint32_t every = 0;
   std::filesystem::path everyDir;
+  // The script's own shots replace no file but a PNG picture (a replay's,
+  // which comes from outside).
+  bool ownShotsOnlyOverPictures = false;
 };
 
 class ScriptPlayer {
@@ -44,12 +49,13 @@ class ScriptPlayer {
 
  private:
   std::optional<std::uint64_t> NextPeriodicShot() const;
-  const ScriptEvent* NextEvent() const;  // nothing when all are carried out
-  void TakeShot(const std::filesystem::path& path) const;
+  void TakeShot(const std::filesystem::path& path, bool onlyOverPicture);
 
-  std::vector<ScriptEvent> events_;
-  std::size_t next_ = 0;  // the first of events_ not yet carried out
+  ScriptEvents events_;
+  ScriptEvents::Place after_;         // past the next event
+  std::optional<ScriptEvent> next_;   // the first event not yet carried out
   std::uint32_t endTime_ = 0;
   ShotPlan shots_;
   std::uint64_t periodicTaken_ = 0;  // shot-000001.png ... so far
+  bool shotsStopped_ = false;        // the disk was nearly full
 };

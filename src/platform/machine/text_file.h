@@ -32,8 +32,8 @@ void WriteKeptFiles();
 
 // A plain file name: nothing that could reach outside the directory.
 bool PlainFileName(std::string_view name);
-
-
+// taso<N><letter>.dat in any case: the name of a level file.
+bool IsLevelFileName(std::string_view name);
 
 // Where a file read by name is looked for.
 enum class LookIn { GameDirectory, AlsoBundledLevels };

@@ -1,12 +1,15 @@
 #include "platform/replay/recorder.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
 
+#include "platform/machine/ascii.h"
 #include "platform/machine/backend.h"
 #include "platform/machine/key_script.h"
+#include "platform/machine/text_file.h"
 #include "platform/machine/machine.h"
 #include "platform/replay/replay.h"
 
@@ -36,6 +39,16 @@ std::string ExtendedKeyName(std::uint8_t scan) {
   for (const std::string_view name : names)
     if (KeyNameBytes(name) == bytes) return std::string(name);
   return "";
+}
+
+// The names the game's own files go by, in any case: its settings, save
+// slots, high scores and levels. A recording names no other file of the
+// directory, so a replay shared tells nobody what else is kept there.
+bool OwnFileName(std::string_view name) {
+  static constexpr std::array<std::string_view, 8> names{"setup.cfg", "save.cfg", "save.001", "save.002",
+                                                         "save.003",  "save.004", "save.005", "pisteet.dat"};
+  return IsLevelFileName(name) ||
+         std::any_of(names.begin(), names.end(), [&](std::string_view own) { return SameIgnoringCase(own, name); });
 }
 
 std::string Today() {
@@ -93,11 +106,13 @@ void Recorder::Taken(std::uint8_t byte, std::uint64_t time) {
   frontRecorded_ = false;
 }
 
-// A replay's shot is a plain file name, written where its player chooses: a
-// script's shot is kept as its file name alone, or not at all.
+// A replay's shot is a plain name of a PNG file, written where its player
+// chooses: a script's shot is kept as its file name alone, or not at all,
+// and no more of them than a replay may give.
 void Recorder::Shot(std::uint64_t time, const std::string& file) {
   const std::string name = std::filesystem::path(file).filename().string();
-  if (!PlainShotName(name)) return;
+  if (!ReplayShotName(name) || shots_ >= MostReplayShots) return;
+  ++shots_;
   WritePendingZero();
   MoveTo(time);
   events_ += "shot " + name + "\n";
@@ -105,6 +120,7 @@ void Recorder::Shot(std::uint64_t time, const std::string& file) {
 
 void Recorder::Listed(FilePlace place, const std::vector<std::string>& names) {
   for (const std::string& name : names) {
+    if (!OwnFileName(name)) continue;
     Key key{place, name};
     if (!written_.contains(key) && !embedded_.contains(key)) listed_.insert(std::move(key));
   }
@@ -140,7 +156,7 @@ Verdict StartRecording(const std::filesystem::path& file, std::string_view versi
   StartRecordingRun(std::move(recorder), watcher);
   if (const Verdict saved = watcher.Save(m.backend->Clock()); !saved.Ok()) {
     StopRecordingRun();
-    return Verdict::Failed("cannot write the replay " + file.string() + " (" + saved.Why() + ")");
+    return Verdict::Failed("cannot write the replay " + EscapedBytes(file.string()) + " (" + saved.Why() + ")");
   }
   return {};
 }

@@ -45,6 +45,7 @@ class Recorder final : public FileWatcher, public RunRecording {
   std::uint64_t eventsTime_ = 0;  // the time the lines have reached
   bool frontRecorded_ = false;    // the buffer's front byte is in the lines already
   bool pendingZero_ = false;      // a 0 at eventsTime_ whose scan code may follow
+  std::uint32_t shots_ = 0;       // shot lines so far
   std::set<Key> written_;          // made or changed by the run itself
   std::set<Key> listed_;           // there before the run, never read
   std::map<Key, std::string> embedded_;  // their replay lines

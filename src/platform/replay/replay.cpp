@@ -11,6 +11,7 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/machine/ascii.h"
 #include "platform/machine/text_file.h"
 
 namespace {
@@ -126,11 +127,14 @@ constexpr std::array<ScriptCommand, 6> Commands{{
     {"end", End},
 }};
 
-// In a replay a shot is a plain file name, written into the directory the
-// player chose for the shots: the replay says nothing about where.
+// In a replay a shot is a plain file name of a PNG picture, written where the
+// program was started: the replay says nothing about where, and a thousand
+// shots are more than anyone watches.
 std::string ReplayShot(ScriptReading& r, const ScriptLine& line) {
-  if (!PlainShotName(line.arg))
-    return "a shot's file name must be a plain file name of printable characters, not " + Quoted(line.arg);
+  if (!ReplayShotName(line.arg))
+    return "a shot's file name must be a plain file name of printable characters ending in .png, not " +
+           Quoted(line.arg);
+  if (++r.shots > MostReplayShots) return "more than " + std::to_string(MostReplayShots) + " shots";
   r.script.events.push_back({static_cast<std::uint32_t>(r.time), ScriptEvent::Kind::Shot, {}, std::string(line.arg)});
   return "";
 }
@@ -163,8 +167,9 @@ std::string CloseEmbeddedFile(ScriptReading& r) {
   return "";
 }
 
-bool PlainShotName(std::string_view name) {
-  if (name.empty() || name == "." || name == "..") return false;
+bool ReplayShotName(std::string_view name) {
+  constexpr std::string_view png = ".png";
+  if (name.size() <= png.size() || !SameIgnoringCase(name.substr(name.size() - png.size()), png)) return false;
   return std::all_of(name.begin(), name.end(), [](char c) { return c >= ' ' && c < 0x7F && c != '/'; });
 }
 
@@ -194,7 +199,8 @@ ScriptFile ReadScriptFile(const std::filesystem::path& file, std::size_t cap) {
   const auto tooLarge = [&] { return refused(name + " is larger than " + std::to_string(cap >> 20) + " MiB"); };
   // Its size is known before a byte is read: a huge or sparse file costs nothing.
   if (static_cast<std::uintmax_t>(info.st_size) > cap) return tooLarge();
-  WholeRead read = ReadUpTo(fd, cap);
+  // Reserved at its size: read once, not doubled as it grows.
+  WholeRead read = ReadUpTo(fd, cap, static_cast<std::size_t>(info.st_size));
   if (!read.verdict.Ok()) return refused("cannot read " + name + ": " + read.verdict.Why());
   if (!read.whole) return tooLarge();  // it grew while being read
   return ScriptFile{std::move(read.bytes), {}};
@@ -219,8 +225,10 @@ std::string EmbeddedFileLines(FilePlace place, std::string_view name, std::strin
   return text;
 }
 
-void UseReplayFiles(const KeyScript& replay) {
+void UseReplayFiles(KeyScript& replay) {
   MemoryGameFiles files;
-  for (const EmbeddedFile& f : replay.files) (f.place == FilePlace::Game ? files.game : files.levels)[f.name] = f.bytes;
+  for (EmbeddedFile& f : replay.files)
+    (f.place == FilePlace::Game ? files.game : files.levels)[f.name] = std::move(f.bytes);
+  replay.files.clear();
   KeepGameFilesInMemory(std::move(files));
 }

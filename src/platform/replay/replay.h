@@ -18,6 +18,9 @@ inline constexpr std::size_t ReplayReadCap = std::size_t{64} << 20;
 // The longest wait a replay may give: a day of game time.
 inline constexpr std::uint32_t LongestWait = 24 * 60 * 60 * 1000;
 
+// The most shots a replay may give of its own.
+inline constexpr std::uint32_t MostReplayShots = 1000;
+
 struct ReplayRead {
   KeyScript script;
   std::string error;  // "" when whole, otherwise one line
@@ -28,8 +31,8 @@ struct ReplayRead {
 KeyScript ParseKeyScript(std::string_view text);
 
 // A replay's text taken as a whole: a damaged one (an embedded file garbled,
-// the end line missing) gives the reason. Its shots are plain file names and
-// its waits a day at most.
+// the end line missing) gives the reason. Its shots are plain names of PNG
+// files, a thousand at most, and its waits a day at most.
 ReplayRead ParseReplay(std::string_view text);
 
 // A script or replay file's text: only a regular file of at most `cap` bytes
@@ -41,8 +44,8 @@ struct ScriptFile {
 ScriptFile ReadScriptFile(const std::filesystem::path& file, std::size_t cap = ReplayReadCap);
 
 // A shot name a replay may give: a plain file name of printable ASCII, no
-// "/", not "." or "..".
-bool PlainShotName(std::string_view name);
+// "/", ending in ".png" (in any case).
+bool ReplayShotName(std::string_view name);
 
 // The replay's own commands (seed, listed, file, data, last, end), and what
 // ends an embedded file once its data lines are over.
@@ -53,5 +56,6 @@ std::string CloseEmbeddedFile(ScriptReading& reading);
 std::string ListedFileLine(FilePlace place, std::string_view name);
 std::string EmbeddedFileLines(FilePlace place, std::string_view name, std::string_view bytes);
 
-// From now on the game's files are the replay's, in memory.
-void UseReplayFiles(const KeyScript& replay);
+// From now on the game's files are the replay's, in memory; they are moved
+// out of the replay, which is left with its keys.
+void UseReplayFiles(KeyScript& replay);

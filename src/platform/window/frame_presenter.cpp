@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/machine/png_shot.h"
-
 namespace {
 
 // a and b mixed, share w of b in 256ths: red and blue together, then green.
@@ -83,9 +81,7 @@ std::vector<RowBand> ScaledFrame::Draw(const ScreenChanges& changes, bool whole)
   if (whole) std::fill(pixels_.begin(), pixels_.end(), 0xFF000000u);  // the bars
   if (whole || changes.palette) {
     const Palette& palette = ScreenPalette();
-    for (std::size_t i = 0; i < colours_.size(); ++i)
-      colours_[i] = 0xFF000000u | std::uint32_t{Component8(palette[i].red)} << 16 |
-                    std::uint32_t{Component8(palette[i].green)} << 8 | Component8(palette[i].blue);
+    for (std::size_t i = 0; i < colours_.size(); ++i) colours_[i] = Argb(palette[i]);
   }
   const bool all = whole || changes.palette;
   for (int y = s_.y; y < s_.y + s_.height; ++y) {
@@ -130,7 +126,7 @@ RowBand ScaledFrame::DrawOverlay(const PauseOverlay& overlay) {
 }
 
 FramePresenter::FramePresenter(std::unique_ptr<FrameOutput> output)
-    : output_(std::move(output)), overlay_(MakePauseOverlay()) {}
+    : output_(std::move(output)) {}
 
 void FramePresenter::Present(const ScreenChanges& changes, bool pauseOverlay, bool whole) {
   if (!output_) return;
@@ -140,6 +136,7 @@ void FramePresenter::Present(const ScreenChanges& changes, bool pauseOverlay, bo
   whole = frame_.Resize(width, height) || whole || (overlayShown_ && !pauseOverlay);
   std::vector<RowBand> bands = frame_.Draw(changes, whole);
   if (pauseOverlay) {
+    if (!overlayShown_) overlay_ = MakePauseOverlay();  // the keys and colours as they are now
     const RowBand box = frame_.DrawOverlay(overlay_);
     if (!overlayShown_ || !bands.empty()) {
       // The box goes over whatever was drawn, and its rows with the bands.

@@ -14,7 +14,6 @@ std::string ScreenPresenter::Start(SDL_Renderer* renderer) {
   texture_.reset(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, ScreenWidth,
                                    ScreenHeight));
   if (!texture_) return std::string("cannot create the screen texture: ") + SDL_GetError();
-  MakeOverlay();
   return "";
 }
 
@@ -80,6 +79,7 @@ void ScreenPresenter::Present(const ScreenChanges& changes, bool pauseOverlay, b
   drawnOnce_ = true;
   lastWidth_ = width;
   lastHeight_ = height;
+  if (pauseOverlay && !overlayShown_) MakeOverlay();  // the keys and colours as they are now
   overlayShown_ = pauseOverlay;
   if (keepsPicture_ && s.exact && sameOutput && !whole && !changes.palette) {
     // Only the runs of changed rows, each scaled by the whole multiple.
@@ -124,8 +124,8 @@ void ScreenPresenter::Present(const ScreenChanges& changes, bool pauseOverlay, b
   SDL_RenderPresent(renderer_);
 }
 
-// The pause box, made once as a texture of its own; the game's screen itself
-// is not touched.
+// The pause box, made as a texture of its own each time a pause begins; the
+// game's screen itself is not touched.
 void ScreenPresenter::MakeOverlay() {
   const PauseOverlay o = MakePauseOverlay();
   overlayWidth_ = o.width;

@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "platform/machine/backend.h"
+#include "platform/machine/escaped_bytes.h"
 #include "platform/machine/game_clock.h"
 #include "platform/machine/graphics.h"
 #include "platform/machine/machine.h"
@@ -31,6 +32,7 @@
 #include "platform/window/key_events.h"
 #include "platform/window/screen_presenter.h"
 #include "platform/window/shown_screen.h"
+#include "platform/window/window_memory.h"
 #include "platform/window/x11_display.h"
 
 namespace {
@@ -157,13 +159,18 @@ struct SdlDeleter {
   void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
 };
 
-// The largest whole multiple of the picture that fits the desktop's usable
-// area, at least 1.
-int OpeningMultiple() {
+// The size and full screen the window had when it last closed, cut to the
+// desktop's usable area; without one, the largest whole multiple of the
+// picture that fits that area, at least 1.
+WindowMemory OpeningWindow() {
   SDL_Rect usable{};
-  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
-  // Room for a title bar and borders of the usual size.
-  return std::max(1, std::min(usable.w / ScreenWidth, (usable.h - 40) / ScreenHeight));
+  const bool known = SDL_GetDisplayUsableBounds(0, &usable) == 0;
+  constexpr int TitleBar = 40;  // room for a title bar and borders of the usual size
+  if (const auto remembered = ReadWindowMemory(WindowMemoryFile()))
+    return known ? FittedWindow(*remembered, usable.w, usable.h - TitleBar) : *remembered;
+  const int multiple =
+      known ? std::max(1, std::min(usable.w / ScreenWidth, (usable.h - TitleBar) / ScreenHeight)) : 1;
+  return {ScreenWidth * multiple, ScreenHeight * multiple, false};
 }
 
 // ---------------------------------------------------------------- the window
@@ -172,6 +179,7 @@ int OpeningMultiple() {
 struct WindowTiming {
   using Time = SteadyClock::time_point;
   static Time Now() { return SteadyClock::now(); }
+  static constexpr bool Paced = true;
   static constexpr Time Forever = Time::max();
   static constexpr double UnitsPerMillisecond = 1e6;
   static Nanoseconds Period(unsigned milliseconds) { return std::chrono::milliseconds(milliseconds); }
@@ -206,11 +214,12 @@ class Window final : public GameClock<Window, WindowTiming, ScriptPlayer> {
       Close();
       return {std::string(NoDisplay), 2};
     }
-    const int multiple = OpeningMultiple();
-    window_.reset(SDL_CreateWindow("Kiemurakilpa", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                   ScreenWidth * multiple, ScreenHeight * multiple,
-                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
+    const WindowMemory opening = OpeningWindow();
+    window_.reset(SDL_CreateWindow("Kiemurakilpa", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, opening.width,
+                                   opening.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
     if (!window_) return Fail("cannot open the window: ");
+    windowed_ = opening;
+    if (opening.fullScreen) SDL_SetWindowFullscreen(window_.get(), SDL_WINDOW_FULLSCREEN_DESKTOP);
     if (!icon.rgba.empty()) SetIcon(icon);
     if (renderer) {
       // Never SDL_RENDERER_PRESENTVSYNC: a present must not block the game.
@@ -228,7 +237,7 @@ class Window final : public GameClock<Window, WindowTiming, ScriptPlayer> {
       presenter_ = std::make_unique<FramePresenter>(std::move(output));
     }
     // Smaller, the texts of the 8 x 8 font can no longer be read.
-    SDL_SetWindowMinimumSize(window_.get(), ScreenWidth / 2, ScreenHeight / 2);
+    SDL_SetWindowMinimumSize(window_.get(), LeastWindowWidth, LeastWindowHeight);
     if (driver == "x11") WatchX();
     SDL_StartTextInput();
     start_ = SteadyClock::now();
@@ -243,6 +252,7 @@ class Window final : public GameClock<Window, WindowTiming, ScriptPlayer> {
   void Close() {
     if (!open_) return;
     open_ = false;
+    Remember();
     if (exiting_) {
       if (presenter_) presenter_->Abandon();
       (void)presenter_.release();
@@ -307,8 +317,10 @@ class Window final : public GameClock<Window, WindowTiming, ScriptPlayer> {
     for (bool look = true;; ) {
       if (look) TakeEvents(true);
       if (watchEnded_) return;
-      if (pauseRequested_ || (inPlay && focusPause_)) Pause();
-      if (until == Until::Key && (!Keys().Empty() || AnyStaged())) {
+      QuitIfAsked();  // asked while the wait slept
+      HoldIfDue(inPlay);
+      QuitIfAsked();  // asked while the game was held
+      if (until == Until::Key && KeyCame()) {
         ShowIfDue(SteadyClock::now());
         return;
       }
@@ -381,6 +393,7 @@ class Window final : public GameClock<Window, WindowTiming, ScriptPlayer> {
     SDL_PumpEvents();
     SDL_Event event;
     while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) Handle(event);
+    QuitIfAsked();
   }
 
   // On X, SDL's look at the connection costs a dozen system calls; a step of
@@ -461,10 +474,7 @@ class Window final : public GameClock<Window, WindowTiming, ScriptPlayer> {
     if (!holding_) ExitProgram(0);
   }
 
-  void ChangeSpeed(int by) {
-    ShiftSpeed(by);
-    ShowSpeed();
-  }
+  void SpeedShown() { ShowSpeed(); }
 
   void ShowSpeed() {
     title_ = "Kiemurakilpa: replay";
@@ -485,44 +495,48 @@ class Window final : public GameClock<Window, WindowTiming, ScriptPlayer> {
     SDL_SetWindowTitle(window_.get(), title_.c_str());
   }
 
-  // The keys of a replay being watched: Esc stops, Space pauses, + and -
-  // double and halve the speed; the rest are not the game's.
-  void ReplayKey(std::string_view bytes) {
-    if (bytes == "\x1b") EndWatching();
-    if (bytes == " ") TogglePause();
-    if (bytes == "+") ChangeSpeed(1);
-    if (bytes == "-") ChangeSpeed(-1);
+  // The game held in a pause: the "TAUKO" box over its screen, shown again
+  // whenever the window needs it; the frames go on from the pause's end.
+  void ShowHold(bool held) {
+    Show(held);
+    if (!held) nextFrame_ = SteadyClock::now() + FramePeriod;
   }
 
-  // The game waits here, its screen untouched, until the Pause key again or,
-  // after the window lost its focus, a key once it is back. The key that
-  // ends the pause is not given to the game.
-  void Pause() {
-    const double position = ReplayPosition(SteadyClock::now());
-    pauseRequested_ = false;
-    paused_ = true;
-    Show(true);
-    while (paused_) {
-      SDL_Event event;
-      if (SDL_WaitEvent(&event) == 0) continue;
-      Handle(event);
-      if (exposed_ && paused_) Show(true);
-    }
-    focusPause_ = false;
-    Show(false);
-    nextFrame_ = SteadyClock::now() + FramePeriod;
-    grid_.Leave();  // the steps go on from now, not from before the pause
-    if (replay_) Reanchor(position);
+  void WaitHeld() {
+    SDL_Event event;
+    if (SDL_WaitEvent(&event) == 0) return;
+    Handle(event);
+    if (exposed_ && pause_.Paused()) Show(true);
   }
 
-  void TogglePause() {
-    if (paused_) paused_ = false;
-    else pauseRequested_ = true;
+  bool FullScreen() const { return (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0; }
+
+  // The size out of full screen, for the window to come back to and to open
+  // at next time.
+  void NoteWindowedSize() {
+    if (FullScreen()) return;
+    SDL_GetWindowSize(window_.get(), &windowed_.width, &windowed_.height);
   }
 
+  // The size and full screen kept for the next run; a failed write is quiet.
+  void Remember() {
+    if (!window_) return;
+    NoteWindowedSize();
+    windowed_.fullScreen = FullScreen();
+    WriteWindowMemory(WindowMemoryFile(), windowed_);
+  }
+
+  // Out of full screen the window takes its windowed size again, also when
+  // it opened in full screen (where the display alone would leave it at the
+  // screen's size).
   void ToggleFullScreen() {
-    const bool full = (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-    SDL_SetWindowFullscreen(window_.get(), full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    NoteWindowedSize();
+    if (FullScreen()) {
+      SDL_SetWindowFullscreen(window_.get(), 0);
+      SDL_SetWindowSize(window_.get(), windowed_.width, windowed_.height);
+    } else {
+      SDL_SetWindowFullscreen(window_.get(), SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
     exposed_ = true;
   }
 
@@ -537,7 +551,7 @@ class Window final : public GameClock<Window, WindowTiming, ScriptPlayer> {
       if (WritePngShot(file, ScreenPixels(), ScreenPalette())) {
         ShowShotName(name);
       } else {
-        std::fprintf(stderr, "kiemurakilpa: cannot write the screen to %s\n", file.c_str());
+        std::fprintf(stderr, "kiemurakilpa: cannot write the screen to %s\n", EscapedBytes(file.string()).c_str());
         ShowShotName(std::string("cannot write ") + name);
       }
       return;
@@ -551,22 +565,25 @@ class Window final : public GameClock<Window, WindowTiming, ScriptPlayer> {
           EndWatching();
           return;
         }
-        RequestQuit();
+        // Carried out by the wait, once the events are taken.
+        quitAsked_ = true;
+        pause_.Release();
         return;
       case SDL_WINDOWEVENT:
         switch (event.window.event) {
-          case SDL_WINDOWEVENT_EXPOSED:
           case SDL_WINDOWEVENT_SIZE_CHANGED:
+            NoteWindowedSize();
+            exposed_ = true;
+            break;
+          case SDL_WINDOWEVENT_EXPOSED:
           case SDL_WINDOWEVENT_RESTORED:
             exposed_ = true;
             break;
           case SDL_WINDOWEVENT_FOCUS_LOST:
-            if (!paused_) focusPause_ = true;
-            focusLost_ = true;
+            pause_.FocusLost();
             break;
           case SDL_WINDOWEVENT_FOCUS_GAINED:
-            focusLost_ = false;
-            if (!paused_) focusPause_ = false;  // lost and back while no play waited
+            pause_.FocusBack();
             break;
           default:
             break;
@@ -586,7 +603,7 @@ class Window final : public GameClock<Window, WindowTiming, ScriptPlayer> {
       case SDL_TEXTINPUT: {
         const KeyEventResult key = keys_.Take(event);
         if (key.window == WindowKey::Pause) {
-          if (event.key.repeat == 0) TogglePause();
+          if (event.key.repeat == 0) pause_.PauseKey();
           return;
         }
         if (key.window == WindowKey::PrintScreen) {
@@ -601,15 +618,11 @@ class Window final : public GameClock<Window, WindowTiming, ScriptPlayer> {
           ReplayKey(key.bytes);
           return;
         }
-        if (paused_) {
-          // A pause for lost focus ends with any key once the focus is back.
-          if (event.type == SDL_KEYDOWN && focusPause_ && !focusLost_) {
-            paused_ = false;
-            keys_.DropTextOfLastKey();
-          }
+        if (pause_.Paused()) {
+          if (event.type == SDL_KEYDOWN && pause_.KeyEndsPause()) keys_.DropTextOfLastKey();
           return;
         }
-        Stage(key.bytes);
+        Stage(key.bytes, key.repeat);
         return;
       }
       default:
@@ -620,20 +633,25 @@ class Window final : public GameClock<Window, WindowTiming, ScriptPlayer> {
   // Closing the window, SIGINT, SIGTERM and SIGHUP (SDL turns them into a
   // quit event) end the program as the main menu's quit does. A second request
   // while the first is being carried out is not taken.
+  void QuitIfAsked() {
+    if (quitAsked_) RequestQuit();
+  }
+
   void RequestQuit() {
+    quitAsked_ = false;
     if (quitting_) return;
     quitting_ = true;
-    paused_ = false;
     struct Reset {
       bool& flag;
       ~Reset() { flag = false; }
     } reset{quitting_};
-    QuitRequested();
+    HandleQuitRequest();
   }
 
   std::unique_ptr<SDL_Window, SdlDeleter> window_;
   std::unique_ptr<SDL_Renderer, SdlDeleter> renderer_;
   std::unique_ptr<Presenter> presenter_;
+  WindowMemory windowed_;  // the size out of full screen
   KeyTranslator keys_;
   ScreenChanges changes_;  // drawn and not shown yet
   ShownScreen shown_;
@@ -644,9 +662,7 @@ class Window final : public GameClock<Window, WindowTiming, ScriptPlayer> {
   std::uint64_t seedBase_ = 0;
   bool open_ = false;
   bool exposed_ = true;
-  bool pauseRequested_ = false, paused_ = false;
-  bool focusPause_ = false, focusLost_ = false;
-  bool quitting_ = false;
+  bool quitAsked_ = false, quitting_ = false;
   bool holding_ = false, watchEnded_ = false;
   std::string title_ = "Kiemurakilpa";  // what the title says when no shot's name is shown
   std::optional<SteadyClock::time_point> titleBack_;  // when a shot's name gives way to it
@@ -668,4 +684,3 @@ WindowStart StartWindow(const WindowIcon& icon, const KeyScript* replay) {
   return {};
 }
 
-void StopWindow() { TheMachine().backend->Stop(); }

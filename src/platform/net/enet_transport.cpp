@@ -1,0 +1,166 @@
+#include "platform/net/enet_transport.h"
+
+#include <enet/enet.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <map>
+
+#include "platform/net/net_messages.h"
+
+namespace net {
+
+namespace {
+
+constexpr enet_uint8 ReliableChannel = 0, UnreliableChannel = 1;
+constexpr std::size_t MostGuests = 2;
+
+bool EnetReady() {
+  static const bool ready = enet_initialize() == 0;
+  return ready;
+}
+
+class Enet final : public Transport {
+ public:
+  Enet(ENetHost* host, bool isHost) : host_(host), isHost_(isHost) {
+    // Nothing bigger than a start header is taken from anyone.
+    host_->maximumPacketSize = MaxMessageBytes;
+  }
+  Enet(const Enet&) = delete;
+  Enet& operator=(const Enet&) = delete;
+  ~Enet() override {
+    Close();
+    enet_host_destroy(host_);
+  }
+
+  void SetServer(ENetPeer* server) {
+    server->data = nullptr;
+    peers_[0] = server;
+  }
+
+  void Send(int peer, std::span<const std::uint8_t> bytes, Delivery delivery) override {
+    const auto it = peers_.find(peer);
+    if (it == peers_.end()) return;
+    const bool reliable = delivery == Delivery::Reliable;
+    ENetPacket* packet =
+        enet_packet_create(bytes.data(), bytes.size(), reliable ? ENET_PACKET_FLAG_RELIABLE : ENET_PACKET_FLAG_UNSEQUENCED);
+    if (!packet) return;
+    if (enet_peer_send(it->second, reliable ? ReliableChannel : UnreliableChannel, packet) != 0)
+      enet_packet_destroy(packet);
+    // KeyStream go out at once rather than at the next look.
+    enet_host_flush(host_);
+  }
+
+  std::optional<TransportEvent> Receive(unsigned milliseconds) override {
+    ENetEvent event;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    for (;;) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+      const int got = enet_host_service(host_, &event, static_cast<enet_uint32>(std::max<long long>(0, left.count())));
+      if (got <= 0) return std::nullopt;
+      if (auto taken = Take(event)) return taken;
+      if (std::chrono::steady_clock::now() >= until) return std::nullopt;
+    }
+  }
+
+  void Disconnect(int peer) override {
+    const auto it = peers_.find(peer);
+    if (it == peers_.end()) return;
+    enet_peer_disconnect_later(it->second, 0);
+    enet_host_flush(host_);
+    peers_.erase(it);
+  }
+
+  void Close() override {
+    if (closed_) return;
+    closed_ = true;
+    for (auto& [id, peer] : peers_) enet_peer_disconnect_later(peer, 0);
+    // A moment for the goodbye and the last keys to leave.
+    ENetEvent event;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    while (!peers_.empty() && std::chrono::steady_clock::now() < until) {
+      if (enet_host_service(host_, &event, 20) > 0) {
+        if (event.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(event.packet);
+        if (event.type == ENET_EVENT_TYPE_DISCONNECT) peers_.erase(IdOf(event.peer));
+      }
+    }
+    for (auto& [id, peer] : peers_) enet_peer_reset(peer);
+    peers_.clear();
+  }
+
+ private:
+  static int IdOf(const ENetPeer* peer) { return static_cast<int>(reinterpret_cast<std::intptr_t>(peer->data)); }
+
+  std::optional<TransportEvent> Take(ENetEvent& event) {
+    switch (event.type) {
+      case ENET_EVENT_TYPE_CONNECT: {
+        if (!isHost_ || peers_.size() >= MostGuests || closed_) {
+          enet_peer_reset(event.peer);
+          return std::nullopt;
+        }
+        const int id = nextId_++;
+        event.peer->data = reinterpret_cast<void*>(static_cast<std::intptr_t>(id));
+        peers_[id] = event.peer;
+        return TransportEvent{TransportEvent::Kind::Joined, id, {}};
+      }
+      case ENET_EVENT_TYPE_RECEIVE: {
+        TransportEvent taken{TransportEvent::Kind::Message, IdOf(event.peer),
+                             {event.packet->data, event.packet->data + event.packet->dataLength}};
+        enet_packet_destroy(event.packet);
+        if (!peers_.contains(taken.peer)) return std::nullopt;
+        return taken;
+      }
+      case ENET_EVENT_TYPE_DISCONNECT: {
+        const int id = IdOf(event.peer);
+        if (peers_.erase(id) == 0) return std::nullopt;
+        return TransportEvent{TransportEvent::Kind::Lost, id, {}};
+      }
+      case ENET_EVENT_TYPE_NONE: break;
+    }
+    return std::nullopt;
+  }
+
+  ENetHost* host_;
+  bool isHost_;
+  bool closed_ = false;
+  int nextId_ = 1;
+  std::map<int, ENetPeer*> peers_;
+};
+
+}  // namespace
+
+EnetStart ListenEnet(std::uint16_t port) {
+  if (!EnetReady()) return {nullptr, "the network library did not start"};
+  ENetAddress address{};
+  address.host = ENET_HOST_ANY;
+  address.port = port;
+  // Room for a third caller, who is told the game is full.
+  ENetHost* host = enet_host_create(&address, MostGuests + 1, 2, 0, 0);
+  if (!host) return {nullptr, "cannot listen on port " + std::to_string(port) + " (is another game using it?)"};
+  return {std::make_unique<Enet>(host, true), ""};
+}
+
+EnetStart ConnectEnet(const std::string& hostName, std::uint16_t port, unsigned timeoutMs) {
+  if (!EnetReady()) return {nullptr, "the network library did not start"};
+  ENetAddress address{};
+  if (enet_address_set_host(&address, hostName.c_str()) != 0) return {nullptr, "no such host: " + hostName};
+  address.port = port;
+  ENetHost* host = enet_host_create(nullptr, 1, 2, 0, 0);
+  if (!host) return {nullptr, "cannot open a network socket"};
+  auto transport = std::make_unique<Enet>(host, false);
+  ENetPeer* server = enet_host_connect(host, &address, 2, 0);
+  if (!server) return {nullptr, "cannot connect to " + hostName};
+  ENetEvent event;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (std::chrono::steady_clock::now() < until) {
+    if (enet_host_service(host, &event, 50) > 0 && event.type == ENET_EVENT_TYPE_CONNECT) {
+      transport->SetServer(server);
+      return {std::move(transport), ""};
+    }
+  }
+  enet_peer_reset(server);
+  return {nullptr, "no answer from " + hostName + ":" + std::to_string(port)};
+}
+
+}  // namespace net

@@ -1,0 +1,371 @@
+#include "platform/net/lockstep.h"
+
+#include <algorithm>
+
+namespace net {
+
+namespace {
+
+std::size_t Index(int seat) { return static_cast<std::size_t>(seat); }
+
+// The bytes a seat's records hold at one time of the clock, from record `from` back.
+std::size_t BytesAt(const std::vector<KeyRecord>& records, std::uint32_t time) {
+  std::size_t n = 0;
+  for (auto it = records.rbegin(); it != records.rend() && it->time == time; ++it) n += it->bytes.size();
+  return n;
+}
+
+}  // namespace
+
+Lockstep::Lockstep(Transport& transport, int seat, int seats, std::array<int, MaxSeats> peers)
+    : transport_(transport), seat_(seat), seats_(std::clamp(seats, 1, MaxSeats)) {
+  if (IsHost()) {
+    for (int s = 1; s < seats_; ++s) peers_[peers[Index(s)]].seat = s;
+  } else {
+    peers_[0].seat = 0;
+  }
+  // Seats beyond the game's never send a key.
+  for (int s = seats_; s < MaxSeats; ++s) seatsState_[Index(s)].horizon = Never;
+}
+
+Lockstep::PeerState* Lockstep::PeerOf(int peer) {
+  const auto it = peers_.find(peer);
+  return it == peers_.end() || !it->second.live ? nullptr : &it->second;
+}
+
+bool Lockstep::Routes(const PeerState& p, int seat) const {
+  if (!IsHost()) return seat == seat_;
+  return seat < seats_ && seat != p.seat;
+}
+
+void Lockstep::Type(std::uint32_t time, std::string_view bytes) {
+  SeatState& own = seatsState_[Index(seat_)];
+  if (left_ || bytes.empty()) return;
+  time = std::max(time, own.horizon);
+  if (!own.records.empty()) time = std::max(time, own.records.back().time);
+  const std::size_t room = MaxBytesPerAdmission - std::min(MaxBytesPerAdmission, BytesAt(own.records, time));
+  bytes = bytes.substr(0, std::min(room, MaxRecordBytes));
+  if (bytes.empty()) return;
+  own.records.push_back({time, std::string(bytes)});
+}
+
+void Lockstep::SetOwnHorizon(std::uint32_t horizon) {
+  SeatState& own = seatsState_[Index(seat_)];
+  if (!left_) own.horizon = std::max(own.horizon, horizon);
+}
+
+std::uint32_t Lockstep::Horizon() const {
+  std::uint32_t h = Never;
+  for (int s = 0; s < seats_; ++s) {
+    const SeatState& st = seatsState_[Index(s)];
+    const bool allIn = st.finalCount && st.records.size() >= *st.finalCount;
+    // A seat that left sends no more keys once its last records are in.
+    if (st.gone && allIn) continue;
+    h = std::min(h, st.horizon);
+  }
+  return h;
+}
+
+int Lockstep::SeatWaitedFor(std::uint32_t t) const {
+  // Of the seats not yet in, the one furthest behind: the others may only be
+  // waiting for it themselves.
+  int waited = -1;
+  for (int s = 0; s < seats_; ++s) {
+    const SeatState& st = seatsState_[Index(s)];
+    const bool allIn = st.finalCount && st.records.size() >= *st.finalCount;
+    if (st.gone && allIn) continue;
+    if (st.horizon <= t && (waited < 0 || st.horizon < seatsState_[Index(waited)].horizon)) waited = s;
+  }
+  return waited;
+}
+
+std::optional<std::uint32_t> Lockstep::NextKeyTime() const {
+  std::optional<std::uint32_t> next;
+  for (int s = 0; s < seats_; ++s) {
+    const SeatState& st = seatsState_[Index(s)];
+    if (st.admitted < st.records.size()) {
+      const std::uint32_t t = st.records[st.admitted].time;
+      if (!next || t < *next) next = t;
+    }
+  }
+  return next;
+}
+
+std::string Lockstep::Admit(std::uint32_t t) {
+  std::string bytes;
+  for (int s = 0; s < seats_; ++s) {
+    SeatState& st = seatsState_[Index(s)];
+    while (st.admitted < st.records.size() && st.records[st.admitted].time <= t) bytes += st.records[st.admitted++].bytes;
+  }
+  return bytes;
+}
+
+std::optional<std::uint32_t> Lockstep::RoundTrip(int seat) const {
+  for (const auto& [peer, p] : peers_)
+    if (p.seat == seat || (!IsHost() && seat == seat_)) return p.roundTrip;
+  return std::nullopt;
+}
+
+void Lockstep::Send(int peer, const Message& m, Transport::Delivery d) {
+  const std::vector<std::uint8_t> bytes = Encode(m);
+  bytesSent_ += bytes.size();
+  transport_.Send(peer, bytes, d);
+}
+
+void Lockstep::End(std::string message) {
+  if (!ended_) ended_ = NetEnd{std::move(message)};
+}
+
+void Lockstep::Pump(std::uint64_t now, unsigned waitMs) {
+  now_ = now;
+  unsigned wait = waitMs;
+  // Everything waiting is taken; the first look may wait for it.
+  while (auto event = transport_.Receive(wait)) {
+    wait = 0;
+    if (event->kind == TransportEvent::Kind::Lost) Lose(event->peer);
+    else if (event->kind == TransportEvent::Kind::Message) Take(event->peer, event->bytes, now);
+  }
+  for (auto& [peer, p] : peers_) {
+    if (!p.live) continue;
+    if (p.lastHeard == 0) p.lastHeard = now;  // silence counts from the start
+    if (now - p.lastHeard > SilenceLimit) Lose(peer);
+  }
+  if (!left_) SendDue(now);
+}
+
+void Lockstep::Lose(int peer) {
+  PeerState* p = PeerOf(peer);
+  if (!p) return;
+  p->live = false;
+  if (IsHost()) {
+    Drop(p->seat, net::Leave::Why::Dropped);
+  } else if (!seatsState_[0].hostGone) {
+    End("the link to the host was lost");
+  }
+}
+
+void Lockstep::Drop(int seat, net::Leave::Why why) {
+  SeatState& st = seatsState_[Index(seat)];
+  if (st.gone) return;
+  st.gone = true;
+  st.finalCount = static_cast<std::uint32_t>(st.records.size());
+  const net::Leave leave{static_cast<std::uint8_t>(seat), *st.finalCount, st.horizon, why};
+  // Everyone else learns where its keys end; the one dropped learns it too,
+  // should it still hear.
+  for (auto& [peer, p] : peers_)
+    if (p.live) Send(peer, leave, Transport::Delivery::Reliable);
+  for (auto& [peer, p] : peers_)
+    if (p.seat == seat && p.live) {
+      p.live = false;
+      transport_.Disconnect(peer);
+    }
+}
+
+void Lockstep::Take(int peer, const std::vector<std::uint8_t>& bytes, std::uint64_t now) {
+  PeerState* p = PeerOf(peer);
+  if (!p) {
+    ++refused_;
+    return;
+  }
+  p->lastHeard = now;
+  ReadResult read = ReadMessage(bytes);
+  if (!read.message) {
+    ++refused_;
+    return;
+  }
+  Message& m = *read.message;
+  if (auto* keys = std::get_if<KeyStream>(&m)) TakeKeys(peer, *keys);
+  else if (auto* ack = std::get_if<Ack>(&m)) {
+    if (ack->seat < seats_ && Routes(*p, ack->seat)) {
+      const auto have = static_cast<std::uint32_t>(seatsState_[Index(ack->seat)].records.size());
+      p->acked[Index(ack->seat)] = std::max(p->acked[Index(ack->seat)], std::min(ack->next, have));
+    } else {
+      ++refused_;
+    }
+  } else if (auto* hash = std::get_if<Hash>(&m)) {
+    if (hash->seat == p->seat) TakeHash(*hash);
+    else ++refused_;
+  } else if (auto* leave = std::get_if<net::Leave>(&m)) {
+    TakeLeave(peer, *leave);
+  } else if (auto* ping = std::get_if<Ping>(&m)) {
+    Send(peer, Pong{ping->stamp}, Transport::Delivery::Unreliable);
+  } else if (auto* pong = std::get_if<Pong>(&m)) {
+    const auto sent = static_cast<std::uint32_t>(now) - pong->stamp;
+    if (sent < SilenceLimit) p->roundTrip = sent;
+  } else {
+    ++refused_;  // the lobby's messages have no place in a game
+  }
+}
+
+void Lockstep::TakeKeys(int peer, const KeyStream& m) {
+  PeerState& p = *PeerOf(peer);
+  // A guest speaks for its own seat only; the host for any but ours.
+  const bool allowed = m.seat < seats_ && m.seat != seat_ && (!IsHost() || m.seat == p.seat);
+  SeatState& st = seatsState_[Index(m.seat)];
+  if (!allowed || m.first > st.records.size()) {
+    ++refused_;
+    if (allowed) p.ackDue[Index(m.seat)] = true;  // a gap: say again what we hold
+    return;
+  }
+  const std::size_t have = st.records.size() - m.first;
+  std::vector<KeyRecord> fresh;
+  std::uint32_t last = st.records.empty() ? 0 : st.records.back().time;
+  std::size_t atLast = BytesAt(st.records, last);
+  for (std::size_t i = have; i < m.records.size(); ++i) {
+    const KeyRecord& r = m.records[i];
+    // KeyStream before a horizon already given, or more bytes at one time than a
+    // seat can type, are no game's.
+    if (r.time < st.horizon || r.time < last) {
+      ++refused_;
+      return;
+    }
+    atLast = r.time == last ? atLast + r.bytes.size() : r.bytes.size();
+    last = r.time;
+    if (atLast > MaxBytesPerAdmission) {
+      ++refused_;
+      return;
+    }
+    fresh.push_back(r);
+  }
+  if (st.finalCount && st.records.size() + fresh.size() > *st.finalCount)
+    fresh.resize(*st.finalCount - std::min<std::size_t>(*st.finalCount, st.records.size()));
+  st.records.insert(st.records.end(), fresh.begin(), fresh.end());
+  if (!st.gone || !st.finalCount) st.horizon = std::max(st.horizon, m.horizon);
+  p.ackDue[Index(m.seat)] = !fresh.empty() || have > 0 || p.ackDue[Index(m.seat)];
+}
+
+void Lockstep::TakeLeave(int peer, const net::Leave& m) {
+  PeerState& p = *PeerOf(peer);
+  if (m.why == net::Leave::Why::Disagreed && (m.seat == p.seat || !IsHost())) {
+    if (IsHost()) Drop(0, net::Leave::Why::Disagreed);
+    End("the machines disagree about the game");
+    return;
+  }
+  if (IsHost()) {
+    if (m.seat != p.seat) {
+      ++refused_;
+      return;
+    }
+    SeatState& st = seatsState_[Index(m.seat)];
+    st.horizon = std::max(st.horizon, m.horizon);
+    Drop(m.seat, m.why);
+    return;
+  }
+  if (m.seat >= seats_) {
+    ++refused_;
+    return;
+  }
+  if (m.seat == seat_) {
+    End("the host dropped this machine from the game");
+    return;
+  }
+  SeatState& st = seatsState_[Index(m.seat)];
+  st.finalCount = m.records;
+  st.horizon = std::max(st.horizon, m.horizon);
+  if (m.seat == 0) st.hostGone = true;
+  else st.gone = true;
+}
+
+void Lockstep::Waiting(std::uint32_t t) {
+  const SeatState& host = seatsState_[0];
+  const bool allIn = host.finalCount && host.records.size() >= *host.finalCount;
+  if (!IsHost() && host.hostGone && allIn && SeatWaitedFor(t) == 0) End("the host left the game");
+}
+
+void Lockstep::NoteHash(std::uint32_t time, std::uint64_t hash) {
+  ownHashes_[time] = hash;
+  const Hash m{static_cast<std::uint8_t>(seat_), time, hash};
+  for (auto& [peer, p] : peers_)
+    if (p.live) Send(peer, m, Transport::Delivery::Reliable);
+  CheckHashes();
+}
+
+void Lockstep::TakeHash(const Hash& m) {
+  theirHashes_[{m.time, m.seat}] = m.hash;
+  CheckHashes();
+}
+
+void Lockstep::CheckHashes() {
+  for (auto it = theirHashes_.begin(); it != theirHashes_.end();) {
+    const auto own = ownHashes_.find(it->first.first);
+    if (own == ownHashes_.end()) {
+      ++it;
+      continue;
+    }
+    if (own->second != it->second) {
+      for (auto& [peer, p] : peers_)
+        if (p.live)
+          Send(peer, net::Leave{static_cast<std::uint8_t>(seat_), 0, 0, net::Leave::Why::Disagreed}, Transport::Delivery::Reliable);
+      End("the machines disagree about the game at " + std::to_string(it->first.first) + " ms of its clock");
+      return;
+    }
+    it = theirHashes_.erase(it);
+  }
+  // Only the recent ones are kept: a peer that stays silent costs nothing.
+  while (ownHashes_.size() > 64) ownHashes_.erase(ownHashes_.begin());
+  while (theirHashes_.size() > 64) theirHashes_.erase(theirHashes_.begin());
+}
+
+void Lockstep::SendKeys(int peer, int seat, std::uint64_t now) {
+  PeerState& p = peers_[peer];
+  const SeatState& st = seatsState_[Index(seat)];
+  const std::size_t first = p.acked[Index(seat)];
+  // Only records before the seat's horizon go: the horizon says all before it are in.
+  std::size_t end = first;
+  while (end < st.records.size() && end - first < MaxRecords && st.records[end].time < st.horizon) ++end;
+  std::uint32_t horizon = st.horizon;
+  if (end < st.records.size()) {
+    horizon = std::min(horizon, st.records[end].time);
+    // A time's records go together, so the horizon stays after all that are sent.
+    while (end > first && st.records[end - 1].time >= horizon) --end;
+  }
+  KeyStream m{static_cast<std::uint8_t>(seat), static_cast<std::uint32_t>(first), horizon, {}};
+  m.records.assign(st.records.begin() + static_cast<std::ptrdiff_t>(first),
+                   st.records.begin() + static_cast<std::ptrdiff_t>(end));
+  Send(peer, m, Transport::Delivery::Unreliable);
+  p.sentHorizon[Index(seat)] = horizon;
+  p.lastSent = now;
+  p.lastKeys[Index(seat)] = now;
+}
+
+void Lockstep::SendDue(std::uint64_t now) {
+  for (auto& [peer, p] : peers_) {
+    if (!p.live) continue;
+    for (int s = 0; s < seats_; ++s) {
+      const SeatState& st = seatsState_[Index(s)];
+      const bool unacked = p.acked[Index(s)] < st.records.size();
+      // A seat gone still has its last records relayed until they are in.
+      if (!Routes(p, s) || (st.gone && !unacked)) continue;
+      const bool moved = p.sentHorizon[Index(s)] != st.horizon;
+      const std::uint64_t since = now - p.lastKeys[Index(s)];
+      if (((unacked || moved) && since >= ResendPeriod) || since >= KeepAlivePeriod) SendKeys(peer, s, now);
+    }
+    for (int s = 0; s < MaxSeats; ++s) {
+      if (!p.ackDue[Index(s)]) continue;
+      p.ackDue[Index(s)] = false;
+      Send(peer, Ack{static_cast<std::uint8_t>(s), static_cast<std::uint32_t>(seatsState_[Index(s)].records.size())},
+           Transport::Delivery::Unreliable);
+    }
+    if (now - p.lastPing >= 1000) {
+      p.lastPing = now;
+      Send(peer, Ping{static_cast<std::uint32_t>(now)}, Transport::Delivery::Unreliable);
+    }
+  }
+}
+
+void Lockstep::LeaveGame() {
+  if (left_) return;
+  const SeatState& own = seatsState_[Index(seat_)];
+  const net::Leave m{static_cast<std::uint8_t>(seat_), static_cast<std::uint32_t>(own.records.size()), own.horizon,
+                     net::Leave::Why::Left};
+  // The last records go once more with the goodbye.
+  for (auto& [peer, p] : peers_)
+    if (p.live) {
+      SendKeys(peer, seat_, now_);
+      Send(peer, m, Transport::Delivery::Reliable);
+    }
+  left_ = true;
+  transport_.Close();
+}
+
+}  // namespace net

@@ -1,0 +1,137 @@
+// The lockstep of a net game once it has started: every seat's key records
+// and horizons, sent and resent until acknowledged, relayed by the host
+// between its guests; what may be admitted at a time of the game clock;
+// dropped seats, the host leaving, the state hashes compared.
+//
+// The clock may move to time t only when t < Horizon(): then every seat's
+// keys admitted at or before t are in, and Admit(t) gives them, in seat
+// order, the same on every machine.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/net/net_messages.h"
+#include "platform/net/transport.h"
+
+namespace net {
+
+// Ten seconds of silence drop a seat (on the host) or lose the host (on a guest).
+inline constexpr std::uint64_t SilenceLimit = 10000;
+// Unacknowledged keys are sent again this often, and a horizon at least this
+// often while it moves.
+inline constexpr std::uint64_t ResendPeriod = 10;
+// A quiet link still says it is there this often.
+inline constexpr std::uint64_t KeepAlivePeriod = 250;
+
+// Why a net game ended before the program did.
+struct NetEnd {
+  std::string message;  // for the player, one line
+};
+
+class Lockstep {
+ public:
+  // seat: this machine's; peers: on the host, the transport's peer number of
+  // each guest seat (1 and 2; seat 0 unused); on a guest ignored (the host is 0).
+  Lockstep(Transport& transport, int seat, int seats, std::array<int, MaxSeats> peers = {});
+
+  int Seat() const { return seat_; }
+  int Seats() const { return seats_; }
+  bool IsHost() const { return seat_ == 0; }
+
+  // This machine's keys, admitted at `time`; a time before the horizon
+  // already given is moved up to it. Past a few bytes at one time the rest
+  // is lost, as on a full keyboard buffer.
+  void Type(std::uint32_t time, std::string_view bytes);
+  // No key of this machine will be admitted before `horizon`.
+  void SetOwnHorizon(std::uint32_t horizon);
+  std::uint32_t OwnHorizon() const { return seatsState_[seat_].horizon; }
+
+  // Every seat's keys before this time are in.
+  std::uint32_t Horizon() const;
+  // The seat whose keys are waited for at time t; -1 when none is.
+  int SeatWaitedFor(std::uint32_t t) const;
+  // The earliest time of a key not yet admitted; nothing when none is in.
+  std::optional<std::uint32_t> NextKeyTime() const;
+  // The bytes admitted at clock time t (t < Horizon()): every record not yet
+  // admitted of a time at or before t, seat by seat.
+  std::string Admit(std::uint32_t t);
+
+  // Takes in what has come and sends what is due; `now` is real
+  // milliseconds. `waitMs`: how long to wait for traffic at most.
+  void Pump(std::uint64_t now, unsigned waitMs = 0);
+
+  // This machine's state hash at time t: sent, and compared with the others'.
+  void NoteHash(std::uint32_t time, std::uint64_t hash);
+
+  // The game has ended for this machine (host gone, link lost, disagreement).
+  const std::optional<NetEnd>& Ended() const { return ended_; }
+  // Seats dropped or gone, for the title.
+  bool Dropped(int seat) const { return seatsState_[static_cast<std::size_t>(seat)].gone; }
+  // The last round trip measured to the host (guest) or a guest (host), ms.
+  std::optional<std::uint32_t> RoundTrip(int seat) const;
+
+  // The game waits at time t: a guest whose host has left, with every key
+  // the host sent admitted, ends there.
+  void Waiting(std::uint32_t t);
+
+  // Says goodbye: the peers learn this seat left after its records.
+  void LeaveGame();
+
+  // Messages refused (damaged, unknown, out of order, from the wrong seat).
+  std::uint64_t Refused() const { return refused_; }
+  std::uint64_t BytesSent() const { return bytesSent_; }
+
+ private:
+  struct SeatState {
+    std::vector<KeyRecord> records;
+    std::size_t admitted = 0;       // records given to the game
+    std::uint32_t horizon = 0;
+    std::optional<std::uint32_t> finalCount;  // the seat left after this many records
+    bool gone = false;              // left or dropped: its horizon is Never once its records are in
+    bool hostGone = false;          // the host left: no keys come after its horizon
+  };
+  struct PeerState {
+    int seat = -1;                                // the seat at the other end
+    std::array<std::uint32_t, MaxSeats> acked{};  // their receipt of each seat's records
+    std::array<std::uint32_t, MaxSeats> sentHorizon{};
+    std::array<std::uint64_t, MaxSeats> lastKeys{};
+    std::array<bool, MaxSeats> ackDue{};          // an ack of a seat's records owed to them
+    std::uint64_t lastSent = 0, lastHeard = 0;
+    std::uint64_t lastPing = 0;
+    std::optional<std::uint32_t> roundTrip;
+    bool live = true;
+  };
+
+  void Take(int peer, const std::vector<std::uint8_t>& bytes, std::uint64_t now);
+  void TakeKeys(int peer, const KeyStream& m);
+  void TakeLeave(int peer, const net::Leave& m);
+  void TakeHash(const Hash& m);
+  void Drop(int seat, net::Leave::Why why);
+  void Lose(int peer);
+  void SendDue(std::uint64_t now);
+  void SendKeys(int peer, int seat, std::uint64_t now);
+  void Send(int peer, const Message& m, Transport::Delivery d);
+  void End(std::string message);
+  PeerState* PeerOf(int peer);
+  bool Routes(const PeerState& p, int seat) const;  // seat's records go to this peer
+  void CheckHashes();
+
+  Transport& transport_;
+  int seat_ = 0, seats_ = 2;
+  std::array<SeatState, MaxSeats> seatsState_{};
+  std::map<int, PeerState> peers_;  // by the transport's number
+  std::map<std::uint32_t, std::uint64_t> ownHashes_;
+  std::map<std::pair<std::uint32_t, int>, std::uint64_t> theirHashes_;
+  std::optional<NetEnd> ended_;
+  std::uint64_t now_ = 0;
+  std::uint64_t refused_ = 0, bytesSent_ = 0;
+  bool left_ = false;
+};
+
+}  // namespace net

@@ -1,0 +1,450 @@
+#include "platform/net/net_game.h"
+
+#include <ifaddrs.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <optional>
+#include <random>
+#include <vector>
+
+#include "platform/machine/backend.h"
+#include "platform/machine/graphics.h"
+#include "platform/machine/key_admission.h"
+#include "platform/machine/machine.h"
+#include "platform/machine/online.h"
+#include "platform/machine/png_shot.h"
+#include "platform/machine/program_exit.h"
+#include "platform/machine/step_grid.h"
+#include "platform/machine/text_file.h"
+#include "platform/net/enet_transport.h"
+#include "platform/net/lockstep.h"
+
+namespace net {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+KeyTranslation translation = nullptr;
+
+std::uint64_t Fnv(std::uint64_t h, const std::uint8_t* bytes, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) h = (h ^ bytes[i]) * 0x100000001b3ULL;
+  return h;
+}
+
+// What the pictures are made of: the screen, its palette, where the random
+// numbers stand and the keys waiting.
+std::uint64_t MachineHash() {
+  Machine& m = TheMachine();
+  std::uint64_t h = 0xcbf29ce484222325ULL;
+  h = Fnv(h, m.graphics.pixels.data(), m.graphics.pixels.size());
+  for (const Rgb6& c : m.graphics.palette) {
+    const std::array<std::uint8_t, 3> rgb{c.red, c.green, c.blue};
+    h = Fnv(h, rgb.data(), rgb.size());
+  }
+  Pcg32 random = m.random;
+  const std::array<std::uint32_t, 2> next{random.Next(), random.Next()};
+  h = Fnv(h, reinterpret_cast<const std::uint8_t*>(next.data()), sizeof next);
+  KeyBuffer keys = m.keys;
+  while (!keys.Empty()) {
+    const std::uint8_t b = keys.Pop();
+    h = Fnv(h, &b, 1);
+  }
+  return h;
+}
+
+std::string SeatName(int seat) {
+  return seat == 0 ? std::string("the host") : "guest " + std::to_string(seat);
+}
+
+void Say(const std::string& line) { std::fprintf(stderr, "kiemurakilpa: %s\n", line.c_str()); }
+
+// The machine of a net game. Its game clock moves as the game waits, paced
+// to real time, but never past the time for which every seat's keys are in.
+// This machine's keys (its script) are typed at their own time and admitted
+// the input delay later, on every machine at once.
+class NetMachine final : public Backend {
+ public:
+  NetMachine(std::unique_ptr<Transport> transport, int seat, int seats, std::array<int, MaxSeats> peers,
+             std::uint32_t delay, std::uint64_t seed, KeyScript script, bool headless)
+      : transport_(std::move(transport)),
+        lock_(*transport_, seat, seats, peers),
+        delay_(delay),
+        seed_(seed),
+        events_(script.events.begin(), script.events.end()),
+        endTime_(script.endTime),
+        headless_(headless),
+        start_(Clock::now()) {
+    running = this;
+    SetOnlineGame(true);
+  }
+  ~NetMachine() override {
+    if (running == this) running = nullptr;
+    SetOnlineGame(false);
+  }
+
+  static inline NetMachine* running = nullptr;
+
+  bool KeyPressed() override {
+    Look(clock_);
+    EndIfScriptDone();
+    return !Keys().Empty();
+  }
+
+  std::uint8_t ReadKey() override {
+    if (Keys().Empty()) {
+      const std::uint64_t began = RealMs();
+      const std::uint64_t base = clock_;
+      for (;;) {
+        const std::uint64_t own = base + (RealMs() - began);
+        Look(own);
+        const auto next = lock_.NextKeyTime();
+        if (next && *next < lock_.Horizon() && own >= *next) {
+          MoveClockTo(std::max<std::uint64_t>(clock_, *next));
+          if (!Keys().Empty()) break;
+          continue;
+        }
+        if (headless_ && ScriptDone() && own >= endTime_ && !next) {
+          TakeShotsDue(std::max<std::uint64_t>(clock_, endTime_));
+          throw ScriptEnded{};
+        }
+        if (next && own >= *next) Stalled(*next);
+        // A guest whose host has left goes no further than the host's keys.
+        lock_.Waiting(static_cast<std::uint32_t>(std::min<std::uint64_t>(own, Never - 1)));
+        if (const auto& end = lock_.Ended()) throw NetGameEnded{end->message};
+        lock_.Pump(RealMs(), 5);
+      }
+    }
+    grid_.Leave();
+    return Keys().Pop();
+  }
+
+  void Delay(unsigned milliseconds) override {
+    const std::uint64_t step = milliseconds == 0 ? 1 : milliseconds;
+    const std::uint64_t target = clock_ + step;
+    const std::uint64_t deadline = grid_.Next(RealMs(), step);
+    std::optional<std::uint64_t> blocked;  // since when the keys of some seat are waited for
+    for (;;) {
+      const std::uint64_t now = RealMs();
+      // This machine's own time reaches the target at the deadline.
+      const std::uint64_t own = target - std::min(step, deadline > now ? deadline - now : 0);
+      Look(own);
+      if (now >= deadline && target < lock_.Horizon()) break;
+      if (now >= deadline) {
+        if (!blocked) blocked = now;
+        Stalled(target);
+      }
+      lock_.Pump(RealMs(), static_cast<unsigned>(std::clamp<std::uint64_t>(deadline > now ? deadline - now : 5, 1, 5)));
+    }
+    if (blocked) stalledMs_ += RealMs() - *blocked;
+    stepsMs_ += step;
+    MoveClockTo(target);
+    EndIfScriptDone();
+  }
+
+  std::uint32_t Clock() const override { return static_cast<std::uint32_t>(clock_); }
+  std::uint64_t SeedBase() const override { return seed_; }
+  bool HeadlessRun() const override { return headless_; }
+
+  void LeaveGame() {
+    if (lock_.Ended() == std::nullopt && !left_) {
+      // The figures of the game for whoever measures it.
+      const std::uint64_t real = RealMs();
+      Say("net game: input delay " + std::to_string(delay_) + " ms; stalled " + std::to_string(stalledMs_) + " ms in " +
+          std::to_string(stepsMs_) + " ms of timed waits; sent " + std::to_string(lock_.BytesSent()) + " bytes in " +
+          std::to_string(real) + " ms");
+    }
+    left_ = true;
+    lock_.LeaveGame();
+  }
+  int Seat() const { return lock_.Seat(); }
+  int Seats() const { return lock_.Seats(); }
+
+ private:
+  std::uint64_t RealMs() const {
+    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start_).count()) + 1;
+  }
+
+  bool ScriptDone() const { return next_ >= events_.size(); }
+
+  // Types what this machine's keyboard gave by its own time, says how far
+  // its keys are in, and takes what came from the others.
+  void Look(std::uint64_t own) {
+    for (; next_ < events_.size() && events_[next_].time <= own; ++next_) {
+      const ScriptEvent& e = events_[next_];
+      if (e.kind != ScriptEvent::Kind::Keys) {
+        shots_.push_back(e);
+        continue;
+      }
+      const std::string bytes = translation ? translation(e.bytes, lock_.Seat(), lock_.Seats()) : e.bytes;
+      // A key of many bytes goes in records of a few, all at its time.
+      for (std::size_t at = 0; at < bytes.size(); at += MaxRecordBytes)
+        lock_.Type(static_cast<std::uint32_t>(e.time + delay_), std::string_view(bytes).substr(at, MaxRecordBytes));
+    }
+    lock_.SetOwnHorizon(static_cast<std::uint32_t>(std::min<std::uint64_t>(own + delay_, Never - 1)));
+    lock_.Pump(RealMs());
+    if (const auto& end = lock_.Ended()) throw NetGameEnded{end->message};
+    ReportDrops();
+  }
+
+  void Stalled(std::uint64_t at) {
+    lock_.Waiting(static_cast<std::uint32_t>(at));
+    if (const auto& end = lock_.Ended()) throw NetGameEnded{end->message};
+    const std::uint64_t now = RealMs();
+    if (!stalledSince_) stalledSince_ = now;
+    const int seat = lock_.SeatWaitedFor(static_cast<std::uint32_t>(at));
+    if (now - *stalledSince_ > 1000 && seat >= 0 && seat != reportedStall_) {
+      reportedStall_ = seat;
+      Say("waiting for " + SeatName(seat));
+    }
+  }
+
+  void ReportDrops() {
+    for (int s = 0; s < lock_.Seats(); ++s)
+      if (lock_.Dropped(s) && !droppedSaid_[static_cast<std::size_t>(s)]) {
+        droppedSaid_[static_cast<std::size_t>(s)] = true;
+        Say(SeatName(s) + " was dropped from the game");
+      }
+  }
+
+  // The game clock moves to t: the keys of every seat admitted by then enter
+  // the buffer, shots due are taken, and each second's hash is compared.
+  void MoveClockTo(std::uint64_t t) {
+    clock_ = t;
+    reportedStall_ = -1;
+    stalledSince_.reset();
+    // Every seat's keys of this time reach the game as the one record of it.
+    AdmitKeys({t, lock_.Admit(static_cast<std::uint32_t>(t))});
+    while (nextHash_ <= clock_) {
+      lock_.NoteHash(static_cast<std::uint32_t>(nextHash_), MachineHash());
+      nextHash_ += 1000;
+    }
+    TakeShotsDue(clock_);
+  }
+
+  // The script's shots of times up to t.
+  void TakeShotsDue(std::uint64_t t) {
+    for (auto it = shots_.begin(); it != shots_.end();) {
+      if (it->time > t) {
+        ++it;
+        continue;
+      }
+      if (!WritePngShot(it->file, ScreenPixels(), ScreenPalette()))
+        Say("cannot write the shot " + EscapedBytes(it->file));
+      if (RunRecording* recorder = TheMachine().recorder.get()) recorder->Shot(it->time, it->file);
+      it = shots_.erase(it);
+    }
+  }
+
+  void EndIfScriptDone() const {
+    if (headless_ && Keys().Empty() && ScriptDone() && clock_ >= endTime_ && !lock_.NextKeyTime()) throw ScriptEnded{};
+  }
+
+  std::unique_ptr<Transport> transport_;
+  Lockstep lock_;
+  std::uint32_t delay_;
+  std::uint64_t seed_;
+  std::vector<ScriptEvent> events_;
+  std::size_t next_ = 0;
+  std::vector<ScriptEvent> shots_;
+  std::uint32_t endTime_;
+  bool headless_;
+  Clock::time_point start_;
+  std::uint64_t clock_ = 0;
+  std::uint64_t nextHash_ = 1000;
+  StepGrid<std::uint64_t> grid_;
+  std::optional<std::uint64_t> stalledSince_;
+  int reportedStall_ = -1;
+  std::array<bool, MaxSeats> droppedSaid_{};
+  std::uint64_t stalledMs_ = 0, stepsMs_ = 0;  // past the waits' deadlines, and the waits' own length
+  bool left_ = false;
+};
+
+// The game's own files that every machine must hold alike.
+bool SharedGameFile(std::string name) {
+  std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+  if (name == "setup.cfg" || name == "save.cfg" || name == "pisteet.dat") return true;
+  if (name.size() == 8 && name.starts_with("save.0") && name[6] == '0' && name[7] >= '1' && name[7] <= '5') return true;
+  return name.starts_with("taso") && name.ends_with(".dat");
+}
+
+std::vector<EmbeddedFile> HostFiles() {
+  GameFileStore& store = TheMachine().files->Store();
+  std::vector<EmbeddedFile> files;
+  for (const FilePlace place : {FilePlace::Levels, FilePlace::Game}) {
+    for (const std::string& name : store.Names(place)) {
+      if (place == FilePlace::Game && !SharedGameFile(name)) continue;
+      const FileRead read = store.Read(place, name);
+      files.push_back({place, name, read.Ok() ? std::optional<std::string>(read.bytes) : std::nullopt});
+    }
+  }
+  return files;
+}
+
+// The addresses a host gives out: every IPv4 address of its interfaces.
+std::vector<std::string> OwnAddresses() {
+  std::vector<std::string> found;
+  ifaddrs* list = nullptr;
+  if (getifaddrs(&list) != 0) return found;
+  for (const ifaddrs* a = list; a; a = a->ifa_next) {
+    if (!a->ifa_addr || a->ifa_addr->sa_family != AF_INET) continue;
+    char text[NI_MAXHOST];
+    if (getnameinfo(a->ifa_addr, sizeof(sockaddr_in), text, sizeof text, nullptr, 0, NI_NUMERICHOST) == 0)
+      found.emplace_back(text);
+  }
+  freeifaddrs(list);
+  return found;
+}
+
+std::uint64_t Since(Clock::time_point from) {
+  return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - from).count());
+}
+
+struct Joiner {
+  int peer = 0;
+  bool hello = false;
+  std::vector<std::uint32_t> roundTrips;
+  std::uint64_t lastPing = 0;
+};
+
+constexpr std::size_t RoundTripSamples = 8;
+constexpr std::uint64_t LobbyLimit = 10 * 60 * 1000;
+
+NetStart Host(const NetSetup& setup, std::string_view version, KeyScript script) {
+  EnetStart listen = ListenEnet(setup.port);
+  if (!listen.transport) return {listen.error, NetEndStatus};
+  Transport& link = *listen.transport;
+  std::string addresses;
+  for (const std::string& a : OwnAddresses()) addresses += " " + a;
+  Say("hosting on UDP port " + std::to_string(setup.port) + "; this machine's addresses:" + addresses);
+  const auto began = Clock::now();
+  std::vector<Joiner> guests;
+  const auto ready = [&] {
+    return std::count_if(guests.begin(), guests.end(), [](const Joiner& j) {
+      return j.hello && j.roundTrips.size() >= RoundTripSamples;
+    });
+  };
+  while (ready() + 1 < setup.players) {
+    if (Since(began) > LobbyLimit) return {"no one joined in ten minutes", NetEndStatus};
+    const std::uint64_t now = Since(began) + 1;
+    for (Joiner& j : guests)
+      if (j.hello && j.roundTrips.size() < RoundTripSamples && now - j.lastPing >= 50) {
+        j.lastPing = now;
+        link.Send(j.peer, Encode(Ping{static_cast<std::uint32_t>(now)}), Transport::Delivery::Unreliable);
+      }
+    const auto event = link.Receive(20);
+    if (!event) continue;
+    const auto joiner = std::find_if(guests.begin(), guests.end(), [&](const Joiner& j) { return j.peer == event->peer; });
+    if (event->kind == TransportEvent::Kind::Joined) {
+      guests.push_back(Joiner{event->peer, false, {}, 0});
+    } else if (event->kind == TransportEvent::Kind::Lost) {
+      if (joiner != guests.end()) guests.erase(joiner);
+    } else if (joiner != guests.end()) {
+      const ReadResult read = ReadMessage(event->bytes);
+      if (!read.message) continue;
+      if (const auto* hello = std::get_if<Hello>(&*read.message)) {
+        if (hello->version != version) {
+          // Told at once, with both versions named.
+          link.Send(event->peer, Encode(Refused{"another version: the host has " + std::string(version) + ", the guest " + hello->version}),
+                    Transport::Delivery::Reliable);
+          link.Disconnect(event->peer);
+          guests.erase(joiner);
+          continue;
+        }
+        joiner->hello = true;
+        Say(SeatName(static_cast<int>(joiner - guests.begin()) + 1) + " joined");
+      } else if (const auto* pong = std::get_if<Pong>(&*read.message)) {
+        joiner->roundTrips.push_back(static_cast<std::uint32_t>(now) - pong->stamp);
+      }
+    }
+  }
+  // The ones in, in join order, are the seats.
+  std::erase_if(guests, [](const Joiner& j) { return !(j.hello && j.roundTrips.size() >= RoundTripSamples); });
+  const int seats = static_cast<int>(guests.size()) + 1;
+  // The input delay: the slowest way a key travels (guest to guest goes through
+  // the host) at the highest round trip measured, and a margin for the resends.
+  std::uint32_t oneWay = 0, sum = 0;
+  for (const Joiner& j : guests) {
+    const std::uint32_t highest = *std::max_element(j.roundTrips.begin(), j.roundTrips.end());
+    oneWay = std::max(oneWay, highest / 2);
+    sum += highest / 2;
+  }
+  // A horizon may wait a resend period at each end of a relay.
+  const std::uint32_t delay = std::clamp<std::uint32_t>(std::max(oneWay, sum) + 2 * ResendPeriod + 20, 20, 1000);
+  const std::uint64_t seed = setup.headless ? script.seed : std::random_device{}();
+  const std::string header = setup.header.write(seed, HostFiles());
+  std::array<int, MaxSeats> peers{};
+  for (std::size_t i = 0; i < guests.size(); ++i) {
+    peers[i + 1] = guests[i].peer;
+    link.Send(guests[i].peer,
+              Encode(Start{std::string(version), static_cast<std::uint8_t>(i + 1), static_cast<std::uint8_t>(seats), delay, header}),
+              Transport::Delivery::Reliable);
+  }
+  Say("the game starts; input delay " + std::to_string(delay) + " ms");
+  BuildMachine(std::make_unique<NetMachine>(std::move(listen.transport), 0, seats, peers, delay, seed, std::move(script),
+                                            setup.headless));
+  return {};
+}
+
+NetStart Join(const NetSetup& setup, std::string_view version, KeyScript script) {
+  EnetStart joined = ConnectEnet(setup.joinHost, setup.port, 5000);
+  if (!joined.transport) return {joined.error, NetEndStatus};
+  Transport& link = *joined.transport;
+  link.Send(0, Encode(Hello{std::string(version)}), Transport::Delivery::Reliable);
+  const auto began = Clock::now();
+  for (;;) {
+    if (Since(began) > LobbyLimit) return {"the host did not start the game in ten minutes", NetEndStatus};
+    const auto event = link.Receive(50);
+    if (!event) continue;
+    if (event->kind == TransportEvent::Kind::Lost) return {"the host closed the link", NetEndStatus};
+    if (event->kind != TransportEvent::Kind::Message) continue;
+    ReadResult read = ReadMessage(event->bytes);
+    if (!read.message) continue;
+    if (const auto* ping = std::get_if<Ping>(&*read.message)) {
+      link.Send(0, Encode(Pong{ping->stamp}), Transport::Delivery::Unreliable);
+    } else if (const auto* refused = std::get_if<Refused>(&*read.message)) {
+      return {"the host refused: " + refused->reason, NetEndStatus};
+    } else if (auto* start = std::get_if<Start>(&*read.message)) {
+      if (start->version != version)
+        return {"another version: the host has " + start->version + ", this guest " + std::string(version), NetEndStatus};
+      StartFiles header = setup.header.read(start->header);
+      if (!header.error.empty()) return {header.error, NetEndStatus};
+      // The host's files, in memory, as a watched replay's: nothing of them is written here.
+      MemoryGameFiles files;
+      for (EmbeddedFile& f : header.files) (f.place == FilePlace::Game ? files.game : files.levels)[f.name] = std::move(f.bytes);
+      KeepGameFilesInMemory(std::move(files));
+      Say("the game starts as " + SeatName(start->seat) + "; input delay " + std::to_string(start->delay) + " ms");
+      BuildMachine(std::make_unique<NetMachine>(std::move(joined.transport), start->seat, start->seats,
+                                                std::array<int, MaxSeats>{}, start->delay, header.seed,
+                                                std::move(script), setup.headless));
+      return {};
+    }
+  }
+}
+
+}  // namespace
+
+void SetKeyTranslation(KeyTranslation translate) { translation = translate; }
+
+NetStart StartNetGame(NetSetup setup, std::string_view version) {
+  KeyScript script = std::move(setup.script);
+  return setup.host ? Host(setup, version, std::move(script)) : Join(setup, version, std::move(script));
+}
+
+void StopNetGame() {
+  if (NetMachine::running) NetMachine::running->LeaveGame();
+}
+
+int NetSeat() { return NetMachine::running ? NetMachine::running->Seat() : -1; }
+int NetSeats() { return NetMachine::running ? NetMachine::running->Seats() : 0; }
+
+}  // namespace net

@@ -1,0 +1,56 @@
+// A net game from the command line: the host's lobby and start header, a
+// guest's joining, and the machine that runs the game in lockstep with the
+// others: its clock moves only as far as every seat's keys are in.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/machine/key_script.h"
+#include "platform/net/net_messages.h"
+
+namespace net {
+
+struct NetSetup {
+  bool host = false;
+  std::uint16_t port = 0;      // the host's, or the one joined
+  std::string joinHost;        // a guest's host
+  int players = 0;             // the host starts when this many are in (0: asks)
+  bool headless = false;
+  KeyScript script;            // a headless run's keyboard
+  HeaderFormat header;         // how the start header is written and read
+};
+
+// A net game ended under the game: the host left, the link was lost, or the
+// machines disagreed. Thrown through the game code; the program ends with
+// status 4.
+struct NetGameEnded {
+  std::string message;
+};
+inline constexpr int NetEndStatus = 4;
+
+// What a guest's typed keys become before they travel: its own steering
+// keys as its seat's in the host's settings. Set by the program; none: as typed.
+using KeyTranslation = std::string (*)(std::string_view typed, int seat, int seats);
+void SetKeyTranslation(KeyTranslation translate);
+
+struct NetStart {
+  std::string error;  // "" when the game runs
+  int status = 0;     // the exit status for the error
+};
+
+// Starts the net game's machine: on the host after its lobby, with the
+// host's files sent; on a guest once the host has started, in the host's
+// files held in memory. version: this program's, compared with the others'.
+NetStart StartNetGame(NetSetup setup, std::string_view version);
+
+// The net game's machine says goodbye to the others; nothing without one.
+void StopNetGame();
+
+// The seat a machine plays from and the number of seats, while a net game runs
+// (seat -1 when none).
+int NetSeat();
+int NetSeats();
+
+}  // namespace net

@@ -1,0 +1,124 @@
+// The messages of a net game as plain data, and their bytes on the wire.
+// Every machine runs the whole game; what travels is the start header (the
+// seed and the host's files, as a replay's header carries them), the key
+// bytes each seat types tagged with the game-clock time of their admission,
+// acknowledgements, a hash of the machine's state every second, and leaving.
+//
+// Everything read is untrusted: a message is taken only whole, of a known
+// kind, within its caps, and with nothing after it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "platform/machine/key_script.h"
+
+namespace net {
+
+// Seats: 0 the host, 1 and 2 the guests in join order.
+inline constexpr int MaxSeats = 3;
+// A horizon that never ends: the seat will send no more keys.
+inline constexpr std::uint32_t Never = 0xFFFFFFFF;
+// The most bytes one key record carries (one key is one or two bytes; a
+// record is what came in one moment), and the most a seat may have admitted
+// at one time of the clock.
+inline constexpr std::size_t MaxRecordBytes = 8;
+inline constexpr std::size_t MaxBytesPerAdmission = 16;
+// The most records one keys message carries (the not yet acknowledged).
+inline constexpr std::size_t MaxRecords = 64;
+// The start header's text: the bundled levels and a full game directory fit
+// many times over; each embedded file is held to the game's read cap.
+inline constexpr std::size_t MaxHeaderBytes = std::size_t{16} << 20;
+inline constexpr std::size_t MaxVersionBytes = 32;
+inline constexpr std::size_t MaxTextBytes = 200;
+// The largest message read at all.
+inline constexpr std::size_t MaxMessageBytes = MaxHeaderBytes + 256;
+
+// A guest asks to join.
+struct Hello {
+  std::string version;
+};
+// The host refuses a guest, with the reason in a line.
+struct Refused {
+  std::string reason;
+};
+// The host starts the game on a guest.
+struct Start {
+  std::string version;
+  std::uint8_t seat = 1;       // the guest's own seat
+  std::uint8_t seats = 2;      // how many play: the host and its guests
+  std::uint32_t delay = 0;     // the input delay, milliseconds of the game clock
+  std::string header;          // seed and files in a replay's lines, ending "end"
+};
+// Bytes typed on one machine, admitted at `time` on every machine.
+struct KeyRecord {
+  std::uint32_t time = 0;
+  std::string bytes;
+  friend bool operator==(const KeyRecord&, const KeyRecord&) = default;
+};
+// A seat's records from number `first` on, and its horizon: every key of
+// the seat admitted before `horizon` is in this message or an earlier one.
+struct KeyStream {
+  std::uint8_t seat = 0;
+  std::uint32_t first = 0;
+  std::uint32_t horizon = 0;
+  std::vector<KeyRecord> records;
+};
+// The receiver holds the seat's records up to, not including, `next`.
+struct Ack {
+  std::uint8_t seat = 0;
+  std::uint32_t next = 0;
+};
+// The hash of a seat's machine at the first admission at or after `time`.
+struct Hash {
+  std::uint8_t seat = 0;
+  std::uint32_t time = 0;
+  std::uint64_t hash = 0;
+};
+// A seat leaves (or the host drops it) after its first `records` records,
+// with every key before `horizon` in them.
+struct Leave {
+  enum class Why : std::uint8_t { Left = 1, Dropped = 2, Disagreed = 3 };
+  std::uint8_t seat = 0;
+  std::uint32_t records = 0;
+  std::uint32_t horizon = 0;
+  Why why = Why::Left;
+};
+// Round trips, in the lobby and during the game: a ping is answered by a
+// pong with the same stamp.
+struct Ping {
+  std::uint32_t stamp = 0;
+};
+struct Pong {
+  std::uint32_t stamp = 0;
+};
+
+using Message = std::variant<Hello, Refused, Start, KeyStream, Ack, Hash, Leave, Ping, Pong>;
+
+std::vector<std::uint8_t> Encode(const Message& message);
+
+struct ReadResult {
+  std::optional<Message> message;
+  std::string error;  // one printable line when refused
+};
+ReadResult ReadMessage(std::span<const std::uint8_t> bytes);
+
+// How a start header is written and read: the replay's own header, which
+// the program hands to the net game.
+struct StartFiles {
+  std::uint64_t seed = 0;
+  std::vector<EmbeddedFile> files;
+  std::string error;  // "" when taken
+};
+struct HeaderFormat {
+  std::string (*write)(std::uint64_t seed, const std::vector<EmbeddedFile>& files) = nullptr;
+  StartFiles (*read)(std::string_view text) = nullptr;
+};
+
+}  // namespace net

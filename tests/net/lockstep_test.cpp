@@ -1,0 +1,199 @@
+#include "platform/net/lockstep.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "net/fake_network.h"
+
+namespace {
+
+using net::Lockstep;
+
+// Three (or two) machines of one game on the fake network, each with a game
+// clock stepping 50 ms at a time, paced to the fake real time and never past
+// what every seat's keys allow, as the backends do.
+struct Game {
+  static constexpr std::uint32_t Step = 50, Delay = 60;
+
+  explicit Game(int seats, std::uint64_t oneWay = 40) : net(seats, oneWay) {
+    for (int s = 0; s < seats; ++s)
+      machines.push_back({std::make_unique<Lockstep>(net.At(s), s, seats, std::array<int, 3>{0, 1, 2}), 0, {}});
+  }
+
+  struct Machine {
+    std::unique_ptr<Lockstep> lock;
+    std::uint32_t clock = 0;
+    std::map<std::uint32_t, std::string> admitted;  // what each admission gave
+    std::uint64_t stalled = 0;                      // ms the clock could not move
+  };
+
+  // KeyStream typed on a machine at a real time.
+  void Type(int seat, std::uint64_t at, std::string bytes) { typing[at].push_back({seat, std::move(bytes)}); }
+
+  void Run(std::uint64_t ms) {
+    for (const std::uint64_t end = net.now + ms; net.now < end; ++net.now) {
+      for (std::size_t s = 0; s < machines.size(); ++s) {
+        Machine& m = machines[s];
+        if (net.dead[static_cast<int>(s)] || m.lock->Ended()) continue;
+        // The machine's own time runs with real time, up to its next admission.
+        const auto own = static_cast<std::uint32_t>(std::min<std::uint64_t>(net.now, m.clock + Step));
+        for (const auto& [seat, bytes] : typing[net.now])
+          if (seat == static_cast<int>(s)) m.lock->Type(own + Delay, bytes);
+        m.lock->SetOwnHorizon(own + Delay);
+        m.lock->Pump(net.now);
+        if (m.clock + Step <= net.now) {
+          if (m.clock + Step < m.lock->Horizon()) {
+            m.clock += Step;
+            if (std::string b = m.lock->Admit(m.clock); !b.empty()) m.admitted[m.clock] = b;
+          } else {
+            ++m.stalled;
+            m.lock->Waiting(m.clock + Step);
+          }
+        }
+      }
+    }
+  }
+
+  FakeNetwork net;
+  std::vector<Machine> machines;
+  std::map<std::uint64_t, std::vector<std::pair<int, std::string>>> typing;
+};
+
+// Every machine admits the same bytes at the same times, seat by seat, each
+// at the first admission at or after its time plus the delay.
+TEST(Lockstep, EveryMachineAdmitsTheSameKeysAtTheSameTimes) {
+  Game game(3);
+  game.Type(0, 1000, "a");
+  game.Type(1, 1000, "b");
+  game.Type(2, 1000, "c");
+  game.Type(2, 1301, std::string("\0H", 2));
+  game.Run(3000);
+  const std::map<std::uint32_t, std::string> expected{{1100, "abc"}, {1400, std::string("\0H", 2)}};
+  for (const auto& m : game.machines) {
+    EXPECT_EQ(m.admitted, expected);
+    EXPECT_GT(m.clock, 2500u) << "the clocks keep moving";
+  }
+}
+
+// Lost packets are sent again: with a fifth of the keys messages lost each
+// way, every key still comes, to the same admission everywhere.
+TEST(Lockstep, LostMessagesAreSentAgain) {
+  Game game(3);
+  game.net.loss = 0.2;
+  for (std::uint64_t t = 500; t < 8000; t += 37) game.Type(static_cast<int>(t % 3), t, std::string(1, 'a' + t % 26));
+  game.Run(10000);
+  ASSERT_FALSE(game.machines[0].admitted.empty());
+  for (const auto& m : game.machines) EXPECT_EQ(m.admitted, game.machines[0].admitted);
+  std::size_t bytes = 0;
+  for (const auto& [t, b] : game.machines[0].admitted) bytes += b.size();
+  EXPECT_EQ(bytes, (8000 - 500 + 36) / 37);
+}
+
+// A guest cut off for three seconds stalls everyone, named as the seat waited
+// for; when the link is back the game goes on and no one is dropped.
+TEST(Lockstep, APartitionStallsNamingTheSeatAndResumes) {
+  Game game(3);
+  game.Run(1000);
+  game.net.cut[2] = true;
+  game.Run(3000);
+  EXPECT_EQ(game.machines[0].lock->SeatWaitedFor(game.machines[0].clock + Game::Step), 2);
+  EXPECT_EQ(game.machines[1].lock->SeatWaitedFor(game.machines[1].clock + Game::Step), 2);
+  EXPECT_GT(game.machines[0].stalled, 2500u);
+  const std::uint32_t stalledAt = game.machines[0].clock;
+  game.net.cut[2] = false;
+  game.Type(1, 4500, "x");
+  game.Run(2000);
+  for (const auto& m : game.machines) {
+    EXPECT_GT(m.clock, stalledAt + 1000);
+    EXPECT_FALSE(m.lock->Ended());
+    EXPECT_EQ(m.admitted.size(), 1u);
+  }
+  EXPECT_FALSE(game.machines[0].lock->Dropped(2));
+}
+
+// Ten seconds of silence drop the seat: the others play on with its keys up
+// to where they ended, and the dropped guest, hearing again, stops.
+TEST(Lockstep, ASilentGuestIsDroppedAndTheOthersPlayOn) {
+  Game game(3);
+  game.Type(2, 500, "z");
+  game.Run(1000);
+  game.net.dead[2] = true;
+  game.net.cut[2] = true;
+  game.Run(11000);
+  EXPECT_TRUE(game.machines[0].lock->Dropped(2));
+  EXPECT_TRUE(game.machines[1].lock->Dropped(2));
+  const std::uint32_t at = game.machines[0].clock;
+  game.Type(1, 12500, "y");
+  game.Run(2000);
+  for (int s : {0, 1}) {
+    const auto& m = game.machines[static_cast<std::size_t>(s)];
+    EXPECT_GT(m.clock, at + 1500) << "seat " << s << " plays on";
+    EXPECT_EQ(m.admitted.size(), 2u);
+    EXPECT_EQ(m.admitted.at(600), "z");
+    EXPECT_EQ(m.admitted, game.machines[0].admitted);
+  }
+  // Back, it hears no more of the game and ends on the silence.
+  game.net.dead[2] = false;
+  game.net.cut[2] = false;
+  game.Run(11000);
+  ASSERT_TRUE(game.machines[2].lock->Ended());
+}
+
+// The host leaving: a guest plays to the host's last horizon, then ends.
+TEST(Lockstep, TheHostLeavingEndsTheGuestsWhereItsKeysEnd) {
+  Game game(2);
+  game.Type(0, 1000, "q");
+  game.Run(1500);
+  game.machines[0].lock->LeaveGame();
+  game.net.dead[0] = true;
+  const std::uint32_t last = game.machines[0].lock->OwnHorizon();
+  game.Run(1000);
+  const auto& guest = game.machines[1];
+  ASSERT_TRUE(guest.lock->Ended());
+  EXPECT_EQ(guest.admitted, (std::map<std::uint32_t, std::string>{{1100, "q"}}));
+  EXPECT_GE(guest.clock + Game::Step, last);
+  EXPECT_TRUE(game.net.At(0).closed);
+}
+
+// A hash that differs stops the game on both machines, naming the time.
+TEST(Lockstep, DifferentStateHashesStopTheGameNamingTheTime) {
+  Game game(2);
+  game.Run(100);
+  game.machines[0].lock->NoteHash(1000, 11);
+  game.machines[1].lock->NoteHash(1000, 11);
+  game.machines[0].lock->NoteHash(2000, 12);
+  game.machines[1].lock->NoteHash(2000, 13);
+  game.Run(200);
+  for (const auto& m : game.machines) {
+    ASSERT_TRUE(m.lock->Ended());
+  }
+  EXPECT_NE(game.machines[0].lock->Ended()->message.find("2000"), std::string::npos);
+}
+
+// A guest can speak only for its own seat, and only as a keyboard can: keys
+// for another seat, keys before a horizon it gave, or a flood at one time are
+// refused and change nothing.
+TEST(Lockstep, AGuestCannotForgeOrFloodKeys) {
+  Game game(2);
+  game.Run(200);
+  auto& hostLink = game.net.At(1);
+  const auto send = [&](const net::Message& m) {
+    hostLink.Send(0, net::Encode(m), net::Transport::Delivery::Unreliable);
+    game.Run(100);
+  };
+  const std::uint64_t before = game.machines[0].lock->Refused();
+  send(net::KeyStream{0, 0, 5000, {{400, "x"}}});  // the host's own seat
+  const std::uint32_t horizon = game.machines[1].lock->OwnHorizon();
+  send(net::KeyStream{1, 0, horizon, {{horizon - 200, "x"}}});  // behind what it promised
+  std::vector<net::KeyRecord> flood(5, {horizon + 100, "abcd"});
+  send(net::KeyStream{1, 0, horizon + 200, flood});
+  EXPECT_EQ(game.machines[0].lock->Refused(), before + 3);
+  game.Run(1000);
+  EXPECT_TRUE(game.machines[0].admitted.empty());
+}
+
+}  // namespace

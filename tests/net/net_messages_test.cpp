@@ -1,0 +1,114 @@
+#include "platform/net/net_messages.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/machine/game_files.h"
+#include "platform/replay/start_header.h"
+
+namespace {
+
+using namespace net;
+
+std::vector<std::uint8_t> Bytes(std::initializer_list<int> list) {
+  std::vector<std::uint8_t> v;
+  for (int b : list) v.push_back(static_cast<std::uint8_t>(b));
+  return v;
+}
+
+// Every kind comes back as it went.
+TEST(NetMessages, EveryKindReadsBackAsWritten) {
+  const std::vector<Message> messages{
+      Hello{"0.1.0"},
+      Refused{"another version: the host has 0.1.0, the guest 0.2.0"},
+      Start{"0.1.0", 2, 3, 45, "seed 5\nend\n"},
+      KeyStream{1, 7, 1200, {{1000, std::string("\0H", 2)}, {1000, "a"}, {1199, "\x1b"}}},
+      Ack{2, 9},
+      Hash{0, 3000, 0x0123456789abcdefULL},
+      Leave{1, 12, 4000, Leave::Why::Dropped},
+      Ping{77},
+      Pong{78},
+  };
+  for (const Message& m : messages) {
+    const ReadResult read = ReadMessage(Encode(m));
+    ASSERT_TRUE(read.message) << read.error;
+    EXPECT_EQ(Encode(*read.message), Encode(m));
+    EXPECT_EQ(read.message->index(), m.index());
+  }
+  const auto keys = std::get<KeyStream>(*ReadMessage(Encode(messages[3])).message);
+  EXPECT_EQ(keys.records, (std::vector<KeyRecord>{{1000, std::string("\0H", 2)}, {1000, "a"}, {1199, "\x1b"}}));
+  EXPECT_EQ(keys.horizon, 1200u);
+}
+
+std::vector<std::uint8_t> KeysWith(std::vector<KeyRecord> records, std::uint32_t horizon, int seat = 1) {
+  return Encode(KeyStream{static_cast<std::uint8_t>(seat), 0, horizon, std::move(records)});
+}
+
+// What a stranger may send is refused whole, with a line saying why.
+TEST(NetMessages, DamagedOrOutOfBoundsMessagesAreRefused) {
+  std::vector<std::uint8_t> trailing = Encode(Ping{1});
+  trailing.push_back(0);
+  std::vector<std::uint8_t> cut = Encode(Hash{0, 1, 2});
+  cut.pop_back();
+  std::vector<KeyRecord> many(MaxRecords + 1, KeyRecord{5, "a"});
+  std::vector<std::uint8_t> hugeHeader = Bytes({3, 1, 'v', 1, 2, 0, 0, 0, 0});
+  const std::uint32_t size = MaxHeaderBytes + 1;
+  for (int i = 0; i < 4; ++i) hugeHeader.push_back(static_cast<std::uint8_t>(size >> (8 * i)));
+  const struct {
+    const char* what;
+    std::vector<std::uint8_t> bytes;
+  } cases[] = {
+      {"empty", {}},
+      {"unknown kind", Bytes({0})},
+      {"unknown kind past the last", Bytes({10, 0})},
+      {"bytes after the end", trailing},
+      {"cut short", cut},
+      {"a record too long", KeysWith({{5, std::string(MaxRecordBytes + 1, 'a')}}, 10)},
+      {"an empty record", KeysWith({{5, ""}}, 10)},
+      {"too many records", KeysWith(many, 10)},
+      {"records out of order", KeysWith({{6, "a"}, {5, "b"}}, 10)},
+      {"a record at its own horizon", KeysWith({{10, "a"}}, 10)},
+      {"a seat out of range", KeysWith({}, 10, MaxSeats)},
+      {"a start for the host's seat", Encode(Start{"v", 0, 2, 0, ""})},
+      {"a start for a seat past the game's", Encode(Start{"v", 2, 2, 0, ""})},
+      {"a header over its cap", hugeHeader},
+      {"an unprintable version", Encode(Hello{"a\nb"})},
+      {"an unknown reason for leaving", Bytes({7, 1, 0, 0, 0, 0, 0, 0, 0, 0, 9})},
+  };
+  for (const auto& c : cases) {
+    const ReadResult read = ReadMessage(c.bytes);
+    EXPECT_FALSE(read.message) << c.what;
+    EXPECT_FALSE(read.error.empty()) << c.what;
+    EXPECT_EQ(read.error.find('\n'), std::string::npos) << c.what;
+  }
+}
+
+// The start header carries the host's files as a replay's header does, and
+// is held to the replay's limits.
+TEST(NetMessages, StartHeaderCarriesTheFilesWithinTheReplaysLimits) {
+  const std::vector<EmbeddedFile> files{{FilePlace::Game, "setup.cfg", std::string("1\r\n2\r\n")},
+                                        {FilePlace::Levels, "taso1a.dat", std::string("\x00\xff\r\n", 4)},
+                                        {FilePlace::Game, "pisteet.dat", std::nullopt}};
+  const StartHeader read = ReadStartHeader(StartHeaderText(99, files));
+  ASSERT_EQ(read.error, "");
+  EXPECT_EQ(read.seed, 99u);
+  ASSERT_EQ(read.files.size(), 3u);
+  EXPECT_EQ(read.files[0].bytes, files[0].bytes);
+  EXPECT_EQ(read.files[1].bytes, files[1].bytes);
+
+  const struct {
+    const char* what;
+    std::string text;
+  } refused[] = {
+      {"keys in it", "seed 1\nkey a\nend\n"},
+      {"a wait in it", "seed 1\nwait 10\nend\n"},
+      {"a path for a name", "seed 1\nlisted game ../setup.cfg\nend\n"},
+      {"no end", "seed 1\n"},
+      {"a file past the game's read cap", StartHeaderText(1, {{FilePlace::Game, "big", std::string(GameFileCap + 1, 'x')}})},
+  };
+  for (const auto& c : refused) EXPECT_NE(ReadStartHeader(c.text).error, "") << c.what;
+}
+
+}  // namespace
