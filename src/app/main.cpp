@@ -10,6 +10,7 @@
 #include "core/game_flow.h"
 #include "platform/machine/program.h"
 #include "platform/machine/run_recording.h"
+#include "platform/machine/text_file.h"
 #include "platform/machine/text_screen.h"
 #include "platform/net/net_game.h"
 
@@ -44,6 +45,7 @@ int RunToExit(const Options& options, bool textLive) {
     std::fprintf(stderr, "kiemurakilpa: %s\n", e.message.c_str());
     status = net::NetEndStatus;
   }
+  WriteKeptFiles();
   SaveRecording();
   net::StopNetGame();
   StopBackend();

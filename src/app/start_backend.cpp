@@ -104,9 +104,9 @@ BackendStart StartBackend(const Options& options, std::string_view version) {
     SetTextScreenToTerminal(started.textLive);
   }
   if (options.record) {
-    if (std::string error = StartRecording(*options.record, version); !error.empty()) {
+    if (const Verdict recording = StartRecording(*options.record, version); !recording.Ok()) {
       StopBackend();
-      return {std::move(error), 2};
+      return {recording.Why(), 2};
     }
   }
   return started;

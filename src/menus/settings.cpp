@@ -124,7 +124,7 @@ void SaveSettings() {
     }
     file.WriteLineEnd();
   }
-  file.Close();
+  (void)file.Close();  // a failed write is said on stderr; the game goes on
 }
 
 void InitSettings() {
@@ -149,7 +149,7 @@ void InitSettings() {
   TextFile file;
   if (FileExists(SettingsFile) && file.OpenRead(SettingsFile)) {
     ReadSettings(file);
-    file.Close();
+    (void)file.Close();
   } else {
     DefaultColours();
     SaveSettings();

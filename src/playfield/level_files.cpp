@@ -70,12 +70,19 @@ int LevelNumberOfFile(std::string_view name, char setLetter) {
 
 bool LevelSetInGameDirectory(char setLetter) { return SetHasFileIn(GameFileNames(), setLetter); }
 
+int HighestLevelInGameDirectory(char setLetter) {
+  int highest = 0;
+  for (const std::string& name : GameFileNames()) highest = std::max(highest, LevelNumberOfFile(name, setLetter));
+  return highest;
+}
+
 bool FileExists(std::string_view name) {
   if (name.empty()) return false;
   // A level file counts only where its set is played from: a player's own
   // taso1a.dat is never followed by a bundled taso2a.dat.
   if (const char letter = SetLetterOfFile(name); letter != 0)
-    return LevelsOfSet(letter).test(static_cast<std::size_t>(LevelNumberOfFile(name, letter))) && CanOpenForReading(name);
+    return LevelsOfSet(letter).test(static_cast<std::size_t>(LevelNumberOfFile(name, letter))) &&
+           CanOpenForReading(name, LookIn::AlsoBundledLevels);
   return CanOpenForReading(name);
 }
 
@@ -91,7 +98,7 @@ std::string LevelFileName(std::string_view levelText) { return LevelFileName(lev
 
 void LoadLevelFile(std::string_view fileName) {
   // A file that cannot be opened reads like an empty one.
-  const auto bytes = fileName.empty() ? std::nullopt : ReadGameFile(fileName);
+  const auto bytes = fileName.empty() ? std::nullopt : ReadGameFile(fileName, LookIn::AlsoBundledLevels);
   const Level level = DecodeLevel(bytes ? std::string_view(*bytes) : std::string_view()).level;
 
   // Each start is held inside the field, and CurrentLayer always agrees with
@@ -123,7 +130,8 @@ void FindAndLoadLevel() {
   const LevelNumbers numbers = LevelsOfSet(Game.LevelSetLetter.View().front());
   int found = 0;
   for (int n = start; n <= HighestLevel && found == 0; ++n)
-    if (numbers.test(static_cast<std::size_t>(n)) && CanOpenForReading(LevelFileName(std::to_string(n)))) found = n;
+    if (numbers.test(static_cast<std::size_t>(n)) && CanOpenForReading(LevelFileName(std::to_string(n)), LookIn::AlsoBundledLevels))
+      found = n;
   // Past the last level of the set the level just cleared is played again.
   Game.LevelNumber = static_cast<std::int16_t>(found != 0 ? found : start - 1);
   Game.LevelsMissing = Game.LevelNumber == 0;

@@ -21,6 +21,9 @@ int LevelNumberOfFile(std::string_view name, char setLetter);
 // file of the set, otherwise from the bundled levels alone. The own levels
 // ("o") are only ever the game directory's.
 bool LevelSetInGameDirectory(char setLetter);
+// The highest level number N of the set's files in the game directory; 0
+// when it has none.
+int HighestLevelInGameDirectory(char setLetter);
 
 // Reads the named file of the game directory (or the bundled levels) into
 // Field and the worms' start cells, directions and layers, as LoadLevel does.

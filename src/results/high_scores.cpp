@@ -215,7 +215,7 @@ bool WriteWithChecksum(std::string_view name, std::string_view body) {
   if (!file.Create(name)) return false;
   file.Write(body);
   file.WriteNumber(ByteSum(body));
-  return file.Close();
+  return file.Close().Ok();
 }
 
 void DrawTopTen() {

@@ -69,7 +69,7 @@ bool WriteSlotNames() {
     file.Write(name);
     file.WriteLineEnd();
   }
-  return file.Close();
+  return file.Close().Ok();
 }
 
 // The name by value: SlotNames is read again before it is compared.

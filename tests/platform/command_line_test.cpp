@@ -277,6 +277,14 @@ TEST_F(CommandLine, HostileReplaysAreRefusedOrWriteNothingOutside) {
 
 }  // namespace
 
+// A recording that cannot be written is refused at the start, saying why.
+TEST_F(CommandLine, ARecordingThatCannotBeWrittenSaysWhy) {
+  Script("s.txt", "key Space\n");
+  const Outcome run = Start("--dir ../game --script s.txt --record nowhere/r.txt");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err, "kiemurakilpa: cannot write the replay nowhere/r.txt (No such file or directory)\n");
+}
+
 // A short run recorded headless: the intro cut short and the main menu.
 class RecordedRun : public CommandLine {
  protected:

@@ -7,6 +7,8 @@
 #include <fcntl.h>
 #include <sched.h>
 #include <signal.h>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -39,12 +41,13 @@ std::string Slurp(const fs::path& p) {
 }
 void Put(const fs::path& p, std::string_view bytes) { std::ofstream(p, std::ios::binary) << bytes; }
 
-// The names in a directory, hidden ones included, in order.
+// The names in a directory, hidden ones included, in order; the lock file
+// the game's first write makes is left out.
 std::vector<std::string> Entries(const fs::path& dir) {
   std::vector<std::string> names;
   std::error_code ec;
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
-    names.push_back(it->path().filename().string());
+    if (it->path().filename() != GameDirectoryLockName) names.push_back(it->path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -186,6 +189,9 @@ TEST_F(FileFaults, AReadOnlyGameDirectoryIsLeftAsItWas) {
     EXPECT_TRUE(end.exited) << "signal " << end.signal;
     EXPECT_EQ(end.code, 3) << Stderr();
     EXPECT_TRUE(fs::exists(Start() / "play.png"));
+    // A write that fails is said once; the game goes on.
+    const std::string error = asRoot ? "Read-only file system" : "Permission denied";
+    EXPECT_EQ(Stderr(), withSettings ? "" : "kiemurakilpa: cannot write setup.cfg (" + error + ")\n");
     fs::permissions(GameDir(), fs::perms::owner_all);
   }
 }
@@ -213,11 +219,13 @@ TEST_F(FileFaults, AFullFileSystemLosesNothing) {
       TextFile file;
       if (!(append ? file.Append("pisteet.dat") : file.Create("pisteet.dat"))) return 92;
       file.Write(std::string(64 * 1024, 'x'));
-      file.Close();
+      if (file.Close().Ok()) return 96;
       if (Slurp(GameDir() / "pisteet.dat") != old) return 93;
     }
-    // The game's own first write, of setup.cfg, fails the same way.
+    // The game's own first write, of setup.cfg, fails the same way, and says
+    // so (where the limit leaves room for its stderr).
     if (RunGame() != 3) return 94;
+    if (tmpfs && Stderr() != "kiemurakilpa: cannot write setup.cfg (No space left on device)\n") return 96;
     return Entries(GameDir()) == before ? 0 : 95;
   });
   EXPECT_TRUE(end.exited) << "signal " << end.signal;
@@ -248,8 +256,8 @@ const char* Name(Odd odd) {
 
 TEST_F(FileFaults, OddThingsUnderGameFileNamesNeitherHangNorCrash) {
   // The own level set (o) has no bundled levels, so the odd taso1o.dat is the
-  // only candidate for its first level.
-  for (const char* name : {"setup.cfg", "taso1o.dat"}) {
+  // only candidate for its first level. An odd lock file fails every write.
+  for (const char* name : {"setup.cfg", "taso1o.dat", ".kiemurakilpa.lock"}) {
     for (const Odd odd : {Odd::Directory, Odd::Fifo, Odd::DanglingLink, Odd::LinkToDevZero}) {
       SCOPED_TRACE(std::string(name) + " as " + Name(odd));
       fs::remove_all(GameDir());
@@ -307,7 +315,7 @@ TEST_F(FileFaults, ADanglingLinkIsWrittenThroughNotReplaced) {
   TextFile file;
   ASSERT_TRUE(file.Create("setup.cfg"));
   file.Write("new");
-  file.Close();
+  EXPECT_TRUE(file.Close().Ok());
   EXPECT_TRUE(fs::is_symlink(fs::symlink_status(GameDir() / "setup.cfg")));
   EXPECT_EQ(Slurp(GameDir() / "kept" / "setup.cfg"), "new");
 }
@@ -366,6 +374,53 @@ TEST_F(FileFaults, TemporaryFilesOfKilledWritesGoAtStart) {
   EXPECT_EQ(Entries(GameDir() / "sub"), std::vector<std::string>{".setup.cfg.kiemurakilpa-cccccc"});
 }
 
+// A shot killed half-way (a PrintScreen, a script's shot) leaves its
+// temporary file, by the one pattern every write uses: the next start
+// removes it. The game is killed the moment a shot's temporary file appears.
+TEST_F(FileFaults, AShotKilledHalfWayIsCleanedUpAtTheNextStart) {
+  std::string shots = "key Space\n";
+  for (int i = 0; i < 3000; ++i) shots += "shot k.png\nwait 1\n";
+  Put(GameDir() / "s.txt", shots);
+  Put(GameDir() / "setup.cfg", SetupCfg(1, 10, 1));
+  const std::string game = "cd '" + GameDir().string() + "' && exec '" KIEMURA_BINARY_DIR
+                           "/kiemurakilpa' --dir . --script s.txt >/dev/null 2>&1 </dev/null";
+  // The leftover: a hidden file but the lock file.
+  const auto leftover = [&] {
+    for (const std::string& name : Entries(GameDir()))
+      if (name.front() == '.') return name;
+    return std::string();
+  };
+  for (int attempt = 0; attempt < 20 && leftover().empty(); ++attempt) {
+    fs::remove(GameDir() / "k.png");
+    const int watch = ::inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, GameDir().c_str(), IN_CREATE), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::execl("/bin/sh", "sh", "-c", game.c_str(), static_cast<char*>(nullptr));
+      ::_exit(91);
+    }
+    std::array<char, 4096> events{};
+    for (bool seen = false; !seen;) {
+      pollfd ready{watch, POLLIN, 0};
+      if (::poll(&ready, 1, 20000) <= 0) break;
+      const ssize_t n = ::read(watch, events.data(), events.size());
+      for (ssize_t at = 0; at < n;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(events.data() + at);
+        if (event->len > 0 && std::string_view(event->name).starts_with(".k.png")) seen = true;
+        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+      }
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    ::close(watch);
+  }
+  const std::string left = leftover();
+  ASSERT_NE(left, "") << "no shot was caught half-way";
+  EXPECT_EQ(RunGame(), 3) << Stderr();
+  EXPECT_FALSE(fs::exists(GameDir() / left)) << left;
+}
+
 // A game file is read up to a megabyte; what lies past it is not there.
 TEST_F(FileFaults, AGameFileIsReadUpToAMegabyte) {
   constexpr std::size_t Cap = 1 << 20;
@@ -387,7 +442,7 @@ TEST_F(FileFaults, AGameFileIsReadUpToAMegabyte) {
   Put(GameDir() / "pisteet.dat", longFile);
   TextFile file;
   EXPECT_FALSE(file.Append("pisteet.dat"));
-  file.Close();
+  EXPECT_TRUE(file.Close().Ok()) << "nothing to write";
   EXPECT_EQ(Slurp(GameDir() / "pisteet.dat"), longFile);
 }
 

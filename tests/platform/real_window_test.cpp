@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -353,6 +354,39 @@ TEST_F(RealWindow, CloseAndSignalsCallTheQuitHandlerInsideTheWait) {
     helper_.join();
   }
   EXPECT_EQ(quitCalls, 4);
+}
+
+// A write waiting for the game directory's lock, which another program
+// holds, ends its wait when a quit signal comes: the game quits at once, and
+// what it was to write is kept, never written past the lock.
+TEST_F(RealWindow, AQuitSignalEndsTheWaitForTheGameDirectorysLock) {
+  TempGameDir dir;
+  HeldDirectoryLock held(dir.Path());
+  ASSERT_TRUE(held.Held());
+  SetQuitHandler(CountQuit);
+  quitCalls = 0;
+  const pthread_t game = ::pthread_self();
+  Meanwhile([game] {
+    std::this_thread::sleep_for(milliseconds(300));
+    ::pthread_kill(game, SIGTERM);
+  });
+  ::testing::internal::CaptureStderr();
+  const auto begin = SteadyClock::now();
+  TextFile file;
+  ASSERT_TRUE(file.Create("setup.cfg"));
+  file.Write("x");
+  EXPECT_TRUE(file.Close().Ok());
+  EXPECT_LT(SteadyClock::now() - begin, milliseconds(1500)) << "ended by the signal, not by the wait's end";
+  helper_.join();
+  EXPECT_THROW(Delay(5), QuitCalled);
+  EXPECT_EQ(quitCalls, 1);
+  // The quit's writes do not wait again.
+  const auto quit = SteadyClock::now();
+  WriteKeptFiles();
+  EXPECT_LT(SteadyClock::now() - quit, milliseconds(500));
+  const std::string errors = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(errors.find("not written: setup.cfg"), std::string::npos) << errors;
+  EXPECT_FALSE(dir.Has("setup.cfg"));
 }
 
 }  // namespace

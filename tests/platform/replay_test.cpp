@@ -125,7 +125,7 @@ TEST(Recording, IsAWholeReplayAfterEachSave) {
   const std::filesystem::path file = dir.Path() / "replay.txt";
   // The intro cut short, a game started at 6100 ms, then play until 9000 ms.
   ASSERT_EQ(StartHeadless("key Space\nwait 6100\nkey Enter\nwait 2900\n"), "");
-  ASSERT_EQ(StartRecording(file, "test"), "");
+  ASSERT_EQ(StartRecording(file, "test").Why(), "");
   EXPECT_THROW(RunGame(), ScriptEnded);
   std::ifstream in(file, std::ios::binary);
   const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -149,7 +149,7 @@ TEST(Recording, AScriptsShotIsKeptAsItsFileName) {
   std::filesystem::create_directories(dir.Path() / "sub");
   const std::filesystem::path file = dir.Path() / "replay.txt";
   ASSERT_EQ(StartHeadless("wait 10\nshot sub/a.png\nshot sub/..\nwait 10\n", dir.Path()), "");
-  ASSERT_EQ(StartRecording(file, "test"), "");
+  ASSERT_EQ(StartRecording(file, "test").Why(), "");
   EXPECT_THROW(RunGame(), ScriptEnded);
   SaveRecording();  // as the program does at its end
   std::ifstream in(file, std::ios::binary);

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 
 #include <cstdint>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "platform/machine/text_file.h"
+#include "support/game_files.h"
 
 namespace {
 
@@ -42,6 +44,14 @@ class Files : public ::testing::Test {
   }
 
   fs::path Game(std::string_view name) const { return root_ / "game" / std::string(name); }
+  // The names in the game directory but its lock file, in order.
+  std::vector<std::string> GameEntries() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(root_ / "game"))
+      if (entry.path().filename() != GameDirectoryLockName) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
   fs::path Bundled(std::string_view name) const { return root_ / "bundled" / std::string(name); }
   static void Put(const fs::path& p, std::string_view bytes) {
     std::ofstream(p, std::ios::binary) << bytes;
@@ -151,17 +161,17 @@ TEST_F(Files, WriteThenReadBack) {
   ASSERT_TRUE(file.Append("setup.cfg"));
   file.Write("more");
   file.WriteLineEnd();
-  file.Close();
+  EXPECT_TRUE(file.Close().Ok());
   EXPECT_EQ(Get(Game("setup.cfg")), "-42\r\n\x86\x00\x1a\r\n-2147483648\r\nmore\r\n"s);
 
   ASSERT_TRUE(file.Create("setup.cfg"));  // overwrite
   file.Write("new");
-  file.Close();
+  EXPECT_TRUE(file.Close().Ok());
   EXPECT_EQ(Get(Game("setup.cfg")), "new");
 
   ASSERT_TRUE(file.Append("fresh.dat"));  // appending to nothing creates
   file.Write("a");
-  file.Close();
+  EXPECT_TRUE(file.Close().Ok());
   EXPECT_EQ(Get(Game("fresh.dat")), "a");
 }
 
@@ -175,12 +185,10 @@ TEST_F(Files, TheTargetIsUnchangedUntilClose) {
   EXPECT_EQ(Get(Game("pisteet.dat")), "new\r\n");
   file.Write("x");
   EXPECT_EQ(Get(Game("pisteet.dat")), "new\r\n");
-  file.Close();
+  EXPECT_TRUE(file.Close().Ok());
   EXPECT_EQ(Get(Game("pisteet.dat")), "new\r\nx");
   // No temporary file is left behind.
-  int files = 0;
-  for (const auto& entry : fs::directory_iterator(root_ / "game")) files += entry.is_regular_file() ? 1 : 0;
-  EXPECT_EQ(files, 1);
+  EXPECT_EQ(GameEntries(), std::vector<std::string>{"pisteet.dat"});
 }
 
 TEST_F(Files, AFailedWriteLeavesTheOldFile) {
@@ -190,7 +198,7 @@ TEST_F(Files, AFailedWriteLeavesTheOldFile) {
   ASSERT_TRUE(file.Create("save.001"));
   file.Write("new");
   fs::permissions(root_ / "game", fs::perms::owner_read | fs::perms::owner_exec);
-  file.Close();  // the temporary file cannot be made; nothing is reported
+  EXPECT_FALSE(file.Close().Ok());  // the temporary file cannot be made
   fs::permissions(root_ / "game", fs::perms::owner_all);
   EXPECT_EQ(Get(Game("save.001")), "old");
 }
@@ -207,13 +215,11 @@ TEST_F(Files, AWriteCutShortLeavesTheOldFile) {
   rlimit small = saved;
   small.rlim_cur = 1000;
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  file.Close();
+  EXPECT_FALSE(file.Close().Ok());
   setrlimit(RLIMIT_FSIZE, &saved);
   std::signal(SIGXFSZ, oldHandler);
   EXPECT_EQ(Get(Game("pisteet.dat")), "old\r\n");
-  int files = 0;
-  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(root_ / "game")) ++files;
-  EXPECT_EQ(files, 1);  // the temporary file is gone
+  EXPECT_EQ(GameEntries(), std::vector<std::string>{"pisteet.dat"}) << "the temporary file is gone";
 }
 
 TEST_F(Files, ARenameThatFailsLeavesTheOldFile) {
@@ -222,11 +228,48 @@ TEST_F(Files, ARenameThatFailsLeavesTheOldFile) {
   ASSERT_TRUE(file.Create("save.002"));
   file.Write("new");
   fs::create_directories(Game("save.002") / "inside");
-  file.Close();
+  EXPECT_FALSE(file.Close().Ok());
   EXPECT_TRUE(fs::is_directory(Game("save.002") / "inside"));
-  int entries = 0;
-  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(root_ / "game")) ++entries;
-  EXPECT_EQ(entries, 1);  // and the temporary file is gone
+  EXPECT_EQ(GameEntries(), std::vector<std::string>{"save.002"}) << "and the temporary file is gone";
+}
+
+// While another program holds the game directory's lock, a write waits for
+// it a few seconds, then is kept: the game reads it back as its own, the
+// writes after it do not wait again, and all are written with the first
+// write that has the lock. Said once on stderr.
+TEST_F(Files, WritesKeptWhileTheDirectoryIsHeldLandWithTheNextOne) {
+  Put(Game("save.001"), "old");
+  HeldDirectoryLock held(root_ / "game");
+  ASSERT_TRUE(held.Held());
+  const auto seconds = [start = std::chrono::steady_clock::now()] {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  };
+  ::testing::internal::CaptureStderr();
+  TextFile file;
+  ASSERT_TRUE(file.Create("save.001"));
+  file.Write("new");
+  EXPECT_TRUE(file.Close().Ok()) << "kept to be written";
+  EXPECT_GE(seconds(), 2.5);
+  EXPECT_LT(seconds(), 6.0);
+  EXPECT_EQ(Get(Game("save.001")), "old");
+  ASSERT_TRUE(file.OpenRead("save.001"));
+  EXPECT_EQ(file.ReadLine(), "new");
+  ASSERT_TRUE(file.Create("save.cfg"));
+  file.Write("names");
+  EXPECT_TRUE(file.Close().Ok());
+  EXPECT_LT(seconds(), 6.5) << "the second write only tries";
+  EXPECT_TRUE(CanOpenForReading("save.cfg"));
+  EXPECT_FALSE(fs::exists(Game("save.cfg")));
+  held.Release();
+  ASSERT_TRUE(file.Create("pisteet.dat"));
+  file.Write("scores");
+  EXPECT_TRUE(file.Close().Ok());
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "kiemurakilpa: another program holds the game directory's lock; the game's files are written once it "
+            "lets go\n");
+  EXPECT_EQ(Get(Game("save.001")), "new");
+  EXPECT_EQ(Get(Game("save.cfg")), "names");
+  EXPECT_EQ(Get(Game("pisteet.dat")), "scores");
 }
 
 TEST_F(Files, NamesMatchWithoutRegardToCase) {
@@ -239,17 +282,14 @@ TEST_F(Files, NamesMatchWithoutRegardToCase) {
   // Writing under another case rewrites the existing file.
   ASSERT_TRUE(file.Create("PISTEET.DAT"));
   file.Write("8");
-  file.Close();
+  EXPECT_TRUE(file.Close().Ok());
   EXPECT_EQ(Get(Game("pisteet.dat")), "8");
   EXPECT_FALSE(fs::exists(Game("PISTEET.DAT")) && !fs::equivalent(Game("PISTEET.DAT"), Game("pisteet.dat")));
 
   // A new file is created under the name given.
   ASSERT_TRUE(file.Create("Save.CFG"));
-  file.Close();
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(root_ / "game")) names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"Save.CFG", "pisteet.dat"}));
+  EXPECT_TRUE(file.Close().Ok());
+  EXPECT_EQ(GameEntries(), (std::vector<std::string>{"Save.CFG", "pisteet.dat"}));
 }
 
 TEST_F(Files, MissingFilesAndUnsafeNames) {
@@ -279,16 +319,19 @@ TEST_F(Files, LevelFilesComeFromTheGameDirectoryFirst) {
   Put(Bundled("taso1a.dat"), "1\r\n");
   Put(Bundled("taso2a.dat"), "2\r\n");
   Put(Game("TASO2A.DAT"), "20\r\n");
-  Put(Bundled("setup.cfg"), "1\r\n");  // only level files are bundled
+  Put(Bundled("setup.cfg"), "1\r\n");
+  constexpr LookIn Also = LookIn::AlsoBundledLevels;
   TextFile file;
-  ASSERT_TRUE(file.OpenRead("taso1a.dat"));
+  ASSERT_TRUE(file.OpenRead("taso1a.dat", Also));
   EXPECT_EQ(file.ReadNumber(), 1);
-  ASSERT_TRUE(file.OpenRead("taso2a.dat"));
+  ASSERT_TRUE(file.OpenRead("taso2a.dat", Also));
   EXPECT_EQ(file.ReadNumber(), 20);
-  EXPECT_TRUE(CanOpenForReading("Taso1A.dat"));
-  EXPECT_FALSE(CanOpenForReading("taso3a.dat"));
+  EXPECT_TRUE(CanOpenForReading("Taso1A.dat", Also));
+  EXPECT_FALSE(CanOpenForReading("taso3a.dat", Also));
+  // The bundled levels are looked at only when the reader asks for them.
+  EXPECT_FALSE(CanOpenForReading("taso1a.dat"));
   EXPECT_FALSE(CanOpenForReading("setup.cfg"));
-  EXPECT_FALSE(CanOpenForReading("taso1a.datx"));
+  EXPECT_TRUE(CanOpenForReading("setup.cfg", Also));
 }
 
 // A game file is a regular file in the game directory, or a link whose
@@ -328,7 +371,7 @@ TEST_F(Files, ALinkCountsOnlyWhenItsTargetLiesInside) {
     EXPECT_EQ(file.ReadNumber(), c.inside ? 2 : 0);
     ASSERT_TRUE(file.Create(c.name));
     file.Write("3\r\n");
-    file.Close();
+    EXPECT_TRUE(file.Close().Ok());
     if (c.inside) {
       EXPECT_TRUE(fs::is_symlink(fs::symlink_status(Game(c.name)))) << "the link stays";
       EXPECT_EQ(Get(c.file), "3\r\n");

@@ -40,7 +40,7 @@ struct RawLevel {
 RawLevel ReadRaw(const std::string& name) {
   RawLevel level;
   TextFile file;
-  if (!file.OpenRead(name)) return level;
+  if (!file.OpenRead(name, LookIn::AlsoBundledLevels)) return level;
   while (level.cellsFilled < FieldCells && !file.AtEnd()) {
     const int v = file.ReadNumber();
     if (v == 300) level.hasRunOfNothing = true;

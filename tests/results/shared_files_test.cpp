@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
 #include <cerrno>
 #include <cstdlib>
@@ -67,19 +68,26 @@ std::vector<std::pair<std::string, int>> OldTable() {
 }
 
 // The command that runs the program on the directory's script s.txt, its
-// stderr into errors.
+// stderr into errors; any user can run it.
 std::string Command(const TempGameDir& dir, const fs::path& errors) {
-  return "cd '" + dir.Path().string() + "' && exec '" KIEMURA_BINARY_DIR "/kiemurakilpa' --dir . --script s.txt" +
+  return "cd '" + dir.Path().string() + "' && exec '" + ProgramAnyoneCanRun() + "' --dir . --script s.txt" +
          " >/dev/null 2>'" + errors.string() + "' </dev/null";
 }
 
 // Starts the command in a child process, as the user nobody when the test
 // runs as root (root reads every file), so that a file of mode 0600 is one
-// the game cannot read.
-pid_t Start(const std::string& command, bool asNobody) {
+// the game cannot read. With a gate (a pipe) the child waits until the
+// gate's writing end is closed in every other process.
+pid_t Start(const std::string& command, bool asNobody, const std::array<int, 2>* gate = nullptr) {
   const pid_t pid = ::fork();
   if (pid == 0) {
     if (asNobody && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(90);
+    char byte = 0;
+    if (gate) {
+      ::close((*gate)[1]);
+      while (::read((*gate)[0], &byte, 1) < 0 && errno == EINTR) {
+      }
+    }
     ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
     ::_exit(91);
   }
@@ -156,20 +164,112 @@ TEST(SharedFiles, AFileThatCannotBeReadIsLeftAsItIs) {
   }
 }
 
-// The flock waiters on the file with this inode, as /proc/locks lists them.
-int LockWaiters(ino_t inode) {
-  std::ifstream locks("/proc/locks");
-  const std::string mark = ":" + std::to_string(inode) + " ";
-  int waiters = 0;
-  for (std::string line; std::getline(locks, line);)
-    if (line.find("-> FLOCK") != std::string::npos && line.find(mark) != std::string::npos) ++waiters;
-  return waiters;
+// How many times the text stands in the bytes.
+int Count(const std::string& bytes, std::string_view text) {
+  int n = 0;
+  for (auto at = bytes.find(text); at != std::string::npos; at = bytes.find(text, at + 1)) ++n;
+  return n;
+}
+
+// Waits up to the given seconds until the file holds the text.
+bool WaitForText(const fs::path& file, std::string_view text, int seconds) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (Slurp(file).find(text) == std::string::npos) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
+constexpr std::string_view HeldLine = "another program holds the game directory's lock";
+
+// Another program holds the game directory's lock (a game stopped with Ctrl-Z
+// in the middle of a write, say): the game neither hangs nor writes past it.
+// Each write waits a few seconds at most; the game plays on with what it was
+// to write, reads it back as its own, and tries again at the quit, where what
+// it still cannot write is named. Let go meanwhile, everything lands as if the
+// lock had never been held.
+TEST(SharedFiles, AHeldLockNeitherHangsAGameNorIsWrittenPast) {
+  for (const bool letGo : {false, true}) {
+    SCOPED_TRACE(letGo ? "let go while the game waits" : "held throughout");
+    TempGameDir dir;
+    TempGameDir work;
+    dir.Write("setup.cfg", SetupCfg(1, 10, 1));
+    dir.Write("taso1a.dat", WallLevel(33, 8, 100));
+    const std::string table = TableFile(OldTable()), slots = CrLfLines({"Vanha", "vapaa", "vapaa", "vapaa", "vapaa"});
+    dir.Write("pisteet.dat", table);
+    dir.Write("save.cfg", slots);
+    dir.Write("s.txt", SaveThenTopTen(1, "Uusi").Text());
+    HeldDirectoryLock held(dir.Path());
+    ASSERT_TRUE(held.Held());
+    const fs::path errorsFile = work.Path() / "errors";
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t game = Start(Command(dir, errorsFile), false);
+    if (letGo) {
+      EXPECT_TRUE(WaitForText(errorsFile, HeldLine, 30));
+      held.Release();
+    }
+    const int status = Wait(game);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const std::string errors = Slurp(errorsFile);
+    EXPECT_EQ(status, 0) << errors;
+    EXPECT_LT(seconds, 20) << "a few seconds for a wait, never for good";
+    EXPECT_EQ(Count(errors, HeldLine), 1) << errors;
+    const std::string saved = SaveFile({1, 10, 4, 1, 0, 4, 0, 5, 0, 5, 5, 1});
+    if (!letGo) {
+      EXPECT_EQ(Count(errors, "still locked by another program; not written: "), 1) << errors;
+      EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 2) << errors;
+      EXPECT_EQ(dir.Read("save.cfg"), slots);
+      EXPECT_FALSE(dir.Has("save.001"));
+      EXPECT_EQ(dir.Read("pisteet.dat"), table);
+    } else {
+      EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+      EXPECT_EQ(dir.Read("save.cfg"), CrLfLines({"Uusi", "vapaa", "vapaa", "vapaa", "vapaa"})) << errors;
+      EXPECT_EQ(dir.Read("save.001"), saved);
+      EXPECT_EQ(dir.Read("pisteet.dat").rfind("Uusi\r\n0\r\n", 0), 0u);
+    }
+    EXPECT_EQ(dir.Read("setup.cfg"), SetupCfg(1, 10, 1));
+  }
+}
+
+// A game directory others may write into but not read (mode 0733, and 0333
+// for its owner): the lock is taken there as anywhere, so a game there never
+// writes past another's lock, and writes as ever once it is free.
+TEST(SharedFiles, AWriteOnlyGameDirectoryIsWrittenUnderItsLock) {
+  const bool root = ::geteuid() == 0;
+  TempGameDir dir;
+  TempGameDir work;
+  fs::permissions(work.Path(), fs::perms::all);
+  dir.Write("s.txt", "key Space\nwait 6100\nkey Esc\n");
+  fs::permissions(dir.Path() / "s.txt", fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
+  HeldDirectoryLock held(dir.Path());
+  ASSERT_TRUE(held.Held());
+  using fs::perms;
+  const perms writeOnly = root ? perms::owner_all | perms::group_write | perms::group_exec | perms::others_write |
+                                     perms::others_exec
+                               : perms::owner_write | perms::owner_exec | perms::group_write | perms::group_exec |
+                                     perms::others_write | perms::others_exec;
+  for (const bool locked : {true, false}) {
+    SCOPED_TRACE(locked ? "held by another" : "free");
+    if (!locked) held.Release();
+    fs::permissions(dir.Path(), writeOnly);
+    const int status = Wait(Start(Command(dir, work.Path() / "errors"), root));
+    fs::permissions(dir.Path(), perms::owner_all);
+    const std::string errors = Slurp(work.Path() / "errors");
+    EXPECT_EQ(status, 0) << errors;
+    if (locked) {
+      EXPECT_FALSE(dir.Has("setup.cfg")) << "nothing is written without the lock";
+      EXPECT_EQ(Count(errors, HeldLine), 1) << errors;
+    } else {
+      EXPECT_EQ(dir.Read("setup.cfg"), SetupCfg(1, 50, 1)) << errors;
+      EXPECT_EQ(errors, "");
+    }
+  }
 }
 
 // Two games in one directory, both saving and both entering the top ten.
-// The test holds the directory's lock until both wait for it as they start
-// (the clean-up of temporary files takes it), so they play side by side from
-// the same moment, each reading save.cfg before the other's save is written.
+// Both start at one moment, held at a gate, so they play side by side, each
+// reading save.cfg before the other's save is written.
 TEST(SharedFiles, TwoGamesInOneDirectoryLoseNothing) {
   TempGameDir dir;
   TempGameDir work;
@@ -183,28 +283,22 @@ TEST(SharedFiles, TwoGamesInOneDirectoryLoseNothing) {
   scripts.Write("a/s.txt", SaveThenTopTen(1, "Aamu").Text());
   scripts.Write("b/s.txt", SaveThenTopTen(2, "Ilta").Text());
 
-  // Not handed down to the games: a lock they inherited would never be let go.
-  const int lock = ::open(dir.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  ASSERT_GE(lock, 0);
-  ASSERT_EQ(::flock(lock, LOCK_EX), 0);
-  struct stat info {};
-  ASSERT_EQ(::fstat(lock, &info), 0);
   const auto run = [&](const char* who) {
     return "exec '" KIEMURA_BINARY_DIR "/kiemurakilpa' --dir '" + dir.Path().string() + "' --script '" +
            (work.Path() / who / "s.txt").string() + "' >/dev/null 2>'" + (work.Path() / who / "errors").string() +
            "' </dev/null";
   };
-  const pid_t a = Start(run("a"), false);
-  const pid_t b = Start(run("b"), false);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (LockWaiters(info.st_ino) < 2 && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  EXPECT_EQ(LockWaiters(info.st_ino), 2) << "both games wait as they start";
-  ::close(lock);
+  std::array<int, 2> gate{};
+  ASSERT_EQ(::pipe2(gate.data(), O_CLOEXEC), 0);
+  const pid_t a = Start(run("a"), false, &gate);
+  const pid_t b = Start(run("b"), false, &gate);
+  ::close(gate[1]);
+  ::close(gate[0]);
   EXPECT_EQ(Wait(a), 0) << Slurp(work.Path() / "a" / "errors");
   EXPECT_EQ(Wait(b), 0) << Slurp(work.Path() / "b" / "errors");
 
-  EXPECT_EQ(dir.Read("save.cfg"), CrLfLines({"Aamu", "Ilta", "vapaa", "vapaa", "vapaa"}));
+  EXPECT_EQ(dir.Read("save.cfg"), CrLfLines({"Aamu", "Ilta", "vapaa", "vapaa", "vapaa"}))
+      << Slurp(work.Path() / "a" / "errors") << Slurp(work.Path() / "b" / "errors");
   // One player, level 1, Speed 10, four saves left, 4 lives.
   EXPECT_EQ(dir.Read("save.001"), SaveFile({1, 10, 4, 1, 0, 4, 0, 5, 0, 5, 5, 1}));
   EXPECT_EQ(dir.Read("save.002"), SaveFile({1, 10, 4, 1, 0, 4, 0, 5, 0, 5, 5, 1}));
@@ -242,12 +336,11 @@ class ArrangedDisk final : public GameFileStore {
     read.error = std::strerror(EIO);
     return read;
   }
-  bool Write(const std::string& name, std::string_view bytes) override {
-    const bool written = disk_.Write(name, bytes);
+  Verdict Write(const std::string& name, std::string_view bytes) override {
+    Verdict written = disk_.Write(name, bytes);
     afterWrite();
     return written;
   }
-  bool Remove(const std::string& name) override { return disk_.Remove(name); }
 
  private:
   fs::path dir_;

@@ -8,7 +8,11 @@
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
+
+#include <utility>
 
 #include "platform/machine/text_file.h"
 #include "playfield/level_format.h"
@@ -98,3 +102,28 @@ inline std::string LevelFile(std::initializer_list<LevelCell> cells, const std::
     values[static_cast<std::size_t>(c.layer * 1104 + (c.row - 1) * 69 + (c.column - 1))] = c.value;
   return LevelFileOf(values, worms);
 }
+
+// The game directory's lock held as another game holding it would, while
+// this lives: the lock file, and the directory itself, so that a game that
+// waited on either for good would hang.
+class HeldDirectoryLock {
+ public:
+  explicit HeldDirectoryLock(const std::filesystem::path& dir)
+      : file_(::open((dir / GameDirectoryLockName).c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644)),
+        dir_(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    held_ = file_ >= 0 && dir_ >= 0 && ::flock(file_, LOCK_EX | LOCK_NB) == 0 && ::flock(dir_, LOCK_EX | LOCK_NB) == 0;
+  }
+  HeldDirectoryLock(const HeldDirectoryLock&) = delete;
+  HeldDirectoryLock& operator=(const HeldDirectoryLock&) = delete;
+  ~HeldDirectoryLock() { Release(); }
+  bool Held() const { return held_; }
+  void Release() {
+    for (int* fd : {&file_, &dir_})
+      if (*fd >= 0) ::close(std::exchange(*fd, -1));
+    held_ = false;
+  }
+
+ private:
+  int file_, dir_;
+  bool held_ = false;
+};

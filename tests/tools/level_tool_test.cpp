@@ -459,7 +459,7 @@ TEST_F(LevelTool, SplitShareAndLayerShortcutOfEachLayer) {
   const std::string everyLayer = "layer 1 as 0\nlayer 2 as 0\nlayer 3 as 0\nlayer 4 as 0\n";
   const auto depth = [](const std::string& text) {
     const ParsedMap map = ParseMap(text);
-    EXPECT_TRUE(map.level) << (map.errors.empty() ? "" : map.errors.front().what);
+    EXPECT_TRUE(map.level) << (map.errors.empty() ? std::string() : map.errors.front().what);
     return map.level ? Depth(*map.level) : DepthFigures{};
   };
 

@@ -502,11 +502,7 @@
       say('Peli ei ole käynnissä: taso jäi tallentamatta.', true);
       return;
     }
-    let highest = 0;
-    for (const n of game.FS.readdir(GameDir)) {
-      const m = /^taso(\d+)o\.dat$/i.exec(n);
-      if (m) highest = Math.max(highest, Number(m[1]));
-    }
+    const highest = game._kiemura_highest_own_level();
     const target = 'taso' + (highest + 1) + 'o.dat';
     const temporary = GameDir + '/.' + target + '.tmp';
     const module = game;

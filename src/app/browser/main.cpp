@@ -26,6 +26,7 @@
 #include "platform/machine/timer.h"
 #include "platform/replay/recorder.h"
 #include "platform/replay/replay.h"
+#include "playfield/level_files.h"
 
 #ifndef KIEMURA_VERSION
 #define KIEMURA_VERSION "unknown"
@@ -93,13 +94,17 @@ EMSCRIPTEN_KEEPALIVE const std::uint8_t* kiemura_keys() {
   return keys.data();
 }
 
+// The highest number of the own levels (set "o") in the game directory, by
+// the game's own reading of level file names; the page adds the next one.
+EMSCRIPTEN_KEEPALIVE int kiemura_highest_own_level() { return HighestLevelInGameDirectory('o'); }
+
 }  // extern "C"
 
 int main(int argc, char** argv) {
   // emscripten starts with a umask of 0777, which would make every file the
   // game writes unreadable, to the game itself too.
   ::umask(022);
-  SetGameDirectory(GameDir);
+  SetGameDirectory(GameDir, OtherGames::NeverSeeIt);
   SetBundledLevelDirectory(LevelDir);
   std::optional<KeyScript> replay;
   if (argc == 3 && std::string(argv[1]) == "--replay") {
@@ -120,8 +125,8 @@ int main(int argc, char** argv) {
   }
   StartBrowser(replay ? &*replay : nullptr);
   if (!replay) {
-    if (const std::string error = StartRecording(NewReplayFile(), KIEMURA_VERSION); !error.empty())
-      std::fprintf(stderr, "kiemurakilpa: %s\n", error.c_str());
+    if (const Verdict recording = StartRecording(NewReplayFile(), KIEMURA_VERSION); !recording.Ok())
+      std::fprintf(stderr, "kiemurakilpa: %s\n", recording.Why().c_str());
     playing = true;
   }
   int status = 0;

@@ -46,5 +46,5 @@ std::string PngBytes(const ScreenBuffer& pixels, const Palette& palette) {
 // there to be kept from them.
 bool WritePngShot(const std::filesystem::path& file, const ScreenBuffer& pixels, const Palette& palette,
                   bool /*onlyOverPicture*/) {
-  return WriteWholeFile(file, PngBytes(pixels, palette));
+  return WriteWholeFile(file, PngBytes(pixels, palette)).Ok();
 }

@@ -39,6 +39,8 @@ KeyBuffer& Keys() { return TheMachine().keys; }
 
 void SaveRecording() {
   Machine& m = TheMachine();
-  if (m.recorder && !m.recorder->Save(m.backend->Clock()))
-    std::fprintf(stderr, "kiemurakilpa: cannot write the replay %s\n", EscapedBytes(m.recorder->File().string()).c_str());
+  if (!m.recorder) return;
+  if (const Verdict saved = m.recorder->Save(m.backend->Clock()); !saved.Ok())
+    std::fprintf(stderr, "kiemurakilpa: cannot write the replay %s (%s)\n", EscapedBytes(m.recorder->File().string()).c_str(),
+                 saved.Why().c_str());
 }

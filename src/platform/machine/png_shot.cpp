@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/machine/game_files.h"
+
 namespace {
 
 struct FileCloser {
@@ -74,13 +76,10 @@ bool MayReplace(const std::filesystem::path& file, bool onlyOverPicture) {
 bool WritePngShot(const std::filesystem::path& file, const ScreenBuffer& pixels, const Palette& palette,
                   bool onlyOverPicture) {
   if (!MayReplace(file, onlyOverPicture)) return false;
-  const std::filesystem::path dir = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
-  const std::string name = file.filename().string();
-  std::string tmp = (dir / ("." + name + ".XXXXXX")).string();
-  const int fd = ::mkstemp(tmp.data());
+  const TemporaryFile temporary = MakeTemporaryBeside(file);
+  const int fd = temporary.fd;
+  const std::string& tmp = temporary.path;
   if (fd < 0) return false;
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
   std::unique_ptr<std::FILE, FileCloser> out(::fdopen(fd, "wb"));
   if (!out) {
     ::close(fd);
@@ -88,8 +87,7 @@ bool WritePngShot(const std::filesystem::path& file, const ScreenBuffer& pixels,
     return false;
   }
   const std::string png = Encode(pixels, palette);
-  bool ok = !png.empty() && ::fchmod(fd, 0666 & ~mask) == 0 &&
-            std::fwrite(png.data(), 1, png.size(), out.get()) == png.size();
+  bool ok = !png.empty() && std::fwrite(png.data(), 1, png.size(), out.get()) == png.size();
   ok = std::fflush(out.get()) == 0 && ok;
   ok = ::fsync(fd) == 0 && ok;
   ok = std::fclose(out.release()) == 0 && ok;

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/machine/verdict.h"
+
 class RunRecording {
  public:
   virtual ~RunRecording() = default;
@@ -15,9 +17,8 @@ class RunRecording {
   virtual void Taken(std::uint8_t byte, std::uint64_t time) = 0;
   // A script's shot, at its own time.
   virtual void Shot(std::uint64_t time, const std::string& file) = 0;
-  // Writes the recording as it stands, ending at the clock's time; false
-  // when it could not be written.
-  virtual bool Save(std::uint64_t now) = 0;
+  // Writes the recording as it stands, ending at the clock's time.
+  virtual Verdict Save(std::uint64_t now) = 0;
   virtual const std::filesystem::path& File() const = 0;
 };
 

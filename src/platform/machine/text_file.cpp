@@ -18,12 +18,6 @@ constexpr char CR = 13, LF = 10;
 GameFiles& Files() { return *TheMachine().files; }
 GameFileStore& Store() { return Files().Store(); }
 
-// A plain file name: nothing that could reach outside the directory.
-bool SafeName(std::string_view name) {
-  if (name.empty() || name == "." || name == "..") return false;
-  return name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
-}
-
 }  // namespace
 
 bool IsLevelFileName(std::string_view name) {
@@ -65,18 +59,18 @@ FileRead ReadAndHold(const Located& file) {
   return read;
 }
 
-std::optional<Located> Locate(std::string_view name) {
-  if (!SafeName(name)) return std::nullopt;
+std::optional<Located> Locate(std::string_view name, LookIn where = LookIn::GameDirectory) {
+  if (!PlainFileName(name)) return std::nullopt;
   if (auto found = FindIn(FilePlace::Game, name)) return found;
-  // The player's own level files come first; the bundled ones fill the gaps.
-  if (IsLevelFileName(name)) return FindIn(FilePlace::Levels, name);
+  // The player's own files come first; the bundled levels fill the gaps.
+  if (where == LookIn::AlsoBundledLevels) return FindIn(FilePlace::Levels, name);
   return std::nullopt;
 }
 
 // Where a file being written goes: an existing one under any case, or a new
 // one under the name given.
 std::optional<std::string> WriteTarget(std::string_view name) {
-  if (!SafeName(name)) return std::nullopt;
+  if (!PlainFileName(name)) return std::nullopt;
   if (auto found = FindIn(FilePlace::Game, name)) {
     if (Files().Held(found->name)) return std::nullopt;
     return found->name;
@@ -119,10 +113,16 @@ std::optional<std::int32_t> ParseNumber(std::string_view run) {
 
 }  // namespace
 
-void SetGameDirectory(const std::filesystem::path& dir) { Files().SetGameDirectory(dir); }
+bool PlainFileName(std::string_view name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  return name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
+}
+
+void SetGameDirectory(const std::filesystem::path& dir, OtherGames others) { Files().SetGameDirectory(dir, others); }
 const std::filesystem::path& GameDirectory() { return Files().Disk().GameDirectory(); }
 void SetBundledLevelDirectory(const std::filesystem::path& dir) { Files().Disk().SetLevelDirectory(dir); }
 void RemoveLeftoverTemporaryFiles() { Files().Disk().RemoveLeftoverTemporaries(); }
+void WriteKeptFiles() { Files().Disk().WriteKept(); }
 
 void KeepGameFilesInMemory(std::optional<MemoryGameFiles> files) {
   Files().KeepElsewhere(files ? std::make_unique<MemoryFiles>(std::move(*files)) : nullptr);
@@ -133,11 +133,11 @@ const MemoryGameFiles* GameFilesInMemory() {
   return memory ? &memory->Contents() : nullptr;
 }
 
-TextFile::~TextFile() { Close(); }
+TextFile::~TextFile() { (void)Close(); }
 
-bool TextFile::OpenRead(std::string_view name) {
-  Close();
-  const auto found = Locate(name);
+bool TextFile::OpenRead(std::string_view name, LookIn where) {
+  (void)Close();
+  const auto found = Locate(name, where);
   FileRead read = found ? ReadAndHold(*found) : FileRead{};
   if (!read.Ok()) {
     failed_ = true;
@@ -148,7 +148,7 @@ bool TextFile::OpenRead(std::string_view name) {
 }
 
 void TextFile::OpenBytes(std::string bytes) {
-  Close();
+  (void)Close();
   // Nothing after a Ctrl-Z is data.
   if (const auto eof = bytes.find(EndOfData); eof != std::string::npos) bytes.resize(eof);
   data_ = std::move(bytes);
@@ -156,7 +156,7 @@ void TextFile::OpenBytes(std::string bytes) {
 }
 
 bool TextFile::StartWriting(std::string_view name, bool keepContents) {
-  Close();
+  (void)Close();
   const auto target = WriteTarget(name);
   std::optional<std::string> old = std::string();
   if (target && keepContents && Store().Kind(FilePlace::Game, *target) == FileKind::File) {
@@ -177,9 +177,9 @@ bool TextFile::StartWriting(std::string_view name, bool keepContents) {
 bool TextFile::Create(std::string_view name) { return StartWriting(name, false); }
 bool TextFile::Append(std::string_view name) { return StartWriting(name, true); }
 
-bool TextFile::Close() {
-  // A write error is not reported: the old file simply stays as it was.
-  const bool written = mode_ != Mode::Writing || Store().Write(target_, data_);
+Verdict TextFile::Close() {
+  // On a failure the old file stays as it was.
+  Verdict written = mode_ == Mode::Writing ? Store().Write(target_, data_) : Verdict();
   mode_ = Mode::Closed;
   failed_ = false;
   data_.clear();
@@ -250,10 +250,10 @@ void TextFile::Write(std::string_view bytes) {
 void TextFile::WriteNumber(std::int32_t value) { Write(std::to_string(value)); }
 void TextFile::WriteLineEnd() { Write("\r\n"); }
 
-bool CanOpenForReading(std::string_view name) {
+bool CanOpenForReading(std::string_view name, LookIn where) {
   // Read whole, so a recording holds every file whose presence the game
   // relied on.
-  const auto found = Locate(name);
+  const auto found = Locate(name, where);
   return found && ReadAndHold(*found).Ok();
 }
 
@@ -265,8 +265,8 @@ bool CannotBeRead(std::string_view name) {
 
 SharedFileUpdate::SharedFileUpdate() : lock_(Store().Lock()) {}
 
-std::optional<std::string> ReadGameFile(std::string_view name) {
-  const auto found = Locate(name);
+std::optional<std::string> ReadGameFile(std::string_view name, LookIn where) {
+  const auto found = Locate(name, where);
   FileRead read = found ? ReadAndHold(*found) : FileRead{};
   if (!read.Ok()) return std::nullopt;
   return std::move(read.bytes);

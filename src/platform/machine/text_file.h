@@ -1,6 +1,7 @@
 // Text files in the game directory. Bytes are kept as they are; nothing is
 // ever thrown at the game. A file being written reaches the disk whole, when
-// it is closed, or not at all.
+// it is closed (or, while another program holds the game directory's lock,
+// with a later write), or not at all.
 #pragma once
 
 #include <cstddef>
@@ -12,19 +13,30 @@
 #include <vector>
 
 #include "platform/machine/game_files.h"
+#include "platform/machine/verdict.h"
 
 // Where every file is read and written (default: the current directory).
 // These set the machine's files on disk; files kept elsewhere stay in use.
-void SetGameDirectory(const std::filesystem::path& dir);
+void SetGameDirectory(const std::filesystem::path& dir, OtherGames others = OtherGames::MayShareIt);
 const std::filesystem::path& GameDirectory();
-// The bundled level files (taso<N><letter>.dat): a level file not in the game
-// directory is read from here. Which sets are played from here is the level
-// reader's choice.
+// The bundled level files: a level file not in the game directory is read
+// from here when the reader asks for it (LookIn::AlsoBundledLevels). Which
+// names are levels, and which sets are played from here, is the level
+// reader's business.
 void SetBundledLevelDirectory(const std::filesystem::path& dir);
 // Removes what writes killed half-way left in the game directory on disk.
 void RemoveLeftoverTemporaryFiles();
+// The quit: writes what was kept while another program held the game
+// directory (see DiskFiles).
+void WriteKeptFiles();
+
+// A plain file name: nothing that could reach outside the directory.
+bool PlainFileName(std::string_view name);
 // taso<N><letter>.dat in any case: the name of a level file.
 bool IsLevelFileName(std::string_view name);
+
+// Where a file read by name is looked for.
+enum class LookIn { GameDirectory, AlsoBundledLevels };
 
 class TextFile {
  public:
@@ -37,13 +49,15 @@ class TextFile {
   // the error state) when the file cannot be opened. Only plain files are
   // opened, and read up to their first megabyte: a longer file reads as that
   // much, and is not appended to.
-  bool OpenRead(std::string_view name);
+  bool OpenRead(std::string_view name, LookIn where = LookIn::GameDirectory);
   // Reads the given bytes by the same rules, as if they were a file's.
   void OpenBytes(std::string bytes);
   bool Create(std::string_view name);  // create or empty
   bool Append(std::string_view name);
-  // False when bytes to be written did not reach the file.
-  bool Close();
+  // Failed when bytes to be written did not reach the file (and are not kept
+  // to be written once another game lets go of the directory); the failure
+  // is said once on stderr.
+  Verdict Close();
 
   // Reading. A byte 26 ends the data like the end of the file.
   // A number: bytes up to 32 skipped, an optional sign, decimal digits or "$"
@@ -84,10 +98,10 @@ class TextFile {
 };
 
 // Opens the named file for reading and closes it again.
-bool CanOpenForReading(std::string_view name);
+bool CanOpenForReading(std::string_view name, LookIn where = LookIn::GameDirectory);
 // The bytes OpenRead would read from the named file; nothing when it cannot
 // be opened.
-std::optional<std::string> ReadGameFile(std::string_view name);
+std::optional<std::string> ReadGameFile(std::string_view name, LookIn where = LookIn::GameDirectory);
 
 // The named game file exists but cannot be read (any error but "no such
 // file"). Such a file, once met, is never written over while the game
@@ -95,8 +109,9 @@ std::optional<std::string> ReadGameFile(std::string_view name);
 bool CannotBeRead(std::string_view name);
 
 // While it lives, the game directory is held for this game: another game's
-// update of the same directory waits. Taken around the re-read, merge and
-// rewrite of a file that games in one directory share.
+// update of the same directory waits (a few seconds at most; see DiskFiles).
+// Taken around the re-read, merge and rewrite of a file that games in one
+// directory share.
 class SharedFileUpdate {
  public:
   SharedFileUpdate();

@@ -136,7 +136,7 @@ void Recorder::Read(FilePlace place, const std::string& name, std::string_view b
 
 void Recorder::Wrote(FilePlace place, const std::string& name) { written_.insert({place, name}); }
 
-bool Recorder::Save(std::uint64_t now) {
+Verdict Recorder::Save(std::uint64_t now) {
   std::string text = header_;
   for (const auto& [place, name] : listed_) text += ListedFileLine(place, name);
   text += events_;
@@ -147,16 +147,16 @@ bool Recorder::Save(std::uint64_t now) {
   return WriteWholeFile(file_, text);
 }
 
-std::string StartRecording(const std::filesystem::path& file, std::string_view version) {
+Verdict StartRecording(const std::filesystem::path& file, std::string_view version) {
   Machine& m = TheMachine();
   const std::string header = "# Kiemurakilpa replay: watch it with kiemurakilpa --replay FILE\n# kiemurakilpa " +
                              std::string(version) + ", recorded " + Today() + "\n";
   auto recorder = std::make_unique<Recorder>(file, header, m.backend->SeedBase());
   Recorder& watcher = *recorder;
   StartRecordingRun(std::move(recorder), watcher);
-  if (!watcher.Save(m.backend->Clock())) {
+  if (const Verdict saved = watcher.Save(m.backend->Clock()); !saved.Ok()) {
     StopRecordingRun();
-    return "cannot write the replay " + EscapedBytes(file.string());
+    return Verdict::Failed("cannot write the replay " + EscapedBytes(file.string()) + " (" + saved.Why() + ")");
   }
-  return "";
+  return {};
 }

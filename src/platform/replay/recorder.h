@@ -26,7 +26,7 @@ class Recorder final : public FileWatcher, public RunRecording {
   void Seen(std::uint8_t byte, std::uint64_t time) override;
   void Taken(std::uint8_t byte, std::uint64_t time) override;
   void Shot(std::uint64_t time, const std::string& file) override;
-  bool Save(std::uint64_t now) override;
+  Verdict Save(std::uint64_t now) override;
   const std::filesystem::path& File() const override { return file_; }
 
   void Listed(FilePlace place, const std::vector<std::string>& names) override;
@@ -51,6 +51,6 @@ class Recorder final : public FileWatcher, public RunRecording {
   std::map<Key, std::string> embedded_;  // their replay lines
 };
 
-// Starts recording the running machine's run into file; "" or a one-line
-// reason when the file cannot be written.
-std::string StartRecording(const std::filesystem::path& file, std::string_view version);
+// Starts recording the running machine's run into file; failed, with a
+// one-line reason, when the file cannot be written.
+Verdict StartRecording(const std::filesystem::path& file, std::string_view version);

@@ -24,12 +24,6 @@ std::optional<FilePlace> PlaceOfWord(std::string_view word) {
   return std::nullopt;
 }
 
-// A plain file name: nothing that could reach outside the game directory.
-bool PlainFileName(std::string_view name) {
-  if (name.empty() || name == "." || name == "..") return false;
-  return name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
-}
-
 std::string Hex64(std::uint64_t value) {
   constexpr std::string_view digits = "0123456789abcdef";
   std::string hex(16, '0');
@@ -205,19 +199,11 @@ ScriptFile ReadScriptFile(const std::filesystem::path& file, std::size_t cap) {
   const auto tooLarge = [&] { return refused(name + " is larger than " + std::to_string(cap >> 20) + " MiB"); };
   // Its size is known before a byte is read: a huge or sparse file costs nothing.
   if (static_cast<std::uintmax_t>(info.st_size) > cap) return tooLarge();
-  ScriptFile read;
-  read.text.reserve(static_cast<std::size_t>(info.st_size));  // read once, not doubled as it grows
-  std::array<char, 64 * 1024> chunk{};
-  for (;;) {
-    const std::size_t want = std::min(chunk.size(), cap + 1 - read.text.size());
-    const ssize_t n = ::read(fd, chunk.data(), want);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return refused("cannot read " + name + ": " + std::generic_category().message(errno));
-    if (n == 0) break;
-    read.text.append(chunk.data(), static_cast<std::size_t>(n));
-    if (read.text.size() > cap) return tooLarge();  // it grew while being read
-  }
-  return read;
+  // Reserved at its size: read once, not doubled as it grows.
+  WholeRead read = ReadUpTo(fd, cap, static_cast<std::size_t>(info.st_size));
+  if (!read.verdict.Ok()) return refused("cannot read " + name + ": " + read.verdict.Why());
+  if (!read.whole) return tooLarge();  // it grew while being read
+  return ScriptFile{std::move(read.bytes), {}};
 }
 
 std::string ListedFileLine(FilePlace place, std::string_view name) {

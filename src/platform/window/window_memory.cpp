@@ -82,7 +82,7 @@ bool WriteWindowMemory(const fs::path& file, const WindowMemory& memory) {
     if (ec) return false;
     fs::permissions(dir, fs::perms::owner_all, fs::perm_options::replace, ec);
   }
-  return WriteWholeFile(file, WindowMemoryText(memory));
+  return WriteWholeFile(file, WindowMemoryText(memory)).Ok();
 }
 
 WindowMemory FittedWindow(WindowMemory memory, int usableWidth, int usableHeight) {
