@@ -21,7 +21,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const ParsedMap map = ParseMap(text);
   if (!map.level) {
     Require(!map.errors.empty(), "a refused map says why");
-    const auto lines = static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+    // The lines as the reader counts them (the last one may lack its line end);
+    // a map that ends too soon is told at the line after its last.
+    const auto lines = static_cast<int>(std::count(text.begin(), text.end(), '\n')) +
+                       static_cast<int>(!text.empty() && text.back() != '\n');
     for (const MapError& error : map.errors) {
       Require(!error.what.empty(), "each reason says why");
       Require(error.what.find('\n') == std::string::npos, "each reason is one line");
