@@ -1,7 +1,6 @@
 #include "core/game_flow.h"
 
 #include <algorithm>
-#include <array>
 
 #include "core/attempt.h"
 #include "core/game_keys.h"
@@ -212,12 +211,13 @@ void PlayOneGame() {
 }
 
 PauseKeys KeysOfThePlayers() {
-  constexpr std::array<int, 6> Columns{KeyUp, KeyDown, KeyLeft, KeyRight, KeyLayerUp, KeyLayerDown};
   PauseKeys keys;
   keys.players = (std::clamp<int>(Game.GameMode, 1, 6) - 1) % 3 + 1;
   for (int p = 1; p <= PlayerSlots; ++p)
-    for (std::size_t c = 0; c < Columns.size(); ++c)
-      keys.steering[static_cast<std::size_t>(p - 1)][c] = Game.KeyBindings[static_cast<std::size_t>(Columns[c])][p];
+    for (std::size_t c = 0; c < KeyColumnSlots.size(); ++c) {
+      const auto slot = static_cast<std::size_t>(KeyColumnSlots[c]);
+      keys.steering[static_cast<std::size_t>(p - 1)][c] = Game.KeyBindings[slot][p];
+    }
   return keys;
 }
 

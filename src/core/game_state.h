@@ -82,6 +82,9 @@ using KeyQueueArray = std::array<std::uint8_t, KeyQueueSlots>;
 
 // Steering key slots of KeyBindings.
 inline constexpr int KeyLeft = 0, KeyRight = 1, KeyUp = 2, KeyDown = 3, KeyLayerUp = 4, KeyLayerDown = 5;
+// The slots in the key editor's column order, the order every list of a
+// player's keys shows them in: up, down, left, right, layer up, layer down.
+inline constexpr std::array<int, 6> KeyColumnSlots{KeyUp, KeyDown, KeyLeft, KeyRight, KeyLayerUp, KeyLayerDown};
 
 struct GameState {
   // Settings stored in setup.cfg.

@@ -1,6 +1,5 @@
 #include "menus/key_editor.h"
 
-#include <array>
 #include <string>
 
 #include "core/game_state.h"
@@ -19,16 +18,13 @@ constexpr std::uint8_t EndOfText = 26;
 
 constexpr int SelectedColour = 12, TextColour = 156, KeyColour = 4;
 
-// The key slot shown in each column 1..6: up, down, left, right, layer up, layer down.
-constexpr std::array<int, 6> ColumnSlot{KeyUp, KeyDown, KeyLeft, KeyRight, KeyLayerUp, KeyLayerDown};
-
 int CellLeft(int column) { return 200 + 60 * column; }
 int CellTop(int player) { return 170 + 45 * player; }
 int GlyphX(int column) { return 222 + 60 * column; }
 int GlyphY(int player) { return 179 + 45 * player; }
 
 std::uint8_t& Binding(int player, int column) {
-  return Game.KeyBindings[static_cast<std::size_t>(ColumnSlot[static_cast<std::size_t>(column - 1)])][player];
+  return Game.KeyBindings[static_cast<std::size_t>(KeyColumnSlots[static_cast<std::size_t>(column - 1)])][player];
 }
 
 void DrawRowNames(int selected) {

@@ -80,11 +80,10 @@ EMSCRIPTEN_KEEPALIVE void kiemura_save_recording() { SaveRecording(); }
 
 EMSCRIPTEN_KEEPALIVE std::uint32_t kiemura_clock() { return ClockMilliseconds(); }
 
-// The steering keys as they are bound now, for the page to show beside the
-// game: the number of players of the chosen game, then each player's six key
-// bytes in the key editor's column order (up, down, left, right, layer up,
-// layer down).
-// The same keys as the pause box shows.
+// The steering keys as they are bound now, the same as the pause box shows,
+// for the page to show beside the game: the number of players of the chosen
+// game, then each player's six key bytes in the key editor's column order
+// (up, down, left, right, layer up, layer down).
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* kiemura_keys() {
   static std::array<std::uint8_t, 1 + 3 * 6> keys{};
   const PauseKeys now = KeysOfThePlayers();

@@ -19,7 +19,6 @@ class KeyBuffer {
     bytes_.pop_front();
     return b;
   }
-  void Clear() { bytes_.clear(); }
   // The last bytes waiting are these.
   bool EndsWith(std::string_view tail) const {
     return tail.size() <= bytes_.size() &&
