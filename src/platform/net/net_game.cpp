@@ -25,6 +25,7 @@
 #include "platform/machine/step_grid.h"
 #include "platform/machine/text_file.h"
 #include "platform/net/enet_transport.h"
+#include "platform/net/websocket_transport.h"
 #include "platform/net/lockstep.h"
 
 namespace net {
@@ -321,12 +322,12 @@ constexpr std::size_t RoundTripSamples = 8;
 constexpr std::uint64_t LobbyLimit = 10 * 60 * 1000;
 
 NetStart Host(const NetSetup& setup, std::string_view version, KeyScript script) {
-  EnetStart listen = ListenEnet(setup.port);
+  EnetStart listen = ListenHost(setup.port);
   if (!listen.transport) return {listen.error, NetEndStatus};
   Transport& link = *listen.transport;
   std::string addresses;
   for (const std::string& a : OwnAddresses()) addresses += " " + a;
-  Say("hosting on UDP port " + std::to_string(setup.port) + "; this machine's addresses:" + addresses);
+  Say("hosting on UDP port " + std::to_string(setup.port) + " (and TCP " + std::to_string(setup.port) + " for the page); this machine's addresses:" + addresses);
   const auto began = Clock::now();
   std::vector<Joiner> guests;
   const auto ready = [&] {
@@ -397,7 +398,8 @@ NetStart Host(const NetSetup& setup, std::string_view version, KeyScript script)
 }
 
 NetStart Join(const NetSetup& setup, std::string_view version, KeyScript script) {
-  EnetStart joined = ConnectEnet(setup.joinHost, setup.port, 5000);
+  EnetStart joined = setup.webSocket ? ConnectWebSocket(setup.joinHost, setup.port, 5000)
+                                       : ConnectEnet(setup.joinHost, setup.port, 5000);
   if (!joined.transport) return {joined.error, NetEndStatus};
   Transport& link = *joined.transport;
   link.Send(0, Encode(Hello{std::string(version)}), Transport::Delivery::Reliable);

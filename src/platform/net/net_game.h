@@ -16,6 +16,7 @@ struct NetSetup {
   bool host = false;
   std::uint16_t port = 0;      // the host's, or the one joined
   std::string joinHost;        // a guest's host
+  bool webSocket = false;      // a guest joins over WebSocket, as the page does
   int players = 0;             // the host starts when this many are in (0: asks)
   bool headless = false;
   KeyScript script;            // a headless run's keyboard
