@@ -4,13 +4,28 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "platform/machine/key_script.h"
+#include "platform/net/enet_transport.h"
 #include "platform/net/net_messages.h"
 
 namespace net {
+
+// A machine's own keyboard and screen while it plays a net game in the web
+// page: what was typed is taken at each look, what was drawn is shown at
+// each wait, and the net game's news (the input delay, a stall, a drop)
+// go where the player sees them.
+class NetFront {
+ public:
+  virtual ~NetFront() = default;
+  virtual std::string TakeTyped() = 0;
+  virtual void Show() = 0;
+  virtual void Tell(const std::string& line) = 0;
+};
 
 struct NetSetup {
   bool host = false;
@@ -21,6 +36,10 @@ struct NetSetup {
   bool headless = false;
   KeyScript script;            // a headless run's keyboard
   HeaderFormat header;         // how the start header is written and read
+  // A guest's link of the caller's making (the page's WebSocket); none: the
+  // command line's, ENet or WebSocket.
+  std::function<EnetStart()> link;
+  std::shared_ptr<NetFront> front;  // none: the script is the keyboard
 };
 
 // A net game ended under the game: the host left, the link was lost, or the
