@@ -68,6 +68,7 @@ test('the page joins a native host, plays, and its recording shows the host\'s p
   await press(page, '8');
   await sleep(1000);
   await press(page, '4');
+  if (process.env.KIEMURA_SHOTS) await page.screenshot({ path: process.env.KIEMURA_SHOTS + '/net-guest.png' });
 
   assert.equal(await hostEnded, 0, hostErr);
   await page.waitForFunction(() => !kiemura.running(), null, { timeout: 30000 });

@@ -155,4 +155,5 @@ namespace net {
 EnetStart ListenHost(std::uint16_t) { return {nullptr, "the page cannot host a game"}; }
 EnetStart ConnectEnet(const std::string&, std::uint16_t, unsigned) { return {nullptr, "the page joins over WebSocket only"}; }
 EnetStart ConnectWebSocket(const std::string&, std::uint16_t, unsigned) { return {nullptr, "the page joins through its own link"}; }
+bool OverWebSocket(int) { return false; }
 }  // namespace net

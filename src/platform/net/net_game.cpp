@@ -396,8 +396,11 @@ NetStart Host(const NetSetup& setup, std::string_view version, KeyScript script)
   std::uint32_t oneWay = 0, sum = 0;
   for (const Joiner& j : guests) {
     const std::uint32_t highest = *std::max_element(j.roundTrips.begin(), j.roundTrips.end());
-    oneWay = std::max(oneWay, highest / 2);
-    sum += highest / 2;
+    // Over WebSocket a lost segment holds up all that follows it until it
+    // is sent again, about a round trip later.
+    const std::uint32_t way = highest / 2 + (OverWebSocket(j.peer) ? highest : 0);
+    oneWay = std::max(oneWay, way);
+    sum += way;
   }
   // A horizon may wait a resend period at each end of a relay.
   const std::uint32_t delay = std::clamp<std::uint32_t>(std::max(oneWay, sum) + 2 * ResendPeriod + 20, 20, 1000);

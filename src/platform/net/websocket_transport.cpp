@@ -1,6 +1,9 @@
 #include "platform/net/websocket_transport.h"
 
 #include <libwebsockets.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <chrono>
@@ -129,6 +132,12 @@ class WebSocket final : public Transport {
     lws_sul_cancel(&wake_);
   }
 
+  // Small messages leave as they are sent, not gathered into larger segments.
+  static void SendAtOnce(lws* wsi) {
+    const int on = 1;
+    setsockopt(lws_get_socket_fd(wsi), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+  }
+
   static int Callback(lws* wsi, lws_callback_reasons reason, void* user, void* in, std::size_t len) {
     auto* self = static_cast<WebSocket*>(lws_context_user(lws_get_context(wsi)));
     if (!self) return 0;
@@ -141,12 +150,14 @@ class WebSocket final : public Transport {
         if (!isHost_ || closed_ || peers_.size() >= MostGuests) return -1;
         *id = nextId_++;
         peers_[*id].wsi = wsi;
+        SendAtOnce(wsi);
         events_.push_back({TransportEvent::Kind::Joined, *id, {}});
         return 0;
       }
       case LWS_CALLBACK_CLIENT_ESTABLISHED:
         connected_ = true;
         peers_[0].wsi = wsi;
+        SendAtOnce(wsi);
         return 0;
       case LWS_CALLBACK_CLIENT_CONNECTION_ERROR:
         failed_ = true;
@@ -173,7 +184,9 @@ class WebSocket final : public Transport {
         const auto it = peers_.find(peerId);
         if (it == peers_.end()) return -1;
         Peer& p = it->second;
-        if (!p.out.empty()) {
+        // Everything queued while the socket takes it: a turn of the loop
+        // is not spent on each small message.
+        while (!p.out.empty() && !lws_send_pipe_choked(wsi)) {
           std::vector<std::uint8_t>& frame = p.out.front();
           const std::size_t n = frame.size() - LWS_PRE;
           if (lws_write(wsi, frame.data() + LWS_PRE, n, LWS_WRITE_BINARY) < static_cast<int>(n)) return -1;
@@ -270,6 +283,8 @@ class BothLinks final : public Transport {
 constexpr int FirstWebPeer = 1000;
 
 }  // namespace
+
+bool OverWebSocket(int peer) { return peer >= FirstWebPeer; }
 
 EnetStart ListenWebSocket(std::uint16_t port, int firstPeer) {
   auto socket = std::make_unique<WebSocket>(true, firstPeer);

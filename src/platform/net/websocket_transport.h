@@ -21,5 +21,7 @@ EnetStart ConnectWebSocket(const std::string& host, std::uint16_t port, unsigned
 // same number, at most two guests over both together. A message between two
 // guests goes through the host whatever their links.
 EnetStart ListenHost(std::uint16_t port);
+// The host's peer is a guest over WebSocket.
+bool OverWebSocket(int peer);
 
 }  // namespace net
