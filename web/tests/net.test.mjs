@@ -85,3 +85,23 @@ test('the page joins a native host, plays, and its recording shows the host\'s p
   assert.match(replay, /^key o$/m, 'player 3\'s up');
   assert.deepEqual(problems, []);
 });
+
+// A host the page cannot use: one that is not a plain name or address with a
+// port is refused before anything is sent, and the page plays its own game;
+// one where no game listens is said so on the page, which offers to play.
+test('the page refuses a host that is not one and says when no host answers', { timeout: 60000 }, async (t) => {
+  const context = await shared.browser.newContext({ viewport: { width: 1000, height: 720 } });
+  t.after(() => context.close());
+  const { page } = await openPage(context, shared.server.url + '?join=' + encodeURIComponent('127.0.0.1/../x:1'));
+  assert.match(await page.textContent('#message'), /^Verkkopelin isäntä ei kelpaa: 127\.0\.0\.1\/\.\.\/x:1$/);
+  assert.ok(await page.evaluate(() => kiemura.running()), 'the page\'s own game runs');
+
+  const port = await freePort();
+  const sockets = [];
+  page.on('websocket', (ws) => sockets.push(ws.url()));
+  await page.fill('#join-host', '127.0.0.1:' + port);
+  await page.click('#join button');
+  await page.waitForFunction(() => /^no answer from 127\.0\.0\.1:\d+$/.test(document.getElementById('message').textContent), null, { timeout: 20000 });
+  await page.waitForSelector('#again:not([hidden])');
+  assert.deepEqual(sockets, [`ws://127.0.0.1:${port}/`]);
+});
