@@ -15,7 +15,7 @@ cd "$(dirname "$0")/.."
 packages=(build-essential cmake pkg-config libsdl2-dev libpng-dev zlib1g-dev
           libgtest-dev libgmock-dev googletest console-setup-linux hershey-fonts-data
           xvfb xauth xdotool imagemagick x11-utils x11-xkb-utils libx11-dev
-          clang libclang-rt-14-dev python3 libenet-dev libwebsockets-dev vde2 nftables iproute2)
+          clang libclang-rt-14-dev python3 libenet-dev libwebsockets-dev vde-switch vde-wirefilter nftables iproute2)
 # The web page and its browser tests: Debian's emscripten and chromium; the
 # tests' npm package comes from web/package-lock.json.
 web_packages=(emscripten chromium)

@@ -8,11 +8,10 @@
 #include "app/game_directory.h"
 #include "app/start_backend.h"
 #include "core/game_flow.h"
-#include "platform/net/net_game.h"
 #include "platform/machine/program.h"
 #include "platform/machine/run_recording.h"
 #include "platform/machine/text_screen.h"
-#include "platform/window/window.h"
+#include "platform/net/net_game.h"
 
 #ifndef KIEMURA_VERSION
 #define KIEMURA_VERSION "unknown"
@@ -47,7 +46,7 @@ int RunToExit(const Options& options, bool textLive) {
   }
   SaveRecording();
   net::StopNetGame();
-  StopWindow();
+  StopBackend();
   if (quit) {
     // Headless the exit screen is always printed; from the window it went
     // to the terminal as it was drawn, and is left out without one.

@@ -11,6 +11,7 @@
 #include "app/net_keys.h"
 #include "platform/machine/backend.h"
 #include "platform/machine/key_script.h"
+#include "platform/machine/program.h"
 #include "platform/machine/script_player.h"
 #include "platform/net/net_game.h"
 #include "platform/replay/headless.h"
@@ -103,7 +104,7 @@ BackendStart StartBackend(const Options& options, std::string_view version) {
   }
   if (options.record) {
     if (std::string error = StartRecording(*options.record, version); !error.empty()) {
-      StopWindow();
+      StopBackend();
       return {std::move(error), 2};
     }
   }

@@ -1,7 +1,6 @@
 #include "results/high_scores.h"
 
 #include <algorithm>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -227,29 +226,55 @@ void DrawTopTen() {
   for (int position = 1; position <= HighScoreEntries; ++position) DrawRow(position);
 }
 
+namespace {
+
+// A player's score put in the table at its place, with the default name;
+// the place, or 0 when the score does not reach the table.
+int PlaceWithDefaultName(int player) {
+  const int position = PositionFor(Game.Score[player]);
+  if (position != 0) InsertAt(position, {ShortText<HighScoreNameLength>(DefaultName(player)), Game.Score[player]});
+  return position;
+}
+
+// The name entry under way, for a quit that comes in the middle of it.
+struct NameEntry {
+  int player = 0, position = 0;  // whose name is being typed, and where
+  std::vector<HighScoreEntry> added;
+};
+NameEntry entry;
+
+// A quit while a name is typed (the window closed, a signal) keeps every
+// qualifying score: the name typed so far, the default names after it.
+void KeepEntriesOnQuit() {
+  entry.added.push_back(HighScoreTable[entry.position]);
+  for (int player = entry.player + 1; player <= PlayersInPlay(); ++player)
+    if (const int position = PlaceWithDefaultName(player)) entry.added.push_back(HighScoreTable[position]);
+  MergeAndWriteTable(entry.added);
+}
+
+}  // namespace
+
 void ShowHighScores() {
   LoadTable();
 
-  // A quit while a name is typed (the window closed, a signal) keeps every
-  // qualifying score: the name typed so far, the default names after it.
-  std::optional<ProgramExit> quit;
-  std::vector<HighScoreEntry> added;
-  for (int player = 1; player <= PlayersInPlay(); ++player) {
-    const int position = PositionFor(Game.Score[player]);
-    if (position == 0) continue;
-    InsertAt(position, {ShortText<HighScoreNameLength>(DefaultName(player)), Game.Score[player]});
-    if (!quit) {
-      try {
-        EnterName(position, player);
-      } catch (const ProgramExit& exit) {
-        quit = exit;
-      }
+  entry = NameEntry{};
+  struct QuitKeepsEntries {
+    QuitKeepsEntries() { SetBeforeQuit(KeepEntriesOnQuit); }
+    ~QuitKeepsEntries() { SetBeforeQuit(nullptr); }
+  };
+  {
+    const QuitKeepsEntries keeps;
+    for (int player = 1; player <= PlayersInPlay(); ++player) {
+      const int position = PlaceWithDefaultName(player);
+      if (position == 0) continue;
+      entry.player = player;
+      entry.position = position;
+      EnterName(position, player);
+      entry.added.push_back(HighScoreTable[position]);
     }
-    added.push_back(HighScoreTable[position]);
   }
 
-  MergeAndWriteTable(added);
-  if (quit) throw *quit;
+  MergeAndWriteTable(entry.added);
   DrawTopTen();
   ReadKey();
 }

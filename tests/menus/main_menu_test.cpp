@@ -189,7 +189,7 @@ TEST_F(MainMenuTest, ClosingTheWindowQuitsLikeTheMenu) {
   Game.Growth = 33;
   std::optional<int> status;
   try {
-    QuitRequested();
+    HandleQuitRequest();
   } catch (const ProgramExit& e) {
     status = e.code;
   }

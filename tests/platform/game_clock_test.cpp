@@ -7,9 +7,13 @@
 #include <cstdint>
 #include <map>
 #include <stdexcept>
+#include <string>
+#include <utility>
 #include <vector>
 
+#include "platform/machine/key_admission.h"
 #include "platform/machine/key_script.h"
+#include "platform/machine/keyboard.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/script_player.h"
 
@@ -20,6 +24,7 @@ namespace {
 // typed, and the keys typed by then are taken as events.
 struct FakeTiming {
   using Time = std::int64_t;
+  static constexpr bool Paced = true;
   static inline Time now = 0;
   static Time Now() { return now; }
   static constexpr Time Forever = INT64_MAX;
@@ -42,16 +47,19 @@ class FakeBackend final : public GameClock<FakeBackend, FakeTiming, ScriptPlayer
   }
   std::uint64_t SeedBase() const override { return 0; }
 
-  void Type(FakeTiming::Time at, char byte) { typed_.emplace(at, byte); }
+  void Type(FakeTiming::Time at, char byte) { Type(at, std::string(1, byte), false); }
+  // One key's bytes; repeat: a held key's repeat.
+  void Type(FakeTiming::Time at, std::string bytes, bool repeat) { typed_.emplace(at, Typed{std::move(bytes), repeat}); }
   void Watch(const KeyScript& script) { replay_.emplace(script, ShotPlan{std::nullopt, 0, {}}); }
   using GameClock::ShiftSpeed;
 
   std::vector<FakeTiming::Time> deadlines;  // of the waits, in order
 
-  void Wait(FakeTiming::Time deadline, Until until, bool) {
+  void Wait(FakeTiming::Time deadline, Until until, bool inPlay) {
     deadlines.push_back(deadline);
+    HoldIfDue(inPlay);
     if (until == Until::Key) {
-      if (Keys().Empty() && !AnyStaged()) {
+      if (!KeyCame()) {
         ASSERT_FALSE(typed_.empty()) << "a wait for a key that never comes";
         FakeTiming::now = std::max(FakeTiming::now, typed_.begin()->first);
       }
@@ -62,15 +70,27 @@ class FakeBackend final : public GameClock<FakeBackend, FakeTiming, ScriptPlayer
   }
   void TakeEvents() {
     while (!typed_.empty() && typed_.begin()->first <= FakeTiming::now) {
-      const char byte = typed_.begin()->second;
-      Stage(std::string_view(&byte, 1));
+      const Typed& key = typed_.begin()->second;
+      Stage(key.bytes, key.repeat);
       typed_.erase(typed_.begin());
     }
   }
   [[noreturn]] void ReplayEnded() { throw ReplayOver(); }
+  // A pause is held for one wait for an event, which presses Pause again.
+  void PressPause() { pause_.PauseKey(); }
+  int heldWaits = 0;
+  void ShowHold(bool) {}
+  void WaitHeld() {
+    ++heldWaits;
+    pause_.PauseKey();
+  }
 
  private:
-  std::multimap<FakeTiming::Time, char> typed_;
+  struct Typed {
+    std::string bytes;
+    bool repeat;
+  };
+  std::multimap<FakeTiming::Time, Typed> typed_;
 };
 
 // Keys typed while the game draws or looks reach it only when a wait moves
@@ -141,6 +161,103 @@ TEST(GameClock, AReplayIsPacedToItsKeysAtItsSpeed) {
     EXPECT_EQ(clock.Clock(), 180u);
     EXPECT_THROW(clock.Delay(20), ReplayOver);
   }
+}
+
+// Everything the game's buffer holds now, without waiting.
+std::string Waiting() {
+  std::string bytes;
+  while (!Keys().Empty()) bytes += static_cast<char>(Keys().Pop());
+  return bytes;
+}
+
+// An arrow held at the desktop's repeat rate through a step of the slowest
+// speed waits once, so the other player's key in that step is not lost; the
+// held key is staged again only behind another key, or once the game has
+// read the one that waited.
+TEST(GameClock, KeysWaitInOrderAndAHeldKeyWaitsOnce) {
+  using namespace std::string_literals;
+  const std::string up = "\0H"s;
+  FakeBackend clock;
+  clock.Type(1000, up, false);
+  for (FakeTiming::Time t = 1033; t < 2500; t += 33) clock.Type(t, up, true);
+  clock.Type(1700, "r", false);
+  clock.Delay(1500);
+  EXPECT_EQ(Waiting(), up + "r" + up);
+
+  clock.Type(2600, "x", false);
+  clock.Delay(100);
+  clock.Type(2633, "x", true);  // x still waits unread
+  clock.Delay(100);
+  EXPECT_EQ(clock.ReadKey(), 'x');
+  EXPECT_FALSE(clock.KeyPressed());
+  clock.Type(2733, "x", true);  // read: the next repeat is a key again
+  clock.Delay(100);
+  EXPECT_EQ(Waiting(), "x");
+}
+
+// The buffer holds far more than a step gathers; past its limit a key is
+// lost whole and the first keys stay, in every backend the same.
+TEST(GameClock, AFloodOfKeysStopsAtTheLimitWithWholeKeys) {
+  FakeBackend clock;
+  constexpr std::size_t KeyBytes = 3;
+  static_assert(KeyBufferLimit % KeyBytes != 0);
+  std::string typed;
+  for (std::size_t i = 0; i < KeyBufferLimit / KeyBytes + 10; ++i) {
+    const std::string key{'k', static_cast<char>('a' + i % 26), static_cast<char>('a' + i / 26 % 26)};
+    clock.Type(1001, key, false);
+    typed += key;
+  }
+  clock.Delay(10);
+  EXPECT_EQ(Waiting(), typed.substr(0, KeyBufferLimit / KeyBytes * KeyBytes));
+}
+
+// A key read that was already waiting takes no time and keeps the steps on
+// their grid; a wait for a key that had not come starts the grid anew.
+TEST(GameClock, ReadingAWaitingKeyKeepsTheStepGrid) {
+  FakeBackend clock;
+  clock.Type(1005, 'a');
+  clock.Delay(15);
+  FakeTiming::now += 3;  // the step's work
+  ASSERT_TRUE(clock.KeyPressed());
+  EXPECT_EQ(clock.ReadKey(), 'a');
+  clock.Delay(15);
+  EXPECT_EQ(clock.deadlines.back(), 1030) << "a step with a key read lasted its work longer";
+}
+
+// Whoever decides the keys (a net session) is handed the local keys of each
+// wait as a record of the clock's time and admits what the game gets then;
+// it also sets a key wait's length and may refuse a pause.
+TEST(GameClock, AKeyGateDecidesTheKeysTheKeyWaitAndThePause) {
+  struct Seats final : KeyGate {
+    std::vector<AdmittedKeys> local;
+    bool pauses = false;
+    void Admit(AdmittedKeys keys) override {
+      local.push_back(keys);
+      AdmitKeys(keys);
+      AdmitKeys({keys.time, "r"});  // another seat's key of the same time
+    }
+    std::uint64_t KeyWaitLength(std::int64_t) override { return 50; }
+    bool PauseAllowed() override { return pauses; }
+  } seats;
+  FakeBackend clock;
+  clock.SetKeyGate(&seats);
+  clock.Type(1005, 'a');
+  clock.PressPause();
+  clock.Delay(20);
+  EXPECT_EQ(clock.heldWaits, 0) << "a pause the gate refused held the game";
+  ASSERT_EQ(seats.local.size(), 1u);
+  EXPECT_EQ(seats.local[0].time, 20u);
+  EXPECT_EQ(seats.local[0].bytes, "a");
+  EXPECT_EQ(Waiting(), "ar");
+
+  clock.Type(1030, 'b');
+  EXPECT_EQ(clock.ReadKey(), 'b');
+  EXPECT_EQ(clock.Clock(), 70u);
+  Waiting();
+
+  seats.pauses = true;
+  clock.Delay(20);
+  EXPECT_EQ(clock.heldWaits, 1);
 }
 
 }  // namespace

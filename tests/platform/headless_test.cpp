@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/machine/graphics.h"
+#include "platform/machine/key_admission.h"
 #include "platform/machine/key_script.h"
 #include "platform/machine/keyboard.h"
 #include "platform/machine/program.h"
@@ -134,6 +135,14 @@ TEST(HeadlessClock, KeysTypedDuringADelayAreReadAfterIt) {
   EXPECT_EQ(ClockMilliseconds(), 61u);
   Delay(100);
   EXPECT_EQ(Buffered(), "\0\x48"s);
+}
+
+// A script's flood of keys stops at the buffer's limit, as typed keys do.
+TEST(HeadlessClock, TheBufferHasTheSameLimitAsTyping) {
+  const std::string flood(KeyBufferLimit + 100, 'z');
+  ASSERT_EQ(StartHeadless("text " + flood + "\nwait 100"), "");
+  Delay(10);
+  EXPECT_EQ(Buffered(), flood.substr(0, KeyBufferLimit));
 }
 
 TEST(HeadlessClock, ReadKeyJumpsToTheNextKeyAndThenToTheEnd) {

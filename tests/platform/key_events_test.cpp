@@ -87,6 +87,18 @@ TEST(KeyTranslator, SdlEventsInBytesOut) {
   }
 }
 
+// A held key's repeats are marked, and so is the text that follows one, so
+// the buffer can leave out a repeat of the key already waiting last.
+TEST(KeyTranslator, AHeldKeysRepeatsAreMarked) {
+  KeyTranslator translator;
+  const struct {
+    SDL_Event event;
+    bool repeat;
+  } events[] = {{KeyDown(SDLK_x), false}, {Text("x"), false}, {KeyDown(SDLK_x, 0, true), true},
+                {Text("x"), true},        {KeyDown(SDLK_UP), false}, {KeyDown(SDLK_UP, 0, true), true}};
+  for (const auto& e : events) EXPECT_EQ(translator.Take(e.event).repeat, e.repeat);
+}
+
 // The key that ends a pause is the window's: neither it nor its text is typed,
 // and the key after it is typed as usual.
 TEST(KeyTranslator, TheTextOfADroppedKeyIsNotTyped) {

@@ -79,7 +79,7 @@ class RealWindow : public ::testing::Test {
   void TearDown() override {
     if (helper_.joinable()) helper_.join();
     SetQuitHandler(nullptr);
-    StopWindow();
+    StopBackend();
   }
   // Runs the events on a second thread while the test waits in the game's calls.
   template <typename F>

@@ -210,7 +210,7 @@ class QuitAfterKeys final : public Backend {
  public:
   bool KeyPressed() override { return !Keys().Empty(); }
   std::uint8_t ReadKey() override {
-    if (Keys().Empty()) QuitRequested();
+    if (Keys().Empty()) HandleQuitRequest();
     return Keys().Pop();
   }
   void Delay(unsigned) override {}

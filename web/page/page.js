@@ -260,7 +260,7 @@
       return;
     }
     const bytes = keyBytes(e);
-    events.push(Event.KeyDown, 0);
+    events.push(Event.KeyDown, e.repeat ? 1 : 0);  // 1: a held key's repeat
     if (bytes) {
       e.preventDefault();  // a key of the game never scrolls, reloads or moves the focus
       for (const b of bytes) events.push(Event.Byte, b);

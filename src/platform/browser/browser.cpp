@@ -39,6 +39,7 @@ Millis Now() { return emscripten_get_now(); }
 // The game's clock in the page's milliseconds.
 struct PageTiming {
   using Time = Millis;
+  static constexpr bool Paced = true;
   static Time Now() { return ::Now(); }
   static constexpr Time Forever = ::Forever;
   static constexpr double UnitsPerMillisecond = 1.0;
@@ -73,8 +74,8 @@ class Browser final : public GameClock<Browser, PageTiming, ScriptPlayer> {
   void Wait(Millis deadline, Until until, bool inPlay) {
     for (;;) {
       TakeEvents();
-      if (pauseRequested_ || (inPlay && focusPause_)) Pause();
-      if (until == Until::Key && (!Keys().Empty() || AnyStaged())) break;
+      HoldIfDue(inPlay);
+      if (until == Until::Key && KeyCame()) break;
       const Millis now = Now();
       if (until == Until::Deadline && now >= deadline) {
         if (now - lastYield_ >= YieldPeriod) Sleep(0);
@@ -98,40 +99,31 @@ class Browser final : public GameClock<Browser, PageTiming, ScriptPlayer> {
     for (;;) {
       const int n = kiemura_take_events(events.data(), static_cast<int>(events.size()));
       for (int i = 0; i + 1 < n; i += 2) Handle(events[static_cast<std::size_t>(i)], events[static_cast<std::size_t>(i) + 1]);
-      if (n < static_cast<int>(events.size())) return;
+      if (n < static_cast<int>(events.size())) break;
     }
+    KeyEnded();
   }
 
   void Handle(std::uint8_t kind, std::uint8_t byte) {
+    if (kind != PageEvent::Byte) KeyEnded();
     switch (kind) {
       case PageEvent::KeyDown:
-        droppingKey_ = false;
         // A pause for lost focus ends with any key once the focus is back;
         // that key is not the game's.
-        if (paused_ && focusPause_ && !focusLost_) {
-          paused_ = false;
-          droppingKey_ = true;
-        }
+        droppingKey_ = pause_.KeyEndsPause();
+        keyRepeats_ = byte != 0;
         return;
       case PageEvent::Byte:
-        if (replay_) {
-          ReplayKey(byte);
-          return;
-        }
-        if (droppingKey_ || paused_) return;
-        Stage(std::string_view(reinterpret_cast<const char*>(&byte), 1));
+        key_ += static_cast<char>(byte);
         return;
       case PageEvent::Pause:
-        if (paused_) paused_ = false;
-        else pauseRequested_ = true;
+        pause_.PauseKey();
         return;
       case PageEvent::FocusLost:
-        if (!paused_) focusPause_ = true;
-        focusLost_ = true;
+        pause_.FocusLost();
         return;
       case PageEvent::FocusBack:
-        focusLost_ = false;
-        if (!paused_) focusPause_ = false;  // lost and back while no play waited
+        pause_.FocusBack();
         return;
       case PageEvent::PrintScreen:
         SaveScreen();
@@ -141,23 +133,25 @@ class Browser final : public GameClock<Browser, PageTiming, ScriptPlayer> {
     }
   }
 
-  // The game waits here, its screen untouched, until the Pause key again or,
-  // after the page lost its focus, a key once it is back.
-  void Pause() {
-    const Millis position = replay_ ? ReplayPosition(Now()) : 0;
-    pauseRequested_ = false;
-    paused_ = true;
-    Show();
-    kiemura_overlay(overlay_.argb.data(), overlay_.width, overlay_.height, 1);
-    while (paused_) {
-      kiemura_wait(-1.0);
-      TakeEvents();
-    }
-    lastYield_ = Now();
-    focusPause_ = false;
-    kiemura_overlay(overlay_.argb.data(), overlay_.width, overlay_.height, 0);
-    grid_.Leave();  // the steps go on from now, not from before the pause
-    if (replay_) Reanchor(position);
+  // The bytes of one key, all come: the game's, a watched replay's, or
+  // nobody's (the key that ended a pause, any key while the game is held).
+  void KeyEnded() {
+    if (key_.empty()) return;
+    if (replay_) ReplayKey(key_);
+    else if (!droppingKey_ && !pause_.Paused()) Stage(key_, keyRepeats_);
+    key_.clear();
+  }
+
+  // The game held in a pause: the pause box over its screen.
+  void ShowHold(bool held) {
+    if (held) Show();
+    else lastYield_ = Now();
+    kiemura_overlay(overlay_.argb.data(), overlay_.width, overlay_.height, held ? 1 : 0);
+  }
+
+  void WaitHeld() {
+    kiemura_wait(-1.0);
+    TakeEvents();
   }
 
   // The screen as it is, as a PNG to download.
@@ -176,26 +170,16 @@ class Browser final : public GameClock<Browser, PageTiming, ScriptPlayer> {
     for (;;) Wait(Forever, Until::Key, false);
   }
 
-  void ChangeSpeed(int by) { kiemura_replay_speed(ShiftSpeed(by)); }
-
-  // The keys of a replay being watched: Esc stops, Space pauses, + and -
-  // double and halve the speed; the rest are not the game's.
-  void ReplayKey(std::uint8_t byte) {
-    if (byte == 27) ExitProgram(0);
-    if (byte == ' ') {
-      if (paused_) paused_ = false;
-      else pauseRequested_ = true;
-    }
-    if (byte == '+') ChangeSpeed(1);
-    if (byte == '-') ChangeSpeed(-1);
-  }
+  // Esc in a watched replay: the watching ends.
+  [[noreturn]] void EndWatching() { ExitProgram(0); }
+  void SpeedShown() { kiemura_replay_speed(SpeedShift()); }
 
   PauseOverlay overlay_;
   std::uint64_t seedBase_ = 0;
   Millis lastYield_ = 0;
-  bool pauseRequested_ = false, paused_ = false;
-  bool focusPause_ = false, focusLost_ = false;
-  bool droppingKey_ = false;  // the bytes of the key that ended a pause
+  std::string key_;            // the bytes of the key coming in
+  bool keyRepeats_ = false;    // it is a held key's repeat
+  bool droppingKey_ = false;   // it ended a pause
   unsigned shots_ = 0;
 };
 

@@ -7,7 +7,7 @@
 // The events the page hands over, each two bytes: a kind and a byte.
 namespace PageEvent {
 inline constexpr std::uint8_t Byte = 1;        // a byte for the game's key buffer
-inline constexpr std::uint8_t KeyDown = 2;     // a key went down (its bytes follow)
+inline constexpr std::uint8_t KeyDown = 2;     // a key went down (its bytes follow); 1: a repeat
 inline constexpr std::uint8_t Pause = 3;       // the Pause key
 inline constexpr std::uint8_t FocusLost = 4;   // the page lost the focus or was hidden
 inline constexpr std::uint8_t FocusBack = 5;

@@ -1,9 +1,11 @@
-// What the keyboard and the timer hand over to the running backend: the SDL
-// window or the headless one. Only the platform layer includes this.
+// What the keyboard and the timer hand over to the running backend: the
+// window, the page or headless. Only the platform layer includes this.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
+#include <string_view>
 
 // The bytes typed and not yet read, in order.
 class KeyBuffer {
@@ -18,6 +20,12 @@ class KeyBuffer {
     return b;
   }
   void Clear() { bytes_.clear(); }
+  // The last bytes waiting are these.
+  bool EndsWith(std::string_view tail) const {
+    return tail.size() <= bytes_.size() &&
+           std::equal(tail.rbegin(), tail.rend(), bytes_.rbegin(),
+                      [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; });
+  }
 
  private:
   std::deque<std::uint8_t> bytes_;
@@ -25,6 +33,8 @@ class KeyBuffer {
 
 // The running machine's key buffer.
 KeyBuffer& Keys();
+
+class KeyGate;
 
 class Backend {
  public:
@@ -39,7 +49,11 @@ class Backend {
   virtual std::uint64_t SeedBase() const = 0;
   // A headless run started with StartHeadless.
   virtual bool HeadlessRun() const { return false; }
-  // The window closed at the program's end, the rest of the machine kept.
+  // Whoever decides the game's keys from now on (a net session); nullptr:
+  // the keyboard here alone. A backend without a keyboard ignores it.
+  virtual void SetKeyGate(KeyGate*) {}
+  // The backend stopped at the program's end (the window closed), the rest
+  // of the machine kept.
   virtual void Stop() {}
   // exit() has been called: what the backend holds is left to the system
   // rather than torn down from the static destructors.

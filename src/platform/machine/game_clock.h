@@ -1,16 +1,25 @@
-// The game's clock for a backend that really waits (the window, the page).
-// The clock moves only by the game's waits. Keys typed come to the game only
-// when a wait moves the clock: every look at one time of the clock sees the
-// same buffer, so a recorded run can be played again. A watched replay moves
-// the clock to its own events, at their pace times 2 to a power.
+// The game's clock, one rule for every backend: the window, the page and
+// headless. The clock moves only by the game's waits. Keys typed come to the
+// game only when a wait moves the clock: every look at one time of the clock
+// sees the same buffer, so a recorded run can be played again. A replay (or
+// a headless script) moves the clock to its own events: watched, at their
+// pace times 2 to a power; headless, at once.
 //
 // Self, the backend, provides:
-//   void Wait(Time deadline, Until until, bool inPlay)  its one wait
+//   void Wait(Time deadline, Until until, bool inPlay)  its one wait; calls
+//                                                       HoldIfDue(inPlay)
 //   void TakeEvents()                                   takes what came, no wait
+//   void ShowHold(bool held)                            the pause box on or off
+//   void WaitHeld()                                     one wait for an event, held
+//   void EndWatching()                                  Esc in a watched replay
+//   void SpeedShown()                                   the replay's speed changed
 //   [[noreturn]] void ReplayEnded()                     the replay ran out
-// Replay, the player of a watched replay's keys: CarryOutDue(clock),
-//   NextTime(), Done(), EndTime().
+// Replay, the player of a replay's keys: CarryOutDue(clock), NextTime(),
+//   Done(), EndTime().
 // Timing, the backend's own time:
+//   Paced                           false: no real time, waits take none, and
+//                                   of the rest only Time, Now, Forever,
+//                                   Period and WholeMilliseconds are used
 //   Time, Now(), Forever (a deadline that never comes),
 //   Period(milliseconds)            a duration of Time,
 //   Units(from, to)                 the time between, in Time's own unit,
@@ -28,7 +37,9 @@
 #include <string_view>
 
 #include "platform/machine/backend.h"
+#include "platform/machine/key_admission.h"
 #include "platform/machine/machine.h"
+#include "platform/machine/pause_state.h"
 #include "platform/machine/step_grid.h"
 
 template <class Self, class Timing, class Replay>
@@ -55,19 +66,18 @@ class GameClock : public Backend {
     } else if (Keys().Empty()) {
       const Time from = Timing::Now();
       self().Wait(Timing::Forever, Until::Key, false);
-      // The time waited, at least a millisecond: the keys came after the look that found none.
-      const std::int64_t waited = Timing::WholeMilliseconds(from, Timing::Now());
-      gameClock_ += static_cast<std::uint64_t>(std::max<std::int64_t>(1, waited));
-      AdmitKeys();
+      MoveClockBy(Gate().KeyWaitLength(Timing::WholeMilliseconds(from, Timing::Now())));
     } else {
+      // A key already waits: the wait takes no time and the steps keep their grid.
       self().Wait(Timing::Now(), Until::Deadline, false);
+      return Keys().Pop();
     }
     grid_.Leave();  // waiting for a key leaves the pace of the waits before it
     return Keys().Pop();
   }
 
   void Delay(unsigned milliseconds) override {
-    const std::uint64_t step = milliseconds == 0 ? 1 : milliseconds;  // as headless: time always passes
+    const std::uint64_t step = milliseconds == 0 ? 1 : milliseconds;  // time always passes
     if (replay_) {
       PaceReplayTo(gameClock_ + step);
       CarryOutReplay();
@@ -83,25 +93,22 @@ class GameClock : public Backend {
     // What came in the wait's last moment is the wait's too (the look that
     // follows would take it anyway).
     self().TakeEvents();
-    gameClock_ += step;
-    AdmitKeys();
+    MoveClockBy(step);
   }
 
   std::uint32_t Clock() const override { return static_cast<std::uint32_t>(gameClock_); }
 
+  void SetKeyGate(KeyGate* gate) override { gate_ = gate; }
+
  protected:
-  // Like the PC's buffer, a key typed while the buffer is full is lost.
-  static constexpr std::size_t KeyBufferLimit = 64;
   // A replay is watched at its own pace times 2 to this power, up and down.
   static constexpr int SpeedSteps = 4;
 
-  // The bytes of one key typed, kept for the game until the wait ends.
-  void Stage(std::string_view bytes) {
-    if (bytes.empty() || Keys().Size() + staged_.size() + bytes.size() > KeyBufferLimit) return;
-    staged_ += bytes;
-  }
-  bool AnyStaged() const { return !staged_.empty(); }
-
+  // The bytes of one key typed, kept for the game until the wait ends;
+  // repeat: the key is held down and repeats.
+  void Stage(std::string_view bytes, bool repeat) { stage_.Stage(bytes, repeat); }
+  // A wait for a key ends when one is there or staged.
+  bool KeyCame() const { return !Keys().Empty() || stage_.Any(); }
 
   // Where the replay stands in game time, in Time's unit, at a real moment.
   double ReplayPosition(Time now) const { return anchorGame_ + Timing::Units(anchorReal_, now) * SpeedFactor(); }
@@ -121,16 +128,48 @@ class GameClock : public Backend {
   }
   int SpeedShift() const { return speedShift_; }
 
+  // The keys of a replay being watched: Esc stops, Space pauses, + and -
+  // double and halve the speed; the rest are not the game's.
+  void ReplayKey(std::string_view bytes) {
+    if (bytes == "\x1b") self().EndWatching();
+    if (bytes == " ") pause_.PauseKey();
+    if (bytes == "+" || bytes == "-") {
+      ShiftSpeed(bytes == "+" ? 1 : -1);
+      self().SpeedShown();
+    }
+  }
+
+  // Holds the game inside the wait while a pause asked for is due: its
+  // screen untouched, the replay's pace and the steps' grid going on from
+  // the moment it ends.
+  void HoldIfDue(bool inPlay) {
+    if (!pause_.Due(inPlay) || !Gate().PauseAllowed()) return;
+    const double position = ReplayPosition(Timing::Now());
+    pause_.Begin();
+    self().ShowHold(true);
+    while (pause_.Paused()) self().WaitHeld();
+    pause_.End();
+    self().ShowHold(false);
+    grid_.Leave();  // the steps go on from now, not from before the pause
+    if (replay_) Reanchor(position);
+  }
+
+  // Headless: the clock set where a script's end leaves it.
+  void ClockAtLeast(std::uint64_t time) { gameClock_ = std::max(gameClock_, time); }
+
+  PauseState pause_;
   StepGrid<Time> grid_;  // the timed waits' deadlines
   std::optional<Replay> replay_;  // a replay watched instead of the keyboard
 
  private:
   Self& self() { return static_cast<Self&>(*this); }
+  KeyGate& Gate() { return gate_ != nullptr ? *gate_ : localGate_; }
 
-  // The keys typed during a wait, into the game's buffer as the wait ends.
-  void AdmitKeys() {
-    for (const char b : staged_) Keys().Push(static_cast<std::uint8_t>(b));
-    staged_.clear();
+  // The one place where the game's clock moves with the keyboard's keys:
+  // the keys staged during the wait are admitted at its end.
+  void MoveClockBy(std::uint64_t milliseconds) {
+    gameClock_ += milliseconds;
+    Gate().Admit(stage_.Take(gameClock_));
   }
 
   void CarryOutReplay() {
@@ -143,29 +182,33 @@ class GameClock : public Backend {
   // Waits until the game time target comes at the replay's pace, then
   // moves the clock there. Speed changes and pauses take effect at once.
   void PaceReplayTo(std::uint64_t target) {
-    // A replay this far behind its pace (a slow machine) goes on from where it is.
-    constexpr double LagLimit = 250 * Timing::UnitsPerMillisecond;
-    if (!anchored_) {
-      anchored_ = true;
-      Reanchor(static_cast<double>(gameClock_) * Timing::UnitsPerMillisecond);
-    }
-    const double goal = static_cast<double>(target) * Timing::UnitsPerMillisecond;
-    for (;;) {
-      const Time now = Timing::Now();
-      const double behind = ReplayPosition(now) - goal;
-      if (behind >= 0) {
-        if (behind / SpeedFactor() > LagLimit) Reanchor(goal);
-        break;
+    if constexpr (Timing::Paced) {
+      // A replay this far behind its pace (a slow machine) goes on from where it is.
+      constexpr double LagLimit = 250 * Timing::UnitsPerMillisecond;
+      if (!anchored_) {
+        anchored_ = true;
+        Reanchor(static_cast<double>(gameClock_) * Timing::UnitsPerMillisecond);
       }
-      self().Wait(std::min(Timing::After(now, -behind / SpeedFactor()), now + Timing::Period(100)), Until::Deadline,
-                  true);
+      const double goal = static_cast<double>(target) * Timing::UnitsPerMillisecond;
+      for (;;) {
+        const Time now = Timing::Now();
+        const double behind = ReplayPosition(now) - goal;
+        if (behind >= 0) {
+          if (behind / SpeedFactor() > LagLimit) Reanchor(goal);
+          break;
+        }
+        self().Wait(std::min(Timing::After(now, -behind / SpeedFactor()), now + Timing::Period(100)),
+                    Until::Deadline, true);
+      }
+      self().Wait(Timing::Now(), Until::Deadline, true);
     }
-    self().Wait(Timing::Now(), Until::Deadline, true);
     gameClock_ = std::max(gameClock_, target);
   }
 
   std::uint64_t gameClock_ = 0;
-  std::string staged_;  // typed, for the game once the wait ends
+  KeyStage stage_;  // typed, for the game once the wait ends
+  LocalKeyGate localGate_;
+  KeyGate* gate_ = nullptr;  // a net session's, when one decides the keys
   Time anchorReal_{};
   double anchorGame_ = 0;  // the replay's game time at anchorReal_, in Time's unit
   bool anchored_ = false;

@@ -2,47 +2,9 @@
 
 #include <cstdio>
 
-#include "platform/machine/program_exit.h"
-
-namespace {
-
-// The backend of a machine used before any run was started: no keys will
-// come, the clock is virtual, and a wait with nothing left to come ends the
-// run as a headless script's end does.
-class Unstarted final : public Backend {
- public:
-  bool KeyPressed() override {
-    EndIfIdle();
-    return !Keys().Empty();
-  }
-  std::uint8_t ReadKey() override {
-    if (Keys().Empty()) throw ScriptEnded{};
-    return Keys().Pop();
-  }
-  void Delay(unsigned milliseconds) override {
-    clock_ += milliseconds == 0 ? 1 : milliseconds;
-    EndIfIdle();
-  }
-  std::uint32_t Clock() const override { return static_cast<std::uint32_t>(clock_); }
-  std::uint64_t SeedBase() const override { return 0; }
-
- private:
-  static void EndIfIdle() {
-    if (Keys().Empty()) throw ScriptEnded{};
-  }
-  std::uint64_t clock_ = 0;
-};
-
-}  // namespace
-
 namespace machine_detail {
 
 std::unique_ptr<Machine> current;
-
-Machine& BuildDefault() {
-  current = std::make_unique<Machine>(std::make_unique<Unstarted>(), std::make_unique<GameFiles>());
-  return *current;
-}
 
 }  // namespace machine_detail
 

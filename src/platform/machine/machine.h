@@ -55,6 +55,8 @@ struct Machine {
   std::unique_ptr<GameFiles> files;        // watched by the recorder while it records
   // What closing the window and the quit signals do; nullptr: ExitProgram(0).
   void (*quitHandler)() = nullptr;
+  // What such a quit finishes first (the high-scores typed so far kept).
+  void (*beforeQuit)() = nullptr;
 };
 
 // Replaces the machine by a fresh one run by the given backend; the old one,

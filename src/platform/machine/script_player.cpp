@@ -5,6 +5,7 @@
 
 #include "platform/machine/backend.h"
 #include "platform/machine/graphics.h"
+#include "platform/machine/key_admission.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/png_shot.h"
 
@@ -41,7 +42,7 @@ void ScriptPlayer::CarryOutDue(std::uint64_t clock) {
     const ScriptEvent& event = *due;
     ++next_;
     if (event.kind == ScriptEvent::Kind::Keys) {
-      for (const char b : event.bytes) Keys().Push(static_cast<std::uint8_t>(b));
+      AdmitKeys({event.time, event.bytes});
       continue;
     }
     if (shots_.dir) TakeShot(*shots_.dir / event.file);

@@ -18,6 +18,7 @@
 
 #include "platform/machine/backend.h"
 #include "platform/machine/graphics.h"
+#include "platform/machine/key_admission.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/online.h"
 #include "platform/machine/png_shot.h"
@@ -173,8 +174,6 @@ class NetMachine final : public Backend {
   int Seats() const { return lock_.Seats(); }
 
  private:
-  static constexpr std::size_t KeyBufferLimit = 64;
-
   std::uint64_t RealMs() const {
     return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start_).count()) + 1;
   }
@@ -242,8 +241,8 @@ class NetMachine final : public Backend {
     if (front_ && reportedStall_ >= 0) front_->Tell("input delay " + std::to_string(delay_) + " ms");
     reportedStall_ = -1;
     stalledSince_.reset();
-    for (const char b : lock_.Admit(static_cast<std::uint32_t>(t)))
-      if (Keys().Size() < KeyBufferLimit) Keys().Push(static_cast<std::uint8_t>(b));
+    // Every seat's keys of this time reach the game as the one record of it.
+    AdmitKeys({t, lock_.Admit(static_cast<std::uint32_t>(t))});
     while (nextHash_ <= clock_) {
       lock_.NoteHash(static_cast<std::uint32_t>(nextHash_), MachineHash());
       nextHash_ += 1000;

@@ -64,6 +64,8 @@ KeyEventResult KeyTranslator::Take(const SDL_Event& event) {
     // A held key repeats as further KEYDOWN and TEXTINPUT events.
     dropText_ = 0;
     dropAnyText_ = false;
+    repeating_ = event.key.repeat != 0;
+    result.repeat = repeating_;
     const SDL_Keysym& key = event.key.keysym;
     const bool alt = (key.mod & KMOD_ALT) != 0;
     const bool ctrl = (key.mod & KMOD_CTRL) != 0 && !alt;
@@ -85,6 +87,7 @@ KeyEventResult KeyTranslator::Take(const SDL_Event& event) {
     return result;
   }
   if (event.type == SDL_TEXTINPUT) {
+    result.repeat = repeating_;
     if (dropAnyText_) {
       dropAnyText_ = false;
       return result;

@@ -12,6 +12,7 @@ enum class WindowKey { None, Pause, PrintScreen, ToggleFullScreen };
 struct KeyEventResult {
   std::string bytes;                   // for the game's key buffer
   WindowKey window = WindowKey::None;  // for the window itself, never the game
+  bool repeat = false;                 // a held key's repeat
 };
 
 class KeyTranslator {
@@ -24,4 +25,5 @@ class KeyTranslator {
  private:
   char32_t dropText_ = 0;  // the letter of a Ctrl+letter, if its text follows
   bool dropAnyText_ = false;
+  bool repeating_ = false;  // the last key down was a repeat: so is its text
 };

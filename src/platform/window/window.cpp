@@ -172,6 +172,7 @@ int OpeningMultiple() {
 struct WindowTiming {
   using Time = SteadyClock::time_point;
   static Time Now() { return SteadyClock::now(); }
+  static constexpr bool Paced = true;
   static constexpr Time Forever = Time::max();
   static constexpr double UnitsPerMillisecond = 1e6;
   static Nanoseconds Period(unsigned milliseconds) { return std::chrono::milliseconds(milliseconds); }
@@ -307,8 +308,10 @@ class Window final : public GameClock<Window, WindowTiming, ScriptPlayer> {
     for (bool look = true;; ) {
       if (look) TakeEvents(true);
       if (watchEnded_) return;
-      if (pauseRequested_ || (inPlay && focusPause_)) Pause();
-      if (until == Until::Key && (!Keys().Empty() || AnyStaged())) {
+      QuitIfAsked();  // asked while the wait slept
+      HoldIfDue(inPlay);
+      QuitIfAsked();  // asked while the game was held
+      if (until == Until::Key && KeyCame()) {
         ShowIfDue(SteadyClock::now());
         return;
       }
@@ -381,6 +384,7 @@ class Window final : public GameClock<Window, WindowTiming, ScriptPlayer> {
     SDL_PumpEvents();
     SDL_Event event;
     while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) Handle(event);
+    QuitIfAsked();
   }
 
   // On X, SDL's look at the connection costs a dozen system calls; a step of
@@ -461,10 +465,7 @@ class Window final : public GameClock<Window, WindowTiming, ScriptPlayer> {
     if (!holding_) ExitProgram(0);
   }
 
-  void ChangeSpeed(int by) {
-    ShiftSpeed(by);
-    ShowSpeed();
-  }
+  void SpeedShown() { ShowSpeed(); }
 
   void ShowSpeed() {
     title_ = "Kiemurakilpa: replay";
@@ -485,39 +486,18 @@ class Window final : public GameClock<Window, WindowTiming, ScriptPlayer> {
     SDL_SetWindowTitle(window_.get(), title_.c_str());
   }
 
-  // The keys of a replay being watched: Esc stops, Space pauses, + and -
-  // double and halve the speed; the rest are not the game's.
-  void ReplayKey(std::string_view bytes) {
-    if (bytes == "\x1b") EndWatching();
-    if (bytes == " ") TogglePause();
-    if (bytes == "+") ChangeSpeed(1);
-    if (bytes == "-") ChangeSpeed(-1);
+  // The game held in a pause: the "TAUKO" box over its screen, shown again
+  // whenever the window needs it; the frames go on from the pause's end.
+  void ShowHold(bool held) {
+    Show(held);
+    if (!held) nextFrame_ = SteadyClock::now() + FramePeriod;
   }
 
-  // The game waits here, its screen untouched, until the Pause key again or,
-  // after the window lost its focus, a key once it is back. The key that
-  // ends the pause is not given to the game.
-  void Pause() {
-    const double position = ReplayPosition(SteadyClock::now());
-    pauseRequested_ = false;
-    paused_ = true;
-    Show(true);
-    while (paused_) {
-      SDL_Event event;
-      if (SDL_WaitEvent(&event) == 0) continue;
-      Handle(event);
-      if (exposed_ && paused_) Show(true);
-    }
-    focusPause_ = false;
-    Show(false);
-    nextFrame_ = SteadyClock::now() + FramePeriod;
-    grid_.Leave();  // the steps go on from now, not from before the pause
-    if (replay_) Reanchor(position);
-  }
-
-  void TogglePause() {
-    if (paused_) paused_ = false;
-    else pauseRequested_ = true;
+  void WaitHeld() {
+    SDL_Event event;
+    if (SDL_WaitEvent(&event) == 0) return;
+    Handle(event);
+    if (exposed_ && pause_.Paused()) Show(true);
   }
 
   void ToggleFullScreen() {
@@ -551,7 +531,9 @@ class Window final : public GameClock<Window, WindowTiming, ScriptPlayer> {
           EndWatching();
           return;
         }
-        RequestQuit();
+        // Carried out by the wait, once the events are taken.
+        quitAsked_ = true;
+        pause_.Release();
         return;
       case SDL_WINDOWEVENT:
         switch (event.window.event) {
@@ -561,12 +543,10 @@ class Window final : public GameClock<Window, WindowTiming, ScriptPlayer> {
             exposed_ = true;
             break;
           case SDL_WINDOWEVENT_FOCUS_LOST:
-            if (!paused_) focusPause_ = true;
-            focusLost_ = true;
+            pause_.FocusLost();
             break;
           case SDL_WINDOWEVENT_FOCUS_GAINED:
-            focusLost_ = false;
-            if (!paused_) focusPause_ = false;  // lost and back while no play waited
+            pause_.FocusBack();
             break;
           default:
             break;
@@ -586,7 +566,7 @@ class Window final : public GameClock<Window, WindowTiming, ScriptPlayer> {
       case SDL_TEXTINPUT: {
         const KeyEventResult key = keys_.Take(event);
         if (key.window == WindowKey::Pause) {
-          if (event.key.repeat == 0) TogglePause();
+          if (event.key.repeat == 0) pause_.PauseKey();
           return;
         }
         if (key.window == WindowKey::PrintScreen) {
@@ -601,15 +581,11 @@ class Window final : public GameClock<Window, WindowTiming, ScriptPlayer> {
           ReplayKey(key.bytes);
           return;
         }
-        if (paused_) {
-          // A pause for lost focus ends with any key once the focus is back.
-          if (event.type == SDL_KEYDOWN && focusPause_ && !focusLost_) {
-            paused_ = false;
-            keys_.DropTextOfLastKey();
-          }
+        if (pause_.Paused()) {
+          if (event.type == SDL_KEYDOWN && pause_.KeyEndsPause()) keys_.DropTextOfLastKey();
           return;
         }
-        Stage(key.bytes);
+        Stage(key.bytes, key.repeat);
         return;
       }
       default:
@@ -620,15 +596,19 @@ class Window final : public GameClock<Window, WindowTiming, ScriptPlayer> {
   // Closing the window, SIGINT, SIGTERM and SIGHUP (SDL turns them into a
   // quit event) end the program as the main menu's quit does. A second request
   // while the first is being carried out is not taken.
+  void QuitIfAsked() {
+    if (quitAsked_) RequestQuit();
+  }
+
   void RequestQuit() {
+    quitAsked_ = false;
     if (quitting_) return;
     quitting_ = true;
-    paused_ = false;
     struct Reset {
       bool& flag;
       ~Reset() { flag = false; }
     } reset{quitting_};
-    QuitRequested();
+    HandleQuitRequest();
   }
 
   std::unique_ptr<SDL_Window, SdlDeleter> window_;
@@ -644,9 +624,7 @@ class Window final : public GameClock<Window, WindowTiming, ScriptPlayer> {
   std::uint64_t seedBase_ = 0;
   bool open_ = false;
   bool exposed_ = true;
-  bool pauseRequested_ = false, paused_ = false;
-  bool focusPause_ = false, focusLost_ = false;
-  bool quitting_ = false;
+  bool quitAsked_ = false, quitting_ = false;
   bool holding_ = false, watchEnded_ = false;
   std::string title_ = "Kiemurakilpa";  // what the title says when no shot's name is shown
   std::optional<SteadyClock::time_point> titleBack_;  // when a shot's name gives way to it
@@ -668,4 +646,3 @@ WindowStart StartWindow(const WindowIcon& icon, const KeyScript* replay) {
   return {};
 }
 
-void StopWindow() { TheMachine().backend->Stop(); }

@@ -22,6 +22,3 @@ struct KeyScript;
 // Builds a fresh machine run by a new window and opens it; with a replay,
 // the window plays it (keys from it, at its pace) instead of the keyboard.
 WindowStart StartWindow(const WindowIcon& icon = {}, const KeyScript* replay = nullptr);
-// Closes the window at the program's end; the rest of the machine (the text
-// screen the game left) stays.
-void StopWindow();
