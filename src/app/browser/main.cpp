@@ -21,7 +21,7 @@
 #include "menus/settings.h"
 #include "platform/browser/browser.h"
 #include "platform/browser/page_bridge.h"
-#include "platform/browser/page_net.h"
+#include "app/browser/page_net.h"
 #include "platform/machine/program.h"
 #include "platform/machine/text_file.h"
 #include "platform/machine/text_screen.h"

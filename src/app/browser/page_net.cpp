@@ -1,4 +1,4 @@
-#include "platform/browser/page_net.h"
+#include "app/browser/page_net.h"
 
 #include <emscripten.h>
 #include <emscripten/websocket.h>
