@@ -25,6 +25,7 @@ play_packages=(
   libpng-dev
   libdeflate-dev
   libenet-dev
+  libwebsockets-dev
   zlib1g-dev
   console-setup-linux
   hershey-fonts-data

@@ -32,13 +32,15 @@ const std::string_view Usage =
     "                  memory: the game directory is never read or changed\n"
     "  --shots-every MS DIR  with --headless --replay: the screen as a PNG every MS\n"
     "                  milliseconds of game time, DIR/shot-000001.png and on\n"
-    "  --host [PORT]   host a net game on the UDP port (47123 when none is given):\n"
+    "  --host [PORT]   host a net game on the UDP port (47123 when none is given),\n"
+    "                  and for the web page on the TCP port of the same number:\n"
     "                  the guests join it with --join; a host behind a home router\n"
-    "                  needs that UDP port opened (forwarded) to it\n"
+    "                  needs those ports opened (forwarded) to it\n"
     "  --players N     with --host: start when N players (2 or 3) are in\n"
     "  --join HOST[:PORT]  join the net game a host runs; the host's settings,\n"
     "                  levels, saves and scores are used, held in memory: this\n"
-    "                  machine's files are never changed\n"
+    "                  machine's files are never changed; ws://HOST[:PORT] joins\n"
+    "                  over WebSocket (TCP, the same port number) as the web page does\n"
     "  --help          show this help and exit\n"
     "  --version       show the version and exit\n"
     "\n"
@@ -113,6 +115,11 @@ std::optional<std::string> ParseCommandLine(int argc, char** argv, Options& opti
       const auto v = takeValue();
       if (!v || v->empty()) return "--join needs a host";
       std::string where = *v;
+      // ws://HOST[:PORT] joins over WebSocket, as the page does.
+      if (where.starts_with("ws://")) {
+        options.joinWebSocket = true;
+        where.erase(0, 5);
+      }
       options.joinPort = net::DefaultPort;
       if (const auto colon = where.rfind(':'); colon != std::string::npos && where.find(':') == colon) {
         const auto number = PortNumber(where.substr(colon + 1));

@@ -20,6 +20,7 @@ struct Options {
   std::optional<std::uint16_t> host;
   std::optional<std::string> join;
   std::uint16_t joinPort = 0;
+  bool joinWebSocket = false;
   int players = 0;
   bool help = false;
   bool version = false;

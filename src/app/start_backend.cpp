@@ -60,6 +60,7 @@ BackendStart StartBackend(const Options& options, std::string_view version) {
     setup.host = options.host.has_value();
     setup.port = options.host ? *options.host : options.joinPort;
     setup.joinHost = options.join.value_or("");
+    setup.webSocket = options.joinWebSocket;
     setup.players = options.players;
     setup.headless = options.headless;
     if (options.script) {

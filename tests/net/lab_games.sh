@@ -9,6 +9,8 @@
 #     speed1     the same at Speed 1
 #     partition  guest 2 cut off for 3 s: the game stalls, names it, and goes on
 #     killed     guest 2 killed mid-game: the host and guest 1 play to the end
+#     websocket5 speed5 with guest 2 over WebSocket, as a browser joins
+#     websocket1 speed1 the same
 # Each machine's figures (input delay, stall time, bytes sent) are printed as
 # "figures: CASE SEAT ..." lines. Exit 0 when the case holds, 1 when not, 77
 # when this machine cannot make namespaces (not root, or a tool missing).
@@ -149,6 +151,8 @@ case "$CASE" in
   speed1) speed=1; play=60000; every=150 ;;
   partition) speed=5; play=20000; every=300 ;;
   killed) speed=5; play=30000; every=300 ;;
+  websocket5) speed=5; play=60000; every=300; link3=ws:// ;;
+  websocket1) speed=1; play=60000; every=150; link3=ws:// ;;
   *) echo "lab: no case $CASE"; exit 2 ;;
 esac
 settings $speed
@@ -161,7 +165,7 @@ start 1 --host 47123 --players 3
 sleep 0.5
 start 2 --join 10.77.0.1
 sleep 0.3
-start 3 --join 10.77.0.1
+start 3 --join "${link3:-}10.77.0.1"
 limit=$((play / 1000 + 60))
 
 case "$CASE" in

@@ -554,14 +554,39 @@
 
   // ------------------------------------------------------------ the run
 
+  // A net game's host, from ?join=HOST:PORT or the page's field: a name or
+  // an address and a port, nothing else.
+  const JoinPattern = /^[A-Za-z0-9.-]+(:[0-9]{1,5})?$/;
+  let joinTarget = new URLSearchParams(location.search).get('join');
+  if (joinTarget !== null && !JoinPattern.test(joinTarget)) {
+    say('Verkkopelin isäntä ei kelpaa: ' + joinTarget, true);
+    joinTarget = null;
+  }
+  document.getElementById('join').addEventListener('submit', (e) => {
+    e.preventDefault();
+    const where = document.getElementById('join-host').value.trim();
+    if (!JoinPattern.test(where)) {
+      say('Verkkopelin isäntä ei kelpaa: ' + where, true);
+      return;
+    }
+    joinTarget = where;
+    startGame();
+  });
+
   const page = {
     present, overlay, takeEvents, sleep, download,
+    // The net game's input delay, the seat a stall waits for, a seat dropped,
+    // the end: in the title, as the window shows them, and in the panel.
+    netNews(line) {
+      document.title = 'Kiemurakilpa: ' + line;
+      say(line, false);
+    },
     replaySpeed(shift) {
       document.title = 'Kiemurakilpa: uusinta' + (shift > 0 ? ' ×' + (1 << shift) : shift < 0 ? ' ×1/' + (1 << -shift) : '');
     },
     ended(watched) {
       if (game) game.running = false;
-      document.title = 'Kiemurakilpa';
+      if (!game || !game.joined) document.title = 'Kiemurakilpa';
       if (watched) {
         startGame();
         return;
@@ -625,7 +650,10 @@
     events.length = 0;
     firstFrame = true;
     overlayImage = null;
-    const args = watch ? ['--replay', '/watch/' + watch.name] : [];
+    // A net game is joined once; the next run is the page's own game.
+    const join = watch ? null : joinTarget;
+    joinTarget = null;
+    const args = watch ? ['--replay', '/watch/' + watch.name] : join ? ['--join', join] : [];
     window.createKiemura({
       page: pageOfRun(run),
       arguments: args,
@@ -638,6 +666,7 @@
       preRun: [(module) => {
         game = module;
         game.running = true;
+        game.joined = !!join;
         const FS = module.FS;
         for (const dir of [GameDir, ReplayDir]) FS.mkdir(dir);
         if (watch) {

@@ -15,11 +15,13 @@
 #include <system_error>
 #include <vector>
 
+#include "app/net_keys.h"
 #include "core/game_flow.h"
 #include "core/game_state.h"
 #include "menus/settings.h"
 #include "platform/browser/browser.h"
 #include "platform/browser/page_bridge.h"
+#include "app/browser/page_net.h"
 #include "platform/machine/program.h"
 #include "platform/machine/text_file.h"
 #include "platform/machine/text_screen.h"
@@ -27,6 +29,7 @@
 #include "platform/replay/recorder.h"
 #include "platform/replay/replay.h"
 #include "playfield/level_files.h"
+#include "platform/replay/start_header.h"
 
 #ifndef KIEMURA_VERSION
 #define KIEMURA_VERSION "unknown"
@@ -63,6 +66,12 @@ fs::path NewReplayFile() {
   char name[64];
   std::strftime(name, sizeof name, "kiemurakilpa-%Y%m%d-%H%M%S.txt", &utc);
   return ReplayDir / name;
+}
+
+// A net game's start header is a replay's.
+net::StartFiles NetStartFiles(std::string_view text) {
+  StartHeader read = ReadStartHeader(text);
+  return {read.seed, std::move(read.files), std::move(read.error)};
 }
 
 }  // namespace
@@ -106,7 +115,18 @@ int main(int argc, char** argv) {
   SetGameDirectory(GameDir, OtherGames::NeverSeeIt);
   SetBundledLevelDirectory(LevelDir);
   std::optional<KeyScript> replay;
-  if (argc == 3 && std::string(argv[1]) == "--replay") {
+  const bool joining = argc == 3 && std::string(argv[1]) == "--join";
+  if (joining) {
+    // A guest steers with its own keys: they are read before the host's files take their place.
+    UseOwnSteeringKeys();
+    if (const net::NetStart start = JoinFromPage(argv[2], KIEMURA_VERSION, {StartHeaderText, NetStartFiles});
+        !start.error.empty()) {
+      std::fprintf(stderr, "kiemurakilpa: %s\n", start.error.c_str());
+      kiemura_net_news(start.error.c_str());
+      kiemura_ended(0);
+      return start.status;
+    }
+  } else if (argc == 3 && std::string(argv[1]) == "--replay") {
     // The desktop game's limits: a regular file, its size known before a byte is read.
     const ScriptFile file = ReadScriptFile(argv[2]);
     ReplayRead read = file.error.empty() ? ParseReplay(file.text) : ReplayRead{};
@@ -122,20 +142,27 @@ int main(int argc, char** argv) {
     replay = std::move(read.script);
     UseReplayFiles(*replay);
   }
-  StartBrowser(replay ? &*replay : nullptr);
+  if (!joining) StartBrowser(replay ? &*replay : nullptr);
   if (!replay) {
     if (const Verdict recording = StartRecording(NewReplayFile(), KIEMURA_VERSION); !recording.Ok())
       std::fprintf(stderr, "kiemurakilpa: %s\n", recording.Why().c_str());
-    playing = true;
+    // A guest plays in the host's files, held in memory: nothing to store.
+    playing = !joining;
   }
   int status = 0;
   try {
     RunGame();
   } catch (const ProgramExit& e) {
     status = e.code;
+  } catch (const net::NetGameEnded& e) {
+    // The host left, the link was lost or the machines disagreed: said on the page.
+    std::fprintf(stderr, "kiemurakilpa: %s\n", e.message.c_str());
+    kiemura_net_news(e.message.c_str());
+    status = net::NetEndStatus;
   }
   playing = false;
   SaveRecording();
+  net::StopNetGame();
   if (!replay) ShowTextScreenOnPage();
   kiemura_ended(replay ? 1 : 0);
   return status;

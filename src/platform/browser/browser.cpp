@@ -91,21 +91,7 @@ class Browser final : public GameClock<Browser, PageTiming, ScriptPlayer> {
     lastYield_ = Now();
   }
 
-  void Show(bool whole = false) {
-    const ScreenChanges drawn = TakeScreenChanges();
-    if (!drawn.Any() && !whole) return;
-    std::array<std::uint8_t, ScreenHeight> rows{};
-    for (int y = 0; y < ScreenHeight; ++y)
-      rows[static_cast<std::size_t>(y)] = whole || drawn.palette || drawn.rows.test(static_cast<std::size_t>(y));
-    const Palette& palette = ScreenPalette();
-    std::array<std::uint8_t, 256 * 3> colours{};
-    for (std::size_t i = 0; i < palette.size(); ++i) {
-      colours[i * 3] = Component8(palette[i].red);
-      colours[i * 3 + 1] = Component8(palette[i].green);
-      colours[i * 3 + 2] = Component8(palette[i].blue);
-    }
-    kiemura_present(ScreenPixels().data(), colours.data(), rows.data());
-  }
+  void Show(bool whole = false) { ShowScreenChanges(whole); }
 
   void TakeEvents() {
     std::array<std::uint8_t, 512> events{};
@@ -207,6 +193,22 @@ constexpr std::array<Rgb6, 16> TextColours{{{0, 0, 0},    {0, 0, 42},   {0, 42, 
                                             {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63}}};
 
 }  // namespace
+
+void ShowScreenChanges(bool whole) {
+  const ScreenChanges drawn = TakeScreenChanges();
+  if (!drawn.Any() && !whole) return;
+  std::array<std::uint8_t, ScreenHeight> rows{};
+  for (int y = 0; y < ScreenHeight; ++y)
+    rows[static_cast<std::size_t>(y)] = whole || drawn.palette || drawn.rows.test(static_cast<std::size_t>(y));
+  const Palette& palette = ScreenPalette();
+  std::array<std::uint8_t, 256 * 3> colours{};
+  for (std::size_t i = 0; i < palette.size(); ++i) {
+    colours[i * 3] = Component8(palette[i].red);
+    colours[i * 3 + 1] = Component8(palette[i].green);
+    colours[i * 3 + 2] = Component8(palette[i].blue);
+  }
+  kiemura_present(ScreenPixels().data(), colours.data(), rows.data());
+}
 
 void StartBrowser(const KeyScript* replay) {
   auto browser = std::make_unique<Browser>();

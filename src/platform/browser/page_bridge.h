@@ -26,6 +26,8 @@ int kiemura_take_events(std::uint8_t* into, int capacity);
 void kiemura_wait(double milliseconds);
 // Offers bytes to the player as a file to download.
 void kiemura_download(const char* name, const std::uint8_t* bytes, int size, const char* type);
+// A net game's news for the player (the input delay, a stall's seat, a drop).
+void kiemura_net_news(const char* line);
 // A watched replay's speed, as a power of two, for the page to show.
 void kiemura_replay_speed(int shift);
 }

@@ -21,6 +21,9 @@ mergeInto(LibraryManager.library, {
   kiemura_download: function (name, bytes, size, type) {
     Module.page.download(UTF8ToString(name), HEAPU8.slice(bytes, bytes + size), UTF8ToString(type));
   },
+  kiemura_net_news: function (line) {
+    Module.page.netNews(UTF8ToString(line));
+  },
   kiemura_replay_speed: function (shift) {
     Module.page.replaySpeed(shift);
   },

@@ -26,6 +26,7 @@
 #include "platform/machine/step_grid.h"
 #include "platform/machine/text_file.h"
 #include "platform/net/enet_transport.h"
+#include "platform/net/websocket_transport.h"
 #include "platform/net/lockstep.h"
 
 namespace net {
@@ -75,7 +76,8 @@ void Say(const std::string& line) { std::fprintf(stderr, "kiemurakilpa: %s\n", l
 class NetMachine final : public Backend {
  public:
   NetMachine(std::unique_ptr<Transport> transport, int seat, int seats, std::array<int, MaxSeats> peers,
-             std::uint32_t delay, std::uint64_t seed, KeyScript script, bool headless)
+             std::uint32_t delay, std::uint64_t seed, KeyScript script, bool headless,
+             std::shared_ptr<NetFront> front = nullptr)
       : transport_(std::move(transport)),
         lock_(*transport_, seat, seats, peers),
         delay_(delay),
@@ -83,9 +85,11 @@ class NetMachine final : public Backend {
         events_(script.events.begin(), script.events.end()),  // a keyboard script: small, so read out whole
         endTime_(script.endTime),
         headless_(headless),
-        start_(Clock::now()) {
+        start_(Clock::now()),
+        front_(std::move(front)) {
     running = this;
     SetOnlineGame(true);
+    if (front_) front_->Tell("input delay " + std::to_string(delay_) + " ms");
   }
   ~NetMachine() override {
     if (running == this) running = nullptr;
@@ -190,6 +194,14 @@ class NetMachine final : public Backend {
       for (std::size_t at = 0; at < bytes.size(); at += MaxRecordBytes)
         lock_.Type(static_cast<std::uint32_t>(e.time + delay_), std::string_view(bytes).substr(at, MaxRecordBytes));
     }
+    if (front_) {
+      // The page's keyboard: typed now, admitted the input delay later.
+      front_->Show();
+      const std::string typed = front_->TakeTyped();
+      const std::string bytes = translation ? translation(typed, lock_.Seat(), lock_.Seats()) : typed;
+      for (std::size_t at = 0; at < bytes.size(); at += MaxRecordBytes)
+        lock_.Type(static_cast<std::uint32_t>(own + delay_), std::string_view(bytes).substr(at, MaxRecordBytes));
+    }
     lock_.SetOwnHorizon(static_cast<std::uint32_t>(std::min<std::uint64_t>(own + delay_, Never - 1)));
     lock_.Pump(RealMs());
     if (const auto& end = lock_.Ended()) throw NetGameEnded{end->message};
@@ -204,15 +216,20 @@ class NetMachine final : public Backend {
     const int seat = lock_.SeatWaitedFor(static_cast<std::uint32_t>(at));
     if (now - *stalledSince_ > 1000 && seat >= 0 && seat != reportedStall_) {
       reportedStall_ = seat;
-      Say("waiting for " + SeatName(seat));
+      Tell("waiting for " + SeatName(seat));
     }
+  }
+
+  void Tell(const std::string& line) {
+    Say(line);
+    if (front_) front_->Tell(line);
   }
 
   void ReportDrops() {
     for (int s = 0; s < lock_.Seats(); ++s)
       if (lock_.Dropped(s) && !droppedSaid_[static_cast<std::size_t>(s)]) {
         droppedSaid_[static_cast<std::size_t>(s)] = true;
-        Say(SeatName(s) + " was dropped from the game");
+        Tell(SeatName(s) + " was dropped from the game");
       }
   }
 
@@ -220,6 +237,8 @@ class NetMachine final : public Backend {
   // the buffer, shots due are taken, and each second's hash is compared.
   void MoveClockTo(std::uint64_t t) {
     clock_ = t;
+    // The stall named on the page is over: the delay stands there again.
+    if (front_ && reportedStall_ >= 0) front_->Tell("input delay " + std::to_string(delay_) + " ms");
     reportedStall_ = -1;
     stalledSince_.reset();
     // Every seat's keys of this time reach the game as the one record of it.
@@ -267,6 +286,7 @@ class NetMachine final : public Backend {
   std::array<bool, MaxSeats> droppedSaid_{};
   std::uint64_t stalledMs_ = 0, stepsMs_ = 0;  // past the waits' deadlines, and the waits' own length
   bool left_ = false;
+  std::shared_ptr<NetFront> front_;
 };
 
 // The game's own files that every machine must hold alike.
@@ -320,12 +340,12 @@ constexpr std::size_t RoundTripSamples = 8;
 constexpr std::uint64_t LobbyLimit = 10 * 60 * 1000;
 
 NetStart Host(const NetSetup& setup, std::string_view version, KeyScript script) {
-  EnetStart listen = ListenEnet(setup.port);
+  EnetStart listen = ListenHost(setup.port);
   if (!listen.transport) return {listen.error, NetEndStatus};
   Transport& link = *listen.transport;
   std::string addresses;
   for (const std::string& a : OwnAddresses()) addresses += " " + a;
-  Say("hosting on UDP port " + std::to_string(setup.port) + "; this machine's addresses:" + addresses);
+  Say("hosting on UDP port " + std::to_string(setup.port) + " (and TCP " + std::to_string(setup.port) + " for the page); this machine's addresses:" + addresses);
   const auto began = Clock::now();
   std::vector<Joiner> guests;
   const auto ready = [&] {
@@ -375,8 +395,11 @@ NetStart Host(const NetSetup& setup, std::string_view version, KeyScript script)
   std::uint32_t oneWay = 0, sum = 0;
   for (const Joiner& j : guests) {
     const std::uint32_t highest = *std::max_element(j.roundTrips.begin(), j.roundTrips.end());
-    oneWay = std::max(oneWay, highest / 2);
-    sum += highest / 2;
+    // Over WebSocket a lost segment holds up all that follows it until it
+    // is sent again, about a round trip later.
+    const std::uint32_t way = highest / 2 + (OverWebSocket(j.peer) ? highest : 0);
+    oneWay = std::max(oneWay, way);
+    sum += way;
   }
   // A horizon may wait a resend period at each end of a relay.
   const std::uint32_t delay = std::clamp<std::uint32_t>(std::max(oneWay, sum) + 2 * ResendPeriod + 20, 20, 1000);
@@ -396,7 +419,9 @@ NetStart Host(const NetSetup& setup, std::string_view version, KeyScript script)
 }
 
 NetStart Join(const NetSetup& setup, std::string_view version, KeyScript script) {
-  EnetStart joined = ConnectEnet(setup.joinHost, setup.port, 5000);
+  EnetStart joined = setup.link        ? setup.link()
+                     : setup.webSocket ? ConnectWebSocket(setup.joinHost, setup.port, 5000)
+                                       : ConnectEnet(setup.joinHost, setup.port, 5000);
   if (!joined.transport) return {joined.error, NetEndStatus};
   Transport& link = *joined.transport;
   link.Send(0, Encode(Hello{std::string(version)}), Transport::Delivery::Reliable);
@@ -425,7 +450,7 @@ NetStart Join(const NetSetup& setup, std::string_view version, KeyScript script)
       Say("the game starts as " + SeatName(start->seat) + "; input delay " + std::to_string(start->delay) + " ms");
       BuildMachine(std::make_unique<NetMachine>(std::move(joined.transport), start->seat, start->seats,
                                                 std::array<int, MaxSeats>{}, start->delay, header.seed,
-                                                std::move(script), setup.headless));
+                                                std::move(script), setup.headless, setup.front));
       return {};
     }
   }

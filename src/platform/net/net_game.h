@@ -4,22 +4,42 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "platform/machine/key_script.h"
+#include "platform/net/enet_transport.h"
 #include "platform/net/net_messages.h"
 
 namespace net {
+
+// A machine's own keyboard and screen while it plays a net game in the web
+// page: what was typed is taken at each look, what was drawn is shown at
+// each wait, and the net game's news (the input delay, a stall, a drop)
+// go where the player sees them.
+class NetFront {
+ public:
+  virtual ~NetFront() = default;
+  virtual std::string TakeTyped() = 0;
+  virtual void Show() = 0;
+  virtual void Tell(const std::string& line) = 0;
+};
 
 struct NetSetup {
   bool host = false;
   std::uint16_t port = 0;      // the host's, or the one joined
   std::string joinHost;        // a guest's host
+  bool webSocket = false;      // a guest joins over WebSocket, as the page does
   int players = 0;             // the host starts when this many are in (0: asks)
   bool headless = false;
   KeyScript script;            // a headless run's keyboard
   HeaderFormat header;         // how the start header is written and read
+  // A guest's link of the caller's making (the page's WebSocket); none: the
+  // command line's, ENet or WebSocket.
+  std::function<EnetStart()> link;
+  std::shared_ptr<NetFront> front;  // none: the script is the keyboard
 };
 
 // A net game ended under the game: the host left, the link was lost, or the

@@ -1,0 +1,107 @@
+// The page as a guest of a net game: a headless native host on the loopback
+// with a script as its keyboard, the page joining it over WebSocket and
+// steering the last player; the recording the page offers shows, watched
+// by the native game, the same pictures as the host's own recording.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import net from 'node:net';
+import os from 'node:os';
+import path from 'node:path';
+import { spawn, execFileSync } from 'node:child_process';
+import { serveAndLaunch, openPage, sleep, press, haveNativeGame, nativeGame } from './harness.mjs';
+
+const shared = serveAndLaunch();
+
+// A port nothing on the loopback uses now.
+function freePort() {
+  return new Promise((resolve) => {
+    const s = net.createServer();
+    s.listen(0, '127.0.0.1', () => {
+      const { port } = s.address();
+      s.close(() => resolve(port));
+    });
+  });
+}
+
+// A recording watched by the native game: its screen every 500 ms, by name.
+function screens(dir, recording) {
+  const shots = path.join(dir, 'screens-' + path.basename(recording));
+  try {
+    execFileSync(nativeGame, ['--headless', '--replay', recording, '--shots-every', '500', shots], { cwd: dir, stdio: 'pipe' });
+  } catch (e) {
+    if (e.status !== 3) throw e;  // 3: the replay has ended
+  }
+  const found = new Map();
+  for (const name of fs.readdirSync(shots).sort()) found.set(name, fs.readFileSync(path.join(shots, name)));
+  return found;
+}
+
+// The host starts a three-player game when the page is in, lets it run, and
+// quits from the main menu.
+const HostScript =
+  'key Space\nwait 6100\nkey Down\nkey Enter\nkey Enter\nkey Up\nwait 300\nkey Enter\n' +
+  'wait 6000\nkey Esc\nwait 1500\nkey Esc\nwait 1500\nkey Esc\nwait 1500\nkey Esc\nwait 1500\nkey Esc\nwait 5000\n';
+
+test('the page joins a native host, plays, and its recording shows the host\'s pictures', { timeout: 120000, skip: !haveNativeGame && 'no native build (build/kiemurakilpa) to host' }, async (t) => {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'kiemura-net-web-'));
+  t.after(() => fs.rmSync(dir, { recursive: true, force: true }));
+  fs.mkdirSync(path.join(dir, 'game'));
+  fs.writeFileSync(path.join(dir, 'script.txt'), HostScript);
+  const port = await freePort();
+  const host = spawn(nativeGame, ['--dir', 'game', '--headless', '--script', 'script.txt', '--record', 'host.rec',
+    '--host', String(port), '--players', '2'], { cwd: dir, stdio: ['ignore', 'pipe', 'pipe'] });
+  let hostErr = '';
+  host.stderr.on('data', (d) => { hostErr += d; });
+  const hostEnded = new Promise((resolve) => host.on('exit', (code) => resolve(code)));
+  t.after(() => host.kill('SIGKILL'));
+  await sleep(300);
+
+  const context = await shared.browser.newContext({ viewport: { width: 1000, height: 720 } });
+  t.after(() => context.close());
+  const { page, problems } = await openPage(context, shared.server.url + '?join=127.0.0.1:' + port);
+  // The input delay stands in the title, as the window's title shows it.
+  await page.waitForFunction(() => /input delay \d+ ms/.test(document.title));
+  // The page steers its worm (the game's last player) with its own player-1 keys.
+  await page.focus('#screen');
+  await sleep(8500);
+  await press(page, '8');
+  await sleep(1000);
+  await press(page, '4');
+  if (process.env.KIEMURA_SHOTS) await page.screenshot({ path: process.env.KIEMURA_SHOTS + '/net-guest.png' });
+
+  assert.equal(await hostEnded, 0, hostErr);
+  await page.waitForFunction(() => !kiemura.running(), null, { timeout: 30000 });
+  const [offered] = await Promise.all([page.waitForEvent('download'), page.click('#replays a.replay >> nth=-1')]);
+  fs.copyFileSync(await offered.path(), path.join(dir, 'page.rec'));
+
+  const hostScreens = screens(dir, 'host.rec');
+  assert.ok(hostScreens.size >= 25, `the host's recording shows ${hostScreens.size} screens`);
+  const pageScreens = screens(dir, 'page.rec');
+  assert.deepEqual([...pageScreens.keys()], [...hostScreens.keys()]);
+  for (const [name, png] of hostScreens) assert.ok(png.equals(pageScreens.get(name)), `${name} is the host's`);
+  // The page's keys reached the host as player 3's.
+  const replay = fs.readFileSync(path.join(dir, 'host.rec'), 'latin1');
+  assert.match(replay, /^key o$/m, 'player 3\'s up');
+  assert.deepEqual(problems, []);
+});
+
+// A host the page cannot use: one that is not a plain name or address with a
+// port is refused before anything is sent, and the page plays its own game;
+// one where no game listens is said so on the page, which offers to play.
+test('the page refuses a host that is not one and says when no host answers', { timeout: 60000 }, async (t) => {
+  const context = await shared.browser.newContext({ viewport: { width: 1000, height: 720 } });
+  t.after(() => context.close());
+  const { page } = await openPage(context, shared.server.url + '?join=' + encodeURIComponent('127.0.0.1/../x:1'));
+  assert.match(await page.textContent('#message'), /^Verkkopelin isäntä ei kelpaa: 127\.0\.0\.1\/\.\.\/x:1$/);
+  assert.ok(await page.evaluate(() => kiemura.running()), 'the page\'s own game runs');
+
+  const port = await freePort();
+  const sockets = [];
+  page.on('websocket', (ws) => sockets.push(ws.url()));
+  await page.fill('#join-host', '127.0.0.1:' + port);
+  await page.click('#join button');
+  await page.waitForFunction(() => /^no answer from 127\.0\.0\.1:\d+$/.test(document.getElementById('message').textContent), null, { timeout: 20000 });
+  await page.waitForSelector('#again:not([hidden])');
+  assert.deepEqual(sockets, [`ws://127.0.0.1:${port}/`]);
+});
