@@ -65,7 +65,7 @@ std::optional<std::uint16_t> PortNumber(const std::string& text) {
 
 }  // namespace
 
-std::optional<std::string> ParseCommandLine(int argc, char** argv, Options& options) {
+Verdict ParseCommandLine(int argc, char** argv, Options& options) {
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     std::optional<std::string> value;
@@ -80,7 +80,7 @@ std::optional<std::string> ParseCommandLine(int argc, char** argv, Options& opti
     };
     if (arg == "--dir" || arg == "--script" || arg == "--record" || arg == "--replay") {
       const auto v = takeValue();
-      if (!v || v->empty()) return arg + " needs an argument";
+      if (!v || v->empty()) return Verdict::Failed(arg + " needs an argument");
       auto& target = arg == "--dir" ? options.dir : arg == "--script" ? options.script
                    : arg == "--record" ? options.record : options.replay;
       target = fs::path(*v);
@@ -89,14 +89,14 @@ std::optional<std::string> ParseCommandLine(int argc, char** argv, Options& opti
     }
     if (arg == "--shots-every") {
       const auto ms = takeValue();
-      if (!ms || i + 1 >= argc) return "--shots-every needs milliseconds and a directory";
+      if (!ms || i + 1 >= argc) return Verdict::Failed("--shots-every needs milliseconds and a directory");
       unsigned every = 0;
       const auto [end, ec] = std::from_chars(ms->data(), ms->data() + ms->size(), every);
       if (ec != std::errc{} || end != ms->data() + ms->size() || every == 0)
-        return "--shots-every needs a number of milliseconds above 0, not \"" + EscapedBytes(*ms) + "\"";
+        return Verdict::Failed("--shots-every needs a number of milliseconds above 0, not \"" + EscapedBytes(*ms) + "\"");
       options.shotsEvery = every;
       options.shotsDir = argv[++i];
-      if (options.shotsDir.empty()) return "--shots-every needs a directory";
+      if (options.shotsDir.empty()) return Verdict::Failed("--shots-every needs a directory");
       continue;
     }
     if (arg == "--host") {
@@ -106,14 +106,14 @@ std::optional<std::string> ParseCommandLine(int argc, char** argv, Options& opti
       options.host = net::DefaultPort;
       if (port) {
         const auto number = PortNumber(*port);
-        if (!number) return "--host needs a port of 1 to 65535, not \"" + EscapedBytes(*port) + "\"";
+        if (!number) return Verdict::Failed("--host needs a port of 1 to 65535, not \"" + EscapedBytes(*port) + "\"");
         options.host = *number;
       }
       continue;
     }
     if (arg == "--join") {
       const auto v = takeValue();
-      if (!v || v->empty()) return "--join needs a host";
+      if (!v || v->empty()) return Verdict::Failed("--join needs a host");
       std::string where = *v;
       // ws://HOST[:PORT] joins over WebSocket, as the page does.
       if (where.starts_with("ws://")) {
@@ -123,36 +123,36 @@ std::optional<std::string> ParseCommandLine(int argc, char** argv, Options& opti
       options.joinPort = net::DefaultPort;
       if (const auto colon = where.rfind(':'); colon != std::string::npos && where.find(':') == colon) {
         const auto number = PortNumber(where.substr(colon + 1));
-        if (!number) return "--join needs a port of 1 to 65535 after the colon, not \"" + EscapedBytes(where.substr(colon + 1)) + "\"";
+        if (!number) return Verdict::Failed("--join needs a port of 1 to 65535 after the colon, not \"" + EscapedBytes(where.substr(colon + 1)) + "\"");
         options.joinPort = *number;
         where.erase(colon);
       }
-      if (where.empty()) return "--join needs a host";
+      if (where.empty()) return Verdict::Failed("--join needs a host");
       options.join = where;
       continue;
     }
     if (arg == "--players") {
       const auto v = takeValue();
-      if (!v || (*v != "2" && *v != "3")) return "--players needs 2 or 3";
+      if (!v || (*v != "2" && *v != "3")) return Verdict::Failed("--players needs 2 or 3");
       options.players = (*v)[0] - '0';
       continue;
     }
-    if (value) return EscapedBytes(arg) + " takes no argument";
+    if (value) return Verdict::Failed(EscapedBytes(arg) + " takes no argument");
     if (arg == "--headless") options.headless = true;
     else if (arg == "--desktop") options.desktop = true;
     else if (arg == "--help" || arg == "-h") options.help = true;
     else if (arg == "--version") options.version = true;
-    else return "unknown option " + EscapedBytes(arg);
+    else return Verdict::Failed("unknown option " + EscapedBytes(arg));
   }
-  if (options.desktop && options.dir) return "--dir and --desktop name two game directories";
-  if (options.replay && options.script) return "--replay and --script name two scripts";
-  if (options.replay && options.record) return "a replay is not recorded again";
-  if (options.shotsEvery && !(options.replay && options.headless)) return "--shots-every needs --headless --replay";
-  if (options.host && options.join) return "--host and --join: a machine either hosts or joins";
-  if ((options.host || options.join) && options.replay) return "a replay is watched alone, not in a net game";
-  if (options.players && !options.host) return "--players needs --host";
-  if (options.host && options.headless && !options.players) return "a headless host needs --players";
-  if ((options.host || options.join) && !options.headless) return "a net game runs headless for now: add --headless";
-  return std::nullopt;
+  if (options.desktop && options.dir) return Verdict::Failed("--dir and --desktop name two game directories");
+  if (options.replay && options.script) return Verdict::Failed("--replay and --script name two scripts");
+  if (options.replay && options.record) return Verdict::Failed("a replay is not recorded again");
+  if (options.shotsEvery && !(options.replay && options.headless)) return Verdict::Failed("--shots-every needs --headless --replay");
+  if (options.host && options.join) return Verdict::Failed("--host and --join: a machine either hosts or joins");
+  if ((options.host || options.join) && options.replay) return Verdict::Failed("a replay is watched alone, not in a net game");
+  if (options.players && !options.host) return Verdict::Failed("--players needs --host");
+  if (options.host && options.headless && !options.players) return Verdict::Failed("a headless host needs --players");
+  if ((options.host || options.join) && !options.headless) return Verdict::Failed("a net game runs headless for now: add --headless");
+  return {};
 }
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/machine/verdict.h"
+
 struct Options {
   std::optional<std::filesystem::path> dir;
   bool desktop = false;
@@ -28,5 +30,5 @@ struct Options {
 
 extern const std::string_view Usage;
 
-// Reads the options; a reason when the command line is wrong.
-std::optional<std::string> ParseCommandLine(int argc, char** argv, Options& options);
+// Reads the options; failed, with the reason, when the command line is wrong.
+Verdict ParseCommandLine(int argc, char** argv, Options& options);

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include "app/command_line.h"
@@ -50,18 +51,18 @@ std::optional<fs::path> PlayerDataDirectory() {
 
 }  // namespace
 
-std::optional<std::string> ChooseGameDirectory(const Options& options) {
+Verdict ChooseGameDirectory(const Options& options) {
   std::error_code ec;
   if (options.dir) {
-    if (!fs::is_directory(*options.dir, ec)) return "no such directory: " + EscapedBytes(options.dir->string());
+    if (!fs::is_directory(*options.dir, ec)) return Verdict::Failed("no such directory: " + EscapedBytes(options.dir->string()));
     SetGameDirectory(*options.dir);
   } else if (options.desktop) {
     const auto dir = PlayerDataDirectory();
-    if (!dir) return "cannot make the player's data directory (is HOME set?)";
+    if (!dir) return Verdict::Failed("cannot make the player's data directory (is HOME set?)");
     SetGameDirectory(*dir);
   }
   SetBundledLevelDirectory(BundledLevels());
   // A replay plays in files of its own and leaves the directory as it is.
   if (!options.replay) RemoveLeftoverTemporaryFiles();
-  return std::nullopt;
+  return {};
 }

@@ -2,12 +2,11 @@
 // (the current one by default) and the bundled levels.
 #pragma once
 
-#include <optional>
-#include <string>
+#include "platform/machine/verdict.h"
 
 struct Options;
 
 // Sets the game directory and the bundled level directory for the run, and
-// clears the game directory of what killed writes left behind; a
-// reason when the directory named cannot be used.
-std::optional<std::string> ChooseGameDirectory(const Options& options);
+// clears the game directory of what killed writes left behind; failed,
+// with the reason, when the directory named cannot be used.
+Verdict ChooseGameDirectory(const Options& options);

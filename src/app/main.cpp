@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
   // A write past the file size limit then fails like one to a full disk.
   std::signal(SIGXFSZ, SIG_IGN);
   Options options;
-  if (const auto error = ParseCommandLine(argc, argv, options)) return Fail(*error);
+  if (const Verdict parsed = ParseCommandLine(argc, argv, options); !parsed.Ok()) return Fail(parsed.Why());
   if (options.help) {
     std::fwrite(Usage.data(), 1, Usage.size(), stdout);
     return 0;
@@ -73,10 +73,10 @@ int main(int argc, char** argv) {
     std::printf("kiemurakilpa %s\n", KIEMURA_VERSION);
     return 0;
   }
-  if (const auto error = ChooseGameDirectory(options)) return Fail(*error);
+  if (const Verdict chosen = ChooseGameDirectory(options); !chosen.Ok()) return Fail(chosen.Why());
   const BackendStart started = StartBackend(options, KIEMURA_VERSION);
-  if (!started.error.empty()) {
-    std::fprintf(stderr, "kiemurakilpa: %s\n", started.error.c_str());
+  if (!started.verdict.Ok()) {
+    std::fprintf(stderr, "kiemurakilpa: %s\n", started.verdict.Why().c_str());
     return started.status;
   }
   return RunToExit(options, started.textLive);

@@ -25,7 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-BackendStart Refused(std::string reason) { return {std::move(reason) + " (try --help)", 2}; }
+BackendStart Refused(std::string reason) { return {Verdict::Failed(std::move(reason) + " (try --help)"), 2}; }
 
 // A net game's start header is a replay's.
 net::StartFiles NetStartFiles(std::string_view text) {
@@ -51,7 +51,7 @@ BackendStart StartBackend(const Options& options, std::string_view version) {
     if (!file.error.empty()) return Refused("cannot take the replay: " + file.error);
     ReplayRead read = ParseReplay(file.text);
     file = {};  // its text is no longer needed
-    if (!read.error.empty()) return {"the replay " + EscapedBytes(options.replay->string()) + " is " + read.error, 2};
+    if (!read.error.empty()) return {Verdict::Failed("the replay " + EscapedBytes(options.replay->string()) + " is " + read.error), 2};
     replay = std::move(read.script);
     UseReplayFiles(*replay);
   }
@@ -73,7 +73,7 @@ BackendStart StartBackend(const Options& options, std::string_view version) {
     // A guest steers with its own keys: they are read before the host's files take their place.
     if (options.join) UseOwnSteeringKeys();
     if (const net::NetStart start = net::StartNetGame(std::move(setup), version); !start.error.empty())
-      return {start.error, start.status};
+      return {Verdict::Failed(start.error), start.status};
   } else if (options.headless && replay) {
     // The replay's own shots go where the program was started, over no file
     // but a PNG picture; those every so many milliseconds into the directory
@@ -96,18 +96,18 @@ BackendStart StartBackend(const Options& options, std::string_view version) {
       if (!file.error.empty()) return Refused("cannot take the script: " + file.error);
       script = std::move(file.text);
     }
-    if (const auto error = StartHeadless(script, StartDirectory()); !error.empty()) return Refused(error);
+    if (const Verdict taken = StartHeadless(script, StartDirectory()); !taken.Ok()) return Refused(taken.Why());
   } else {
-    if (const auto start = StartWindow({WindowIconPixels, WindowIconSize}, replay ? &*replay : nullptr);
-        !start.error.empty())
-      return {start.error, start.status};
+    if (WindowStart start = StartWindow({WindowIconPixels, WindowIconSize}, replay ? &*replay : nullptr);
+        !start.verdict.Ok())
+      return {std::move(start.verdict), start.status};
     started.textLive = isatty(STDOUT_FILENO) != 0;
     SetTextScreenToTerminal(started.textLive);
   }
   if (options.record) {
     if (const Verdict recording = StartRecording(*options.record, version); !recording.Ok()) {
       StopBackend();
-      return {recording.Why(), 2};
+      return {recording, 2};
     }
   }
   return started;

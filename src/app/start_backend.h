@@ -3,13 +3,14 @@
 // the recording of the run.
 #pragma once
 
-#include <string>
 #include <string_view>
+
+#include "platform/machine/verdict.h"
 
 struct Options;
 
 struct BackendStart {
-  std::string error;    // "" when the backend runs; otherwise one line for stderr
+  Verdict verdict;      // well when the backend runs; otherwise one line for stderr
   int status = 0;       // the exit status for that failure
   bool textLive = false;  // the text screen goes to the terminal as it is drawn
 };

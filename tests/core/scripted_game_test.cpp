@@ -62,7 +62,7 @@ class ScriptedGame : public ::testing::Test {
 // on a fresh in-memory screen.
 template <typename Draw>
 void ExpectRegionAsDrawn(const PngImage& shot, int x1, int y1, int x2, int y2, Draw draw) {
-  ASSERT_EQ(StartHeadless(""), "");
+  ASSERT_EQ(StartHeadless("").Why(), "");
   draw();
   int differing = 0;
   for (int y = y1; y <= y2; ++y)

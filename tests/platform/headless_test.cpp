@@ -119,11 +119,11 @@ TEST(KeyScript, MalformedLinesGiveTheirReason) {
     EXPECT_EQ(parsed.error.find('\n'), std::string::npos);
     EXPECT_TRUE(parsed.events.empty());
   }
-  EXPECT_NE(StartHeadless("key Foo"), "");
+  EXPECT_FALSE(StartHeadless("key Foo").Ok());
 }
 
 TEST(HeadlessClock, KeysTypedDuringADelayAreReadAfterIt) {
-  ASSERT_EQ(StartHeadless("wait 50\nkey a\nwait 30\nkey Up\nwait 500"), "");
+  ASSERT_EQ(StartHeadless("wait 50\nkey a\nwait 30\nkey Up\nwait 500").Why(), "");
   EXPECT_EQ(ClockMilliseconds(), 0u);
   EXPECT_FALSE(KeyPressed());
   Delay(40);
@@ -140,13 +140,13 @@ TEST(HeadlessClock, KeysTypedDuringADelayAreReadAfterIt) {
 // A script's flood of keys stops at the buffer's limit, as typed keys do.
 TEST(HeadlessClock, TheBufferHasTheSameLimitAsTyping) {
   const std::string flood(KeyBufferLimit + 100, 'z');
-  ASSERT_EQ(StartHeadless("text " + flood + "\nwait 100"), "");
+  ASSERT_EQ(StartHeadless("text " + flood + "\nwait 100").Why(), "");
   Delay(10);
   EXPECT_EQ(Buffered(), flood.substr(0, KeyBufferLimit));
 }
 
 TEST(HeadlessClock, ReadKeyJumpsToTheNextKeyAndThenToTheEnd) {
-  ASSERT_EQ(StartHeadless("wait 300\ntext ab\nwait 200\nkey Esc\nwait 1000"), "");
+  ASSERT_EQ(StartHeadless("wait 300\ntext ab\nwait 200\nkey Esc\nwait 1000").Why(), "");
   EXPECT_EQ(ReadKey(), 'a');
   EXPECT_EQ(ClockMilliseconds(), 300u);
   EXPECT_EQ(ReadKey(), 'b');
@@ -158,21 +158,21 @@ TEST(HeadlessClock, ReadKeyJumpsToTheNextKeyAndThenToTheEnd) {
 }
 
 TEST(HeadlessClock, TheRunEndsWhenTheGameWaitsPastTheEnd) {
-  ASSERT_EQ(StartHeadless("key x\nwait 100"), "");
+  ASSERT_EQ(StartHeadless("key x\nwait 100").Why(), "");
   Delay(50);
   EXPECT_EQ(ReadKey(), 'x');
   Delay(49);  // the end time is not reached yet
   EXPECT_THROW(Delay(1), ScriptEnded);
 
-  ASSERT_EQ(StartHeadless("wait 10"), "");
+  ASSERT_EQ(StartHeadless("wait 10").Why(), "");
   EXPECT_FALSE(KeyPressed());
   EXPECT_THROW(Delay(10), ScriptEnded);  // a wait that reaches the end time ends the run
 }
 
 TEST(HeadlessClock, KeyPressedAtTheEndEndsTheRun) {
-  ASSERT_EQ(StartHeadless(""), "");
+  ASSERT_EQ(StartHeadless("").Why(), "");
   EXPECT_THROW(KeyPressed(), ScriptEnded);
-  ASSERT_EQ(StartHeadless("key q"), "");
+  ASSERT_EQ(StartHeadless("key q").Why(), "");
   EXPECT_TRUE(KeyPressed());  // a key still waiting keeps the run going
   EXPECT_TRUE(KeyPressed());
   EXPECT_EQ(ReadKey(), 'q');
@@ -182,11 +182,11 @@ TEST(HeadlessClock, KeyPressedAtTheEndEndsTheRun) {
 // Every piece of the platform's state belongs to the run: a new start shares
 // nothing with the last one.
 TEST(HeadlessClock, StartingAgainResetsEverything) {
-  ASSERT_EQ(StartHeadless("wait 10"), "");
+  ASSERT_EQ(StartHeadless("wait 10").Why(), "");
   std::vector<int> firstDraws;
   for (int i = 0; i < 5; ++i) firstDraws.push_back(Random(1000));
 
-  ASSERT_EQ(StartHeadless("text abc\nwait 900"), "");
+  ASSERT_EQ(StartHeadless("text abc\nwait 900").Why(), "");
   Delay(500);
   SetColor(4);
   SetBkColor(3);
@@ -197,7 +197,7 @@ TEST(HeadlessClock, StartingAgainResetsEverything) {
   WriteText("left behind");
   for (int i = 0; i < 3; ++i) Random(1000);
 
-  ASSERT_EQ(StartHeadless("wait 10"), "");
+  ASSERT_EQ(StartHeadless("wait 10").Why(), "");
   EXPECT_EQ(ClockMilliseconds(), 0u);
   EXPECT_FALSE(KeyPressed());
   EXPECT_EQ(GetPixel(5, 0), 0);
@@ -228,7 +228,7 @@ class Shots : public ::testing::Test {
 };
 
 TEST_F(Shots, AShotDuringADelayShowsTheScreenOfThatWait) {
-  ASSERT_EQ(StartHeadless("wait 30\nshot during.png\nwait 100\nshot after.png\nwait 10", dir_), "");
+  ASSERT_EQ(StartHeadless("wait 30\nshot during.png\nwait 100\nshot after.png\nwait 10", dir_).Why(), "");
   PutPixel(0, 0, 5);
   PutPixel(799, 599, 200);
   SetRGBPalette(5, 63, 32, 1);
@@ -262,7 +262,7 @@ TEST_F(Shots, AShotDuringADelayShowsTheScreenOfThatWait) {
 // Every pixel of the screen comes back from its shot: long runs, rows like
 // the row above, and stretches where each pixel differs from its neighbours.
 TEST_F(Shots, AShotHoldsEveryPixelOfTheScreen) {
-  ASSERT_EQ(StartHeadless("wait 10\nshot all.png\nwait 100", dir_), "");
+  ASSERT_EQ(StartHeadless("wait 10\nshot all.png\nwait 100", dir_).Why(), "");
   for (int y = 0; y < ScreenHeight; ++y)
     for (int x = 0; x < ScreenWidth; ++x)
       PutPixel(x, y, y < 200 ? y / 8 : y < 400 ? (x * 7 + y * 13 + x * y % 5) & 0xFF : (x / 10 + y % 3) & 0xFF);
@@ -299,7 +299,7 @@ TEST_F(Shots, ShotsEveryAreTakenAsTheirTimeComes) {
 
 TEST(Random, TheSameClockGivesTheSameSequence) {
   const auto draws = [](unsigned ms) {
-    EXPECT_EQ(StartHeadless("wait 100000"), "");
+    EXPECT_EQ(StartHeadless("wait 100000").Why(), "");
     Delay(ms);
     Randomize();
     std::vector<int> values;
@@ -311,7 +311,7 @@ TEST(Random, TheSameClockGivesTheSameSequence) {
 }
 
 TEST(Random, DrawsAreInRangeAndEven) {
-  ASSERT_EQ(StartHeadless(""), "");
+  ASSERT_EQ(StartHeadless("").Why(), "");
   for (const int n : {-3, 0, 1}) EXPECT_EQ(Random(n), 0);
   // A bound that does not divide 2^32 must not favour the low values.
   constexpr int Draws = 60000;

@@ -82,7 +82,7 @@ class RealWindow : public ::testing::Test {
     std::filesystem::remove_all(config_);
     setenv("XDG_CONFIG_HOME", config_.c_str(), 1);
     const WindowStart start = StartWindow();
-    ASSERT_EQ(start.error, "");
+    ASSERT_EQ(start.verdict.Why(), "");
   }
   void TearDown() override {
     if (helper_.joinable()) helper_.join();
@@ -282,7 +282,7 @@ TEST_F(RealWindow, RemembersItsSizeAndFullScreenBetweenRuns) {
   };
   const auto reopen = [] {
     StopBackend();
-    ASSERT_EQ(StartWindow().error, "");
+    ASSERT_EQ(StartWindow().verdict.Why(), "");
     Delay(50);
   };
   EXPECT_EQ(size(), std::make_pair(800, 600)) << "first the largest whole multiple that fits";
@@ -312,14 +312,14 @@ TEST_F(RealWindow, RemembersItsSizeAndFullScreenBetweenRuns) {
     SCOPED_TRACE(what);
     StopBackend();
     std::ofstream(MemoryFile(), std::ios::binary | std::ios::trunc) << text;
-    ASSERT_EQ(StartWindow().error, "");
+    ASSERT_EQ(StartWindow().verdict.Why(), "");
     EXPECT_EQ(size(), std::make_pair(800, 600));
     EXPECT_EQ(SDL_GetWindowFlags(TheWindow()) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
   }
 
   StopBackend();
   ASSERT_TRUE(WriteWindowMemory(MemoryFile(), {3000, 2000, false}));
-  ASSERT_EQ(StartWindow().error, "");
+  ASSERT_EQ(StartWindow().verdict.Why(), "");
   const auto [width, height] = size();
   EXPECT_LE(width, 1280);
   EXPECT_LE(height, 1024 - 40);

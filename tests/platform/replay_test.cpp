@@ -124,7 +124,7 @@ TEST(Recording, IsAWholeReplayAfterEachSave) {
   dir.Write("setup.cfg", SetupCfg(1, 10, 1));
   const std::filesystem::path file = dir.Path() / "replay.txt";
   // The intro cut short, a game started at 6100 ms, then play until 9000 ms.
-  ASSERT_EQ(StartHeadless("key Space\nwait 6100\nkey Enter\nwait 2900\n"), "");
+  ASSERT_EQ(StartHeadless("key Space\nwait 6100\nkey Enter\nwait 2900\n").Why(), "");
   ASSERT_EQ(StartRecording(file, "test").Why(), "");
   EXPECT_THROW(RunGame(), ScriptEnded);
   std::ifstream in(file, std::ios::binary);
@@ -139,7 +139,7 @@ TEST(Recording, IsAWholeReplayAfterEachSave) {
   EXPECT_EQ(read.script.events.back().bytes, "\r");
   EXPECT_GE(read.script.endTime, 6100u);
   EXPECT_LT(read.script.endTime, 9000u);
-  StartHeadless("");  // a fresh machine, no longer recording
+  StartHeadless(KeyScript{});  // a fresh machine, no longer recording
 }
 
 // A replay's shots are plain file names: a script's shot is recorded as its
@@ -148,7 +148,7 @@ TEST(Recording, AScriptsShotIsKeptAsItsFileName) {
   TempGameDir dir;
   std::filesystem::create_directories(dir.Path() / "sub");
   const std::filesystem::path file = dir.Path() / "replay.txt";
-  ASSERT_EQ(StartHeadless("wait 10\nshot sub/a.png\nshot sub/..\nwait 10\n", dir.Path()), "");
+  ASSERT_EQ(StartHeadless("wait 10\nshot sub/a.png\nshot sub/..\nwait 10\n", dir.Path()).Why(), "");
   ASSERT_EQ(StartRecording(file, "test").Why(), "");
   EXPECT_THROW(RunGame(), ScriptEnded);
   SaveRecording();  // as the program does at its end
@@ -161,7 +161,7 @@ TEST(Recording, AScriptsShotIsKeptAsItsFileName) {
     if (e.kind == ScriptEvent::Kind::Shot) shots.push_back(e.file);
   EXPECT_EQ(shots, std::vector<std::string>{"a.png"});
   EXPECT_TRUE(std::filesystem::exists(dir.Path() / "sub" / "a.png")) << "the script's own shot as it asked";
-  StartHeadless("");
+  StartHeadless(KeyScript{});
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ std::vector<std::string> DumpLines() {
 }
 
 TEST(TextScreen, AFrameOfBoxBytesAndTexts) {
-  ASSERT_EQ(StartHeadless(""), "");
+  ASSERT_EQ(StartHeadless("").Why(), "");
   TextMode();
   TextColor(3);
   TextBackground(1);
@@ -45,7 +45,7 @@ TEST(TextScreen, AFrameOfBoxBytesAndTexts) {
 }
 
 TEST(TextScreen, TheCursorWrapsAndStaysOnTheScreen) {
-  ASSERT_EQ(StartHeadless(""), "");
+  ASSERT_EQ(StartHeadless("").Why(), "");
   TextMode();
   GotoXY(79, 1);
   WriteText("abc");  // the 80th column, then on to the next line
@@ -71,7 +71,7 @@ TEST(TextScreen, TheCursorWrapsAndStaysOnTheScreen) {
   TextMode();
   EXPECT_EQ(TextScreenDump(), std::string(25, '\n'));
   WriteText("x");
-  ASSERT_EQ(StartHeadless(""), "");
+  ASSERT_EQ(StartHeadless("").Why(), "");
   EXPECT_EQ(TextScreenDump(), std::string(25, '\n'));
 }
 

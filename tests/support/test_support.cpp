@@ -7,8 +7,7 @@
 
 void FreshGame(std::string_view script) {
   Game = GameState{};
-  const auto error = StartHeadless(script);
-  ASSERT_EQ(error, "") << "script not taken";
+  ASSERT_EQ(StartHeadless(script).Why(), "") << "script not taken";
 }
 
 std::uint64_t ScreenFingerprint() {

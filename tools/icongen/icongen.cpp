@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: icongen ICON.png TABLE.cpp\n");
     return 2;
   }
-  StartHeadless("wait 60000");
+  if (!StartHeadless("wait 60000").Ok()) return 2;
   PlayIntro();
 
   // The logo: every lit pixel above the credit line.

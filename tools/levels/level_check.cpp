@@ -15,6 +15,7 @@
 #include "core/worm_moves.h"
 #include "level_moves.h"
 #include "menus/settings.h"
+#include "platform/machine/key_script.h"
 #include "platform/machine/png_shot.h"
 #include "platform/machine/text_file.h"
 #include "platform/replay/headless.h"
@@ -482,7 +483,7 @@ void CrossingProblems(const Level& level, const Rules& rules, const std::array<S
 
 const Palette& GameColours() {
   static const Palette colours = [] {
-    StartHeadless("");
+    StartHeadless(KeyScript{});
     DefaultColours();
     return ScreenPalette();
   }();

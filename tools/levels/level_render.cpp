@@ -3,6 +3,7 @@
 #include "core/game_state.h"
 #include "menus/settings.h"
 #include "platform/machine/graphics.h"
+#include "platform/machine/key_script.h"
 #include "platform/machine/png_shot.h"
 #include "platform/replay/headless.h"
 #include "playfield/field_screen.h"
@@ -10,7 +11,7 @@
 
 bool RenderLevel(const Level& level, const std::filesystem::path& png, bool topView, int layers) {
   Game = GameState{};
-  StartHeadless("");
+  StartHeadless(KeyScript{});
   DefaultColours();
   Game.TopView = topView;
   Game.LayerCount = static_cast<std::int16_t>(layers);

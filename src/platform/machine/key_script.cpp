@@ -202,51 +202,51 @@ void AddKeys(ScriptReading& r, std::string bytes) {
   r.script.events.push_back({static_cast<std::uint32_t>(r.time), ScriptEvent::Kind::Keys, std::move(bytes), {}});
 }
 
-std::string Wait(ScriptReading& r, const ScriptLine& line) {
+Verdict Wait(ScriptReading& r, const ScriptLine& line) {
   const auto ms = Decimal<std::uint32_t>(line.arg);
-  if (!ms) return "wait needs a number of milliseconds, not " + Quoted(line.arg);
+  if (!ms) return Verdict::Failed("wait needs a number of milliseconds, not " + Quoted(line.arg));
   r.time += *ms;
-  if (r.time > std::numeric_limits<std::uint32_t>::max()) return "the script runs too long";
-  return "";
+  if (r.time > std::numeric_limits<std::uint32_t>::max()) return Verdict::Failed("the script runs too long");
+  return {};
 }
 
-std::string KeyCommand(ScriptReading& r, const ScriptLine& line) {
-  if (line.arg.empty()) return "key needs a key name";
+Verdict KeyCommand(ScriptReading& r, const ScriptLine& line) {
+  if (line.arg.empty()) return Verdict::Failed("key needs a key name");
   auto bytes = KeyNameBytes(line.arg);
-  if (!bytes) return "unknown key " + Quoted(line.arg);
+  if (!bytes) return Verdict::Failed("unknown key " + Quoted(line.arg));
   AddKeys(r, std::move(*bytes));
-  return "";
+  return {};
 }
 
-std::string Text(ScriptReading& r, const ScriptLine& line) {
+Verdict Text(ScriptReading& r, const ScriptLine& line) {
   const auto chars = DecodeUtf8(line.rest);
-  if (!chars) return "text is not UTF-8";
+  if (!chars) return Verdict::Failed("text is not UTF-8");
   std::string bytes;
   for (const char32_t c : *chars) {
     const auto byte = UnicodeToCp437(c);
-    if (!byte) return "text holds a character with no code page 437 byte: " + Quoted(EncodeUtf8(c));
+    if (!byte) return Verdict::Failed("text holds a character with no code page 437 byte: " + Quoted(EncodeUtf8(c)));
     bytes += static_cast<char>(*byte);
   }
   if (!bytes.empty()) AddKeys(r, std::move(bytes));
-  return "";
+  return {};
 }
 
-std::string Byte(ScriptReading& r, const ScriptLine& line) {
+Verdict Byte(ScriptReading& r, const ScriptLine& line) {
   const auto n = Decimal<unsigned>(line.arg);
-  if (!n || *n > 255) return "byte needs a number from 0 to 255, not " + Quoted(line.arg);
+  if (!n || *n > 255) return Verdict::Failed("byte needs a number from 0 to 255, not " + Quoted(line.arg));
   AddKeys(r, std::string(1, static_cast<char>(*n)));
-  return "";
+  return {};
 }
 
-std::string Shot(ScriptReading& r, const ScriptLine& line) {
-  if (line.arg.empty()) return "shot needs a file name";
+Verdict Shot(ScriptReading& r, const ScriptLine& line) {
+  if (line.arg.empty()) return Verdict::Failed("shot needs a file name");
   // A control byte (a stray CR, say) in a file name cannot be written back
   // into a script line as it stands, nor would it make a file name anyone
   // means.
   if (std::any_of(line.arg.begin(), line.arg.end(), [](char c) { return static_cast<unsigned char>(c) < 32; }))
-    return "a shot's file name holds a control character";
+    return Verdict::Failed("a shot's file name holds a control character");
   r.script.events.push_back({static_cast<std::uint32_t>(r.time), ScriptEvent::Kind::Shot, {}, std::string(line.arg)});
-  return "";
+  return {};
 }
 
 constexpr std::array<ScriptCommand, 5> KeyCommands{{
@@ -281,7 +281,7 @@ KeyScript ReadScript(std::string_view text, const ScriptGrammar& grammar) {
     refused.error = "script line " + std::to_string(lineNumber) + ": " + why;
     return refused;
   };
-  const auto settle = [&]() { return grammar.settle ? grammar.settle(reading) : std::string(); };
+  const auto settle = [&]() { return grammar.settle ? grammar.settle(reading) : Verdict(); };
   while (!text.empty()) {
     const auto eol = text.find('\n');
     std::string_view line = text.substr(0, eol);
@@ -300,13 +300,13 @@ KeyScript ReadScript(std::string_view text, const ScriptGrammar& grammar) {
 
     const ScriptCommand* command = Find(grammar, parts.command);
     if (command == nullptr || !command->carriesOn) {
-      if (const std::string why = settle(); !why.empty()) return fail(why);
+      if (const Verdict settled = settle(); !settled.Ok()) return fail(settled.Why());
       if (reading.script.ended) return fail(Quoted(parts.command) + " after the end line");
     }
     if (command == nullptr) return fail("unknown command " + Quoted(parts.command));
-    if (const std::string why = command->handle(reading, parts); !why.empty()) return fail(why);
+    if (const Verdict taken = command->handle(reading, parts); !taken.Ok()) return fail(taken.Why());
   }
-  if (const std::string why = settle(); !why.empty()) return fail(why);
+  if (const Verdict settled = settle(); !settled.Ok()) return fail(settled.Why());
   reading.script.endTime = static_cast<std::uint32_t>(reading.time);
   return std::move(reading.script);
 }

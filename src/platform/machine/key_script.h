@@ -34,6 +34,7 @@
 
 #include "platform/machine/escaped_bytes.h"
 #include "platform/machine/text_file.h"
+#include "platform/machine/verdict.h"
 
 struct ScriptEvent {
   enum class Kind { Keys, Shot };
@@ -143,9 +144,9 @@ struct ScriptReading {
   std::optional<OpenFile> open;
 };
 
-// What a command does: "" when its line is taken, otherwise the reason it is
-// refused (one line; bytes of the script in it escaped, see Quoted).
-using ScriptHandler = std::string (*)(ScriptReading&, const ScriptLine&);
+// What a command does: well when its line is taken, otherwise failed with the
+// reason it is refused (one line; bytes of the script in it escaped, see Quoted).
+using ScriptHandler = Verdict (*)(ScriptReading&, const ScriptLine&);
 struct ScriptCommand {
   std::string_view name;
   ScriptHandler handle;
@@ -156,8 +157,8 @@ using CommandTable = std::span<const ScriptCommand>;
 struct ScriptGrammar {
   std::vector<CommandTable> tables;  // the first that names a command handles it
   // Before every command that does not carry on the one before it, and at the
-  // script's end: "" or the reason the script is refused.
-  std::string (*settle)(ScriptReading&) = nullptr;
+  // script's end: well, or failed with the reason the script is refused.
+  Verdict (*settle)(ScriptReading&) = nullptr;
 };
 
 // The commands of a key script: wait, key, text, byte and shot.

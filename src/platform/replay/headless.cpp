@@ -13,10 +13,10 @@
 #include "platform/machine/script_player.h"
 #include "platform/replay/replay.h"
 
-std::string StartHeadless(std::string_view script, const std::filesystem::path& shotDir) {
+Verdict StartHeadless(std::string_view script, const std::filesystem::path& shotDir) {
   const KeyScript parsed = ParseKeyScript(script);
   StartHeadless(parsed, shotDir);
-  return parsed.error;
+  return parsed.error.empty() ? Verdict() : Verdict::Failed(parsed.error);
 }
 
 void StartHeadless(const KeyScript& script, const std::filesystem::path& shotDir) {

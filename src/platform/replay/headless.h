@@ -7,13 +7,15 @@
 #include <string>
 #include <string_view>
 
+#include "platform/machine/verdict.h"
+
 class Backend;
 
 // Starts a fresh headless run from the text of a key script: a new machine
 // (graphics reset, keyboard buffer empty, text screen blank, generator at its
 // first seed) with the clock at 0. Shots are written relative to shotDir.
-// Returns "" when the script was taken, otherwise a one-line reason.
-std::string StartHeadless(std::string_view script, const std::filesystem::path& shotDir = ".");
+// Well when the script was taken, otherwise failed with a one-line reason.
+Verdict StartHeadless(std::string_view script, const std::filesystem::path& shotDir = ".");
 // The same from a script already read (and found whole).
 struct KeyScript;
 void StartHeadless(const KeyScript& script, const std::filesystem::path& shotDir = ".");

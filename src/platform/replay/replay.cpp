@@ -41,17 +41,17 @@ std::optional<std::uint64_t> Hex64Value(std::string_view word) {
 
 std::string FileName(const ScriptReading::OpenFile& open) { return "the embedded file " + Quoted(open.file.name); }
 
-std::string Seed(ScriptReading& r, const ScriptLine& line) {
+Verdict Seed(ScriptReading& r, const ScriptLine& line) {
   const auto n = DecimalNumber(line.arg);
-  if (!n) return "seed needs a number, not " + Quoted(line.arg);
+  if (!n) return Verdict::Failed("seed needs a number, not " + Quoted(line.arg));
   r.script.seed = *n;
-  return "";
+  return {};
 }
 
-std::string End(ScriptReading& r, const ScriptLine& line) {
-  if (!line.arg.empty()) return "end takes nothing after it";
+Verdict End(ScriptReading& r, const ScriptLine& line) {
+  if (!line.arg.empty()) return Verdict::Failed("end takes nothing after it");
   r.script.ended = true;
-  return "";
+  return {};
 }
 
 // "listed PLACE NAME" and "file PLACE SIZE CHECK NAME" begin alike.
@@ -70,52 +70,52 @@ std::optional<std::string> Name(std::string_view command, std::string_view field
   return name;
 }
 
-std::string Listed(ScriptReading& r, const ScriptLine& line) {
+Verdict Listed(ScriptReading& r, const ScriptLine& line) {
   const auto [word, field] = NextWord(line.rest);
   std::string why;
   const auto place = Place(line.command, word, why);
-  if (!place) return why;
+  if (!place) return Verdict::Failed(why);
   auto name = Name(line.command, TrimBlanks(field), why);
-  if (!name) return why;
+  if (!name) return Verdict::Failed(why);
   r.script.files.push_back({*place, std::move(*name), std::nullopt});
-  return "";
+  return {};
 }
 
-std::string File(ScriptReading& r, const ScriptLine& line) {
+Verdict File(ScriptReading& r, const ScriptLine& line) {
   const auto [word, fields] = NextWord(line.rest);
   std::string why;
   const auto place = Place(line.command, word, why);
-  if (!place) return why;
+  if (!place) return Verdict::Failed(why);
   const auto [sizeWord, afterSize] = NextWord(fields);
   const auto [checkWord, afterCheck] = NextWord(afterSize);
   const auto size = DecimalNumber(sizeWord);
   const auto check = Hex64Value(checkWord);
-  if (!size || !check) return "file needs a size, a check of 16 hexadecimal digits and a name";
+  if (!size || !check) return Verdict::Failed("file needs a size, a check of 16 hexadecimal digits and a name");
   auto name = Name(line.command, TrimBlanks(afterCheck), why);
-  if (!name) return why;
+  if (!name) return Verdict::Failed(why);
   ScriptReading::OpenFile open{{*place, std::move(*name), std::string()}, *size, *check};
   // The game reads no more of a file than its first megabyte, so a recording
   // never holds a larger one.
   if (*size > GameFileCap)
-    return FileName(open) + " is larger than a game file can be (" + std::to_string(GameFileCap) + " bytes)";
+    return Verdict::Failed(FileName(open) + " is larger than a game file can be (" + std::to_string(GameFileCap) + " bytes)");
   r.open = std::move(open);
-  return "";
+  return {};
 }
 
 // "data" and "last": a line of the embedded file being read.
-std::string Data(ScriptReading& r, const ScriptLine& line) {
-  if (!r.open || r.open->lastSeen) return "a " + std::string(line.command) + " line outside an embedded file";
+Verdict Data(ScriptReading& r, const ScriptLine& line) {
+  if (!r.open || r.open->lastSeen) return Verdict::Failed("a " + std::string(line.command) + " line outside an embedded file");
   ScriptReading::OpenFile& open = *r.open;
   const auto bytes = UnescapedBytes(line.rest);
-  if (!bytes) return FileName(open) + " is garbled: a broken escape";
+  if (!bytes) return Verdict::Failed(FileName(open) + " is garbled: a broken escape");
   std::string& held = *open.file.bytes;
   held += *bytes;
   if (line.command == "data") held += '\n';
   open.lastSeen = line.command == "last";
   // More bytes than the file line said: refused now, before they pile up.
   if (held.size() > open.size)
-    return FileName(open) + " is garbled: more than its " + std::to_string(open.size) + " bytes";
-  return "";
+    return Verdict::Failed(FileName(open) + " is garbled: more than its " + std::to_string(open.size) + " bytes");
+  return {};
 }
 
 constexpr std::array<ScriptCommand, 6> Commands{{
@@ -130,20 +130,20 @@ constexpr std::array<ScriptCommand, 6> Commands{{
 // In a replay a shot is a plain file name of a PNG picture, written where the
 // program was started: the replay says nothing about where, and a thousand
 // shots are more than anyone watches.
-std::string ReplayShot(ScriptReading& r, const ScriptLine& line) {
+Verdict ReplayShot(ScriptReading& r, const ScriptLine& line) {
   if (!ReplayShotName(line.arg))
-    return "a shot's file name must be a plain file name of printable characters ending in .png, not " +
-           Quoted(line.arg);
-  if (++r.shots > MostReplayShots) return "more than " + std::to_string(MostReplayShots) + " shots";
+    return Verdict::Failed("a shot's file name must be a plain file name of printable characters ending in .png, not " +
+           Quoted(line.arg));
+  if (++r.shots > MostReplayShots) return Verdict::Failed("more than " + std::to_string(MostReplayShots) + " shots");
   r.script.events.push_back({static_cast<std::uint32_t>(r.time), ScriptEvent::Kind::Shot, {}, std::string(line.arg)});
-  return "";
+  return {};
 }
 
 // A longer wait is no game anyone played; with shots every few milliseconds
 // it would only fill the disk.
-std::string ReplayWait(ScriptReading& r, const ScriptLine& line) {
+Verdict ReplayWait(ScriptReading& r, const ScriptLine& line) {
   if (const auto ms = DecimalNumber(line.arg); ms && *ms > LongestWait)
-    return "wait " + std::to_string(*ms) + " is longer than a day (" + std::to_string(LongestWait) + " ms)";
+    return Verdict::Failed("wait " + std::to_string(*ms) + " is longer than a day (" + std::to_string(LongestWait) + " ms)");
   return FindCommand(KeyScriptCommands(), "wait")->handle(r, line);
 }
 
@@ -154,17 +154,17 @@ constexpr std::array<ScriptCommand, 2> ReplayOwnKeyCommands{{{"shot", ReplayShot
 
 CommandTable ReplayCommands() { return Commands; }
 
-std::string CloseEmbeddedFile(ScriptReading& r) {
-  if (!r.open) return "";
+Verdict CloseEmbeddedFile(ScriptReading& r) {
+  if (!r.open) return {};
   ScriptReading::OpenFile open = std::move(*r.open);
   r.open.reset();
   const std::string& bytes = *open.file.bytes;
   if (bytes.size() != open.size)
-    return FileName(open) + " is cut short or garbled: " + std::to_string(bytes.size()) + " bytes, not " +
-           std::to_string(open.size);
-  if (FileCheck(bytes) != open.check) return FileName(open) + " is garbled: its bytes do not match their check";
+    return Verdict::Failed(FileName(open) + " is cut short or garbled: " + std::to_string(bytes.size()) + " bytes, not " +
+           std::to_string(open.size));
+  if (FileCheck(bytes) != open.check) return Verdict::Failed(FileName(open) + " is garbled: its bytes do not match their check");
   r.script.files.push_back(std::move(open.file));
-  return "";
+  return {};
 }
 
 bool ReplayShotName(std::string_view name) {

@@ -50,7 +50,7 @@ bool ReplayShotName(std::string_view name);
 // The replay's own commands (seed, listed, file, data, last, end), and what
 // ends an embedded file once its data lines are over.
 CommandTable ReplayCommands();
-std::string CloseEmbeddedFile(ScriptReading& reading);
+Verdict CloseEmbeddedFile(ScriptReading& reading);
 
 // A replay's lines for what it holds.
 std::string ListedFileLine(FilePlace place, std::string_view name);

@@ -5,15 +5,15 @@
 #include "platform/machine/pause_overlay.h"
 #include "platform/window/window_scale.h"
 
-std::string ScreenPresenter::Start(SDL_Renderer* renderer) {
+Verdict ScreenPresenter::Start(SDL_Renderer* renderer) {
   renderer_ = renderer;
   SDL_RendererInfo info{};
   keepsPicture_ = SDL_GetRendererInfo(renderer_, &info) == 0 && info.name != nullptr &&
                   std::string_view(info.name) == "software";
   texture_.reset(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, ScreenWidth,
                                    ScreenHeight));
-  if (!texture_) return std::string("cannot create the screen texture: ") + SDL_GetError();
-  return "";
+  if (!texture_) return Verdict::Failed(std::string("cannot create the screen texture: ") + SDL_GetError());
+  return {};
 }
 
 void ScreenPresenter::Abandon() {

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/machine/graphics.h"
+#include "platform/machine/verdict.h"
 #include "platform/window/presenter.h"
 
 struct SdlTextureDeleter {
@@ -20,8 +21,8 @@ using SdlTexture = std::unique_ptr<SDL_Texture, SdlTextureDeleter>;
 
 class ScreenPresenter final : public Presenter {
  public:
-  // "" when ready, otherwise what failed.
-  std::string Start(SDL_Renderer* renderer);
+  // Well when ready, otherwise what failed.
+  Verdict Start(SDL_Renderer* renderer);
   // Converts the changed rows, draws the picture (and the pause overlay when
   // asked) and presents it.
   void Present(const ScreenChanges& changes, bool pauseOverlay = false, bool whole = false) override;

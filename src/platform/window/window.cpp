@@ -18,6 +18,7 @@
 #include <optional>
 #include <string_view>
 #include <thread>
+#include <utility>
 
 #include "platform/machine/backend.h"
 #include "platform/machine/escaped_bytes.h"
@@ -201,10 +202,10 @@ class Window final : public GameClock<Window, WindowTiming, ScriptPlayer> {
     // Asked for nothing and given nothing to show on: no driver is tried, so
     // none prints its own complaint.
     if (!EnvironmentSet("DISPLAY") && !EnvironmentSet("WAYLAND_DISPLAY") && !EnvironmentSet("SDL_VIDEODRIVER"))
-      return {std::string(NoDisplay), 2};
+      return {Verdict::Failed(std::string(NoDisplay)), 2};
     const bool renderer = UseRenderer();
     NoBusStarted();
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return {std::string(NoDisplay), 2};
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return {Verdict::Failed(std::string(NoDisplay)), 2};
     open_ = true;
     QuitOnHangUp(true);
     // SDL falls back to drivers that show nothing; a window nobody sees
@@ -212,7 +213,7 @@ class Window final : public GameClock<Window, WindowTiming, ScriptPlayer> {
     const std::string_view driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
     if (driver.empty() || driver == "offscreen" || driver == "dummy") {
       Close();
-      return {std::string(NoDisplay), 2};
+      return {Verdict::Failed(std::string(NoDisplay)), 2};
     }
     const WindowMemory opening = OpeningWindow();
     window_.reset(SDL_CreateWindow("Kiemurakilpa", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, opening.width,
@@ -226,9 +227,9 @@ class Window final : public GameClock<Window, WindowTiming, ScriptPlayer> {
       renderer_.reset(SDL_CreateRenderer(window_.get(), -1, 0));
       if (!renderer_) return Fail("cannot create a renderer: ");
       auto presenter = std::make_unique<ScreenPresenter>();
-      if (const std::string error = presenter->Start(renderer_.get()); !error.empty()) {
+      if (Verdict started = presenter->Start(renderer_.get()); !started.Ok()) {
         Close();
-        return {error, 1};
+        return {std::move(started), 1};
       }
       presenter_ = std::move(presenter);
     } else {
@@ -295,7 +296,7 @@ class Window final : public GameClock<Window, WindowTiming, ScriptPlayer> {
     std::string reason = what;
     reason += SDL_GetError();
     Close();
-    return {reason, 1};
+    return {Verdict::Failed(std::move(reason)), 1};
   }
 
   void SetIcon(const WindowIcon& icon) {
@@ -679,7 +680,7 @@ class Window final : public GameClock<Window, WindowTiming, ScriptPlayer> {
 WindowStart StartWindow(const WindowIcon& icon, const KeyScript* replay) {
   auto window = std::make_unique<Window>();
   auto start = window->Open(icon);
-  if (!start.error.empty()) return start;
+  if (!start.verdict.Ok()) return start;
   if (replay != nullptr) window->WatchReplay(*replay);
   BuildMachine(std::move(window));
   return {};

@@ -6,8 +6,10 @@
 #include <span>
 #include <string>
 
+#include "platform/machine/verdict.h"
+
 struct WindowStart {
-  std::string error;  // "" when the window is open, otherwise one line
+  Verdict verdict;    // well when the window is open, otherwise why not, in one line
   int status = 0;     // the exit status for that failure: 2 when there is no display
 };
 
