@@ -145,7 +145,6 @@ std::optional<std::string> ParseCommandLine(int argc, char** argv, Options& opti
   if ((options.host || options.join) && options.replay) return "a replay is watched alone, not in a net game";
   if (options.players && !options.host) return "--players needs --host";
   if (options.host && options.headless && !options.players) return "a headless host needs --players";
-  if ((options.host || options.join) && !options.headless) return "a net game runs headless for now: add --headless";
   return std::nullopt;
 }
 

@@ -71,6 +71,13 @@ BackendStart StartBackend(const Options& options, std::string_view version) {
     setup.header = {StartHeaderText, NetStartFiles};
     // A guest steers with its own keys: they are read before the host's files take their place.
     if (options.join) UseOwnSteeringKeys();
+    // In the window the net session becomes the window clock's key gate.
+    if (!options.headless) {
+      if (const auto start = StartWindow({WindowIconPixels, WindowIconSize}); !start.error.empty())
+        return {start.error, start.status};
+      started.textLive = isatty(STDOUT_FILENO) != 0;
+      SetTextScreenToTerminal(started.textLive);
+    }
     if (const net::NetStart start = net::StartNetGame(std::move(setup), version); !start.error.empty())
       return {start.error, start.status};
   } else if (options.headless && replay) {

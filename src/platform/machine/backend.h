@@ -52,6 +52,8 @@ class Backend {
   // Whoever decides the game's keys from now on (a net session); nullptr:
   // the keyboard here alone. A backend without a keyboard ignores it.
   virtual void SetKeyGate(KeyGate*) {}
+  // The seed a net game's host chose takes the place of this machine's own.
+  virtual void UseSeedBase(std::uint64_t) {}
   // The backend stopped at the program's end (the window closed), the rest
   // of the machine kept.
   virtual void Stop() {}

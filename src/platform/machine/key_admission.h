@@ -66,6 +66,25 @@ class KeyGate {
   // Whether a pause asked for here (the Pause key, a lost focus) may hold
   // the game.
   virtual bool PauseAllowed() = 0;
+
+  // A session of its own time, shared with others (a net game), also takes
+  // each key as it is typed, and looks at its link inside every wait. `own`
+  // is this machine's game time at that real moment: the clock's time plus
+  // what of the wait has passed.
+  virtual bool TakesTyping() const { return false; }
+  virtual void Typed(std::uint64_t own, std::string_view bytes) { (void)own, (void)bytes; }
+  virtual void Look(std::uint64_t own) { (void)own; }
+  // A wait for a key may end: a key of some seat is due by `own`.
+  virtual bool KeyDue(std::uint64_t own) { (void)own; return false; }
+  // The clock may move to `time` now; false: the wait goes on for it.
+  virtual bool Ready(std::uint64_t time) { (void)time; return true; }
+  // How often a wait must look at the session at least, in milliseconds;
+  // 0: never for its sake.
+  virtual unsigned LookEvery() const { return 0; }
+  // A descriptor whose data wakes a wait; -1: none.
+  virtual int WakeHandle() const { return -1; }
+  // What the window's title says of the session; empty: nothing.
+  virtual std::string_view Title() const { return {}; }
 };
 
 // The keyboard here alone: its keys admitted as they are, a key wait as long

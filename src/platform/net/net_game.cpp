@@ -27,6 +27,7 @@
 #include "platform/machine/text_file.h"
 #include "platform/net/enet_transport.h"
 #include "platform/net/lockstep.h"
+#include "platform/net/net_session.h"
 
 namespace net {
 
@@ -36,63 +37,20 @@ using Clock = std::chrono::steady_clock;
 
 KeyTranslation translation = nullptr;
 
-std::uint64_t Fnv(std::uint64_t h, const std::uint8_t* bytes, std::size_t n) {
-  for (std::size_t i = 0; i < n; ++i) h = (h ^ bytes[i]) * 0x100000001b3ULL;
-  return h;
-}
+// The session of the net game running, whatever backend its clock is.
+std::unique_ptr<NetSession> session;
 
-// What the pictures are made of: the screen, its palette, where the random
-// numbers stand and the keys waiting.
-std::uint64_t MachineHash() {
-  Machine& m = TheMachine();
-  std::uint64_t h = 0xcbf29ce484222325ULL;
-  h = Fnv(h, m.graphics.pixels.data(), m.graphics.pixels.size());
-  for (const Rgb6& c : m.graphics.palette) {
-    const std::array<std::uint8_t, 3> rgb{c.red, c.green, c.blue};
-    h = Fnv(h, rgb.data(), rgb.size());
-  }
-  Pcg32 random = m.random;
-  const std::array<std::uint32_t, 2> next{random.Next(), random.Next()};
-  h = Fnv(h, reinterpret_cast<const std::uint8_t*>(next.data()), sizeof next);
-  KeyBuffer keys = m.keys;
-  while (!keys.Empty()) {
-    const std::uint8_t b = keys.Pop();
-    h = Fnv(h, &b, 1);
-  }
-  return h;
-}
-
-std::string SeatName(int seat) {
-  return seat == 0 ? std::string("the host") : "guest " + std::to_string(seat);
-}
-
-void Say(const std::string& line) { std::fprintf(stderr, "kiemurakilpa: %s\n", line.c_str()); }
-
-// The machine of a net game. Its game clock moves as the game waits, paced
-// to real time, but never past the time for which every seat's keys are in.
-// This machine's keys (its script) are typed at their own time and admitted
-// the input delay later, on every machine at once.
+// The machine of a headless net game. Its game clock moves as the game
+// waits, paced to real time, but never past the time for which every seat's
+// keys are in. Its keyboard is its script: each key typed at the script's
+// own time and admitted the input delay later, on every machine at once.
 class NetMachine final : public Backend {
  public:
-  NetMachine(std::unique_ptr<Transport> transport, int seat, int seats, std::array<int, MaxSeats> peers,
-             std::uint32_t delay, std::uint64_t seed, KeyScript script, bool headless)
-      : transport_(std::move(transport)),
-        lock_(*transport_, seat, seats, peers),
-        delay_(delay),
+  NetMachine(NetSession& net, std::uint64_t seed, KeyScript script)
+      : net_(net),
         seed_(seed),
         events_(script.events.begin(), script.events.end()),  // a keyboard script: small, so read out whole
-        endTime_(script.endTime),
-        headless_(headless),
-        start_(Clock::now()) {
-    running = this;
-    SetOnlineGame(true);
-  }
-  ~NetMachine() override {
-    if (running == this) running = nullptr;
-    SetOnlineGame(false);
-  }
-
-  static inline NetMachine* running = nullptr;
+        endTime_(script.endTime) {}
 
   bool KeyPressed() override {
     Look(clock_);
@@ -102,26 +60,21 @@ class NetMachine final : public Backend {
 
   std::uint8_t ReadKey() override {
     if (Keys().Empty()) {
-      const std::uint64_t began = RealMs();
+      const std::uint64_t began = net_.RealMs();
       const std::uint64_t base = clock_;
       for (;;) {
-        const std::uint64_t own = base + (RealMs() - began);
+        const std::uint64_t own = base + (net_.RealMs() - began);
         Look(own);
-        const auto next = lock_.NextKeyTime();
-        if (next && *next < lock_.Horizon() && own >= *next) {
-          MoveClockTo(std::max<std::uint64_t>(clock_, *next));
+        if (net_.KeyDue(own)) {
+          MoveClockTo(clock_ + net_.KeyWaitLength(0));
           if (!Keys().Empty()) break;
           continue;
         }
-        if (headless_ && ScriptDone() && own >= endTime_ && !next) {
+        if (ScriptDone() && own >= endTime_ && !Lock().NextKeyTime()) {
           TakeShotsDue(std::max<std::uint64_t>(clock_, endTime_));
           throw ScriptEnded{};
         }
-        if (next && own >= *next) Stalled(*next);
-        // A guest whose host has left goes no further than the host's keys.
-        lock_.Waiting(static_cast<std::uint32_t>(std::min<std::uint64_t>(own, Never - 1)));
-        if (const auto& end = lock_.Ended()) throw NetGameEnded{end->message};
-        lock_.Pump(RealMs(), 5);
+        Lock().Pump(net_.RealMs(), 5);
       }
     }
     grid_.Leave();
@@ -131,49 +84,26 @@ class NetMachine final : public Backend {
   void Delay(unsigned milliseconds) override {
     const std::uint64_t step = milliseconds == 0 ? 1 : milliseconds;
     const std::uint64_t target = clock_ + step;
-    const std::uint64_t deadline = grid_.Next(RealMs(), step);
-    std::optional<std::uint64_t> blocked;  // since when the keys of some seat are waited for
+    const std::uint64_t deadline = grid_.Next(net_.RealMs(), step);
     for (;;) {
-      const std::uint64_t now = RealMs();
+      const std::uint64_t now = net_.RealMs();
       // This machine's own time reaches the target at the deadline.
       const std::uint64_t own = target - std::min(step, deadline > now ? deadline - now : 0);
       Look(own);
-      if (now >= deadline && target < lock_.Horizon()) break;
-      if (now >= deadline) {
-        if (!blocked) blocked = now;
-        Stalled(target);
-      }
-      lock_.Pump(RealMs(), static_cast<unsigned>(std::clamp<std::uint64_t>(deadline > now ? deadline - now : 5, 1, 5)));
+      if (now >= deadline && net_.Ready(target)) break;
+      Lock().Pump(net_.RealMs(), static_cast<unsigned>(std::clamp<std::uint64_t>(deadline > now ? deadline - now : 5, 1, 5)));
     }
-    if (blocked) stalledMs_ += RealMs() - *blocked;
-    stepsMs_ += step;
+    net_.CountStep(step);
     MoveClockTo(target);
     EndIfScriptDone();
   }
 
   std::uint32_t Clock() const override { return static_cast<std::uint32_t>(clock_); }
   std::uint64_t SeedBase() const override { return seed_; }
-  bool HeadlessRun() const override { return headless_; }
-
-  void LeaveGame() {
-    if (lock_.Ended() == std::nullopt && !left_) {
-      // The figures of the game for whoever measures it.
-      const std::uint64_t real = RealMs();
-      Say("net game: input delay " + std::to_string(delay_) + " ms; stalled " + std::to_string(stalledMs_) + " ms in " +
-          std::to_string(stepsMs_) + " ms of timed waits; sent " + std::to_string(lock_.BytesSent()) + " bytes in " +
-          std::to_string(real) + " ms");
-    }
-    left_ = true;
-    lock_.LeaveGame();
-  }
-  int Seat() const { return lock_.Seat(); }
-  int Seats() const { return lock_.Seats(); }
+  bool HeadlessRun() const override { return true; }
 
  private:
-  std::uint64_t RealMs() const {
-    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start_).count()) + 1;
-  }
-
+  Lockstep& Lock() { return net_.Lock(); }
   bool ScriptDone() const { return next_ >= events_.size(); }
 
   // Types what this machine's keyboard gave by its own time, says how far
@@ -181,53 +111,17 @@ class NetMachine final : public Backend {
   void Look(std::uint64_t own) {
     for (; next_ < events_.size() && events_[next_].time <= own; ++next_) {
       const ScriptEvent& e = events_[next_];
-      if (e.kind != ScriptEvent::Kind::Keys) {
-        shots_.push_back(e);
-        continue;
-      }
-      const std::string bytes = translation ? translation(e.bytes, lock_.Seat(), lock_.Seats()) : e.bytes;
-      // A key of many bytes goes in records of a few, all at its time.
-      for (std::size_t at = 0; at < bytes.size(); at += MaxRecordBytes)
-        lock_.Type(static_cast<std::uint32_t>(e.time + delay_), std::string_view(bytes).substr(at, MaxRecordBytes));
+      if (e.kind != ScriptEvent::Kind::Keys) shots_.push_back(e);
+      else net_.Typed(e.time, e.bytes);
     }
-    lock_.SetOwnHorizon(static_cast<std::uint32_t>(std::min<std::uint64_t>(own + delay_, Never - 1)));
-    lock_.Pump(RealMs());
-    if (const auto& end = lock_.Ended()) throw NetGameEnded{end->message};
-    ReportDrops();
-  }
-
-  void Stalled(std::uint64_t at) {
-    lock_.Waiting(static_cast<std::uint32_t>(at));
-    if (const auto& end = lock_.Ended()) throw NetGameEnded{end->message};
-    const std::uint64_t now = RealMs();
-    if (!stalledSince_) stalledSince_ = now;
-    const int seat = lock_.SeatWaitedFor(static_cast<std::uint32_t>(at));
-    if (now - *stalledSince_ > 1000 && seat >= 0 && seat != reportedStall_) {
-      reportedStall_ = seat;
-      Say("waiting for " + SeatName(seat));
-    }
-  }
-
-  void ReportDrops() {
-    for (int s = 0; s < lock_.Seats(); ++s)
-      if (lock_.Dropped(s) && !droppedSaid_[static_cast<std::size_t>(s)]) {
-        droppedSaid_[static_cast<std::size_t>(s)] = true;
-        Say(SeatName(s) + " was dropped from the game");
-      }
+    net_.Look(own);
   }
 
   // The game clock moves to t: the keys of every seat admitted by then enter
-  // the buffer, shots due are taken, and each second's hash is compared.
+  // the buffer, shots due are taken.
   void MoveClockTo(std::uint64_t t) {
     clock_ = t;
-    reportedStall_ = -1;
-    stalledSince_.reset();
-    // Every seat's keys of this time reach the game as the one record of it.
-    AdmitKeys({t, lock_.Admit(static_cast<std::uint32_t>(t))});
-    while (nextHash_ <= clock_) {
-      lock_.NoteHash(static_cast<std::uint32_t>(nextHash_), MachineHash());
-      nextHash_ += 1000;
-    }
+    net_.Admit({t, {}});
     TakeShotsDue(clock_);
   }
 
@@ -245,29 +139,34 @@ class NetMachine final : public Backend {
     }
   }
 
-  void EndIfScriptDone() const {
-    if (headless_ && Keys().Empty() && ScriptDone() && clock_ >= endTime_ && !lock_.NextKeyTime()) throw ScriptEnded{};
+  void EndIfScriptDone() {
+    if (Keys().Empty() && ScriptDone() && clock_ >= endTime_ && !Lock().NextKeyTime()) throw ScriptEnded{};
   }
 
-  std::unique_ptr<Transport> transport_;
-  Lockstep lock_;
-  std::uint32_t delay_;
+  NetSession& net_;
   std::uint64_t seed_;
   std::vector<ScriptEvent> events_;
   std::size_t next_ = 0;
   std::vector<ScriptEvent> shots_;
   std::uint32_t endTime_;
-  bool headless_;
-  Clock::time_point start_;
   std::uint64_t clock_ = 0;
-  std::uint64_t nextHash_ = 1000;
   StepGrid<std::uint64_t> grid_;
-  std::optional<std::uint64_t> stalledSince_;
-  int reportedStall_ = -1;
-  std::array<bool, MaxSeats> droppedSaid_{};
-  std::uint64_t stalledMs_ = 0, stepsMs_ = 0;  // past the waits' deadlines, and the waits' own length
-  bool left_ = false;
 };
+
+// The game begins on this machine: headless on a machine of its own, in the
+// window or the page with the session as its clock's key gate.
+void Play(std::unique_ptr<Transport> transport, int seat, int seats, std::array<int, MaxSeats> peers,
+          std::uint32_t delay, std::uint64_t seed, KeyScript script, bool headless) {
+  session = std::make_unique<NetSession>(std::move(transport), seat, seats, peers, delay, translation);
+  SetOnlineGame(true);
+  if (headless) {
+    BuildMachine(std::make_unique<NetMachine>(*session, seed, std::move(script)));
+  } else {
+    Backend& backend = *TheMachine().backend;
+    backend.UseSeedBase(seed);
+    backend.SetKeyGate(session.get());
+  }
+}
 
 // The game's own files that every machine must hold alike.
 bool SharedGameFile(std::string name) {
@@ -390,8 +289,7 @@ NetStart Host(const NetSetup& setup, std::string_view version, KeyScript script)
               Transport::Delivery::Reliable);
   }
   Say("the game starts; input delay " + std::to_string(delay) + " ms");
-  BuildMachine(std::make_unique<NetMachine>(std::move(listen.transport), 0, seats, peers, delay, seed, std::move(script),
-                                            setup.headless));
+  Play(std::move(listen.transport), 0, seats, peers, delay, seed, std::move(script), setup.headless);
   return {};
 }
 
@@ -423,9 +321,8 @@ NetStart Join(const NetSetup& setup, std::string_view version, KeyScript script)
       for (EmbeddedFile& f : header.files) (f.place == FilePlace::Game ? files.game : files.levels)[f.name] = std::move(f.bytes);
       KeepGameFilesInMemory(std::move(files));
       Say("the game starts as " + SeatName(start->seat) + "; input delay " + std::to_string(start->delay) + " ms");
-      BuildMachine(std::make_unique<NetMachine>(std::move(joined.transport), start->seat, start->seats,
-                                                std::array<int, MaxSeats>{}, start->delay, header.seed,
-                                                std::move(script), setup.headless));
+      Play(std::move(joined.transport), start->seat, start->seats, std::array<int, MaxSeats>{}, start->delay,
+           header.seed, std::move(script), setup.headless);
       return {};
     }
   }
@@ -441,10 +338,10 @@ NetStart StartNetGame(NetSetup setup, std::string_view version) {
 }
 
 void StopNetGame() {
-  if (NetMachine::running) NetMachine::running->LeaveGame();
+  if (session) session->LeaveGame();
 }
 
-int NetSeat() { return NetMachine::running ? NetMachine::running->Seat() : -1; }
-int NetSeats() { return NetMachine::running ? NetMachine::running->Seats() : 0; }
+int NetSeat() { return session ? session->Seat() : -1; }
+int NetSeats() { return session ? session->Seats() : 0; }
 
 }  // namespace net

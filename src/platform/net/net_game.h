@@ -9,6 +9,7 @@
 
 #include "platform/machine/key_script.h"
 #include "platform/net/net_messages.h"
+#include "platform/net/net_session.h"
 
 namespace net {
 
@@ -32,7 +33,6 @@ inline constexpr int NetEndStatus = 4;
 
 // What a guest's typed keys become before they travel: its own steering
 // keys as its seat's in the host's settings. Set by the program; none: as typed.
-using KeyTranslation = std::string (*)(std::string_view typed, int seat, int seats);
 void SetKeyTranslation(KeyTranslation translate);
 
 struct NetStart {
