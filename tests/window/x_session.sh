@@ -2,7 +2,7 @@
 # The game in a real window on a virtual X display, driven through X as a
 # player would drive it.
 #   x_session.sh GAME CHECK
-# CHECK: picture | replay | esc-quit | topten-quit | x-killed | destroyed | close | sigterm | sigint | sighup
+# CHECK: picture | replay | net-guest | esc-quit | topten-quit | x-killed | destroyed | close | sigterm | sigint | sighup
 # Run under xvfb-run (the CTest entries do).
 set -u
 game=$1 check=$2
@@ -157,6 +157,40 @@ case $check in
     after=$(cd "$work/game" && find . -type f -exec md5sum {} + | sort)
     [ "$before" = "$after" ] || fail "the replays changed the game directory"
     echo "the replay, headless and watched, ends on the window's screen and stays, titled as ended; the game directory is untouched"
+    ;;
+  net-guest)
+    # A headless host on the loopback and the window as its guest: the host's
+    # script starts a two-player game and quits from the main menu; the
+    # window steers player 2 with its own player-1 key. Both recordings show
+    # the same pictures, and the window's title gives the input delay.
+    port=$(python3 -c 'import socket; s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+    mkdir -p "$work/host"
+    printf 'key Space\nwait 6100\nkey Down\nkey Enter\nkey Up\nwait 300\nkey Enter\nwait 6000\nkey Esc\nwait 1500\nkey Esc\nwait 1500\nkey Esc\nwait 1500\nkey Esc\nwait 1500\nkey Esc\nwait 5000\n' >"$work/host/keys.txt"
+    (cd "$work/host" && exec "$game" --dir . --headless --script keys.txt --record host.rec --host "$port" --players 2 \
+      >host.out 2>host.err) &
+    host=$!
+    start --join "127.0.0.1:$port" --record "$work/guest.rec"
+    sleep 9
+    xdotool key --window "$wid" 8
+    title=$(xprop -id "$wid" WM_NAME)
+    [[ $title == *"input delay "*" ms"* ]] || fail "the guest's title is $title"
+    await_end 40
+    [ "$status" = 0 ] || fail "the guest ended with status $status"
+    wait "$host"
+    host_status=$?
+    [ "$host_status" = 0 ] || fail "the host ended with status $host_status: $(cat "$work/host/host.err")"
+    grep -q '^key r$' "$work/host/host.rec" || fail "the guest's 8 did not reach the host as player 2's up"
+    for side in host guest; do
+      rec="$work/host/host.rec"
+      [ $side = guest ] && rec="$work/guest.rec"
+      mkdir -p "$work/$side-screens"
+      (cd "$work/$side-screens" && "$game" --headless --replay "$rec" --shots-every 500 . >/dev/null 2>&1)
+    done
+    shots=$(ls "$work/host-screens" | wc -l)
+    [ "$shots" -ge 25 ] || fail "only $shots screens in the host's recording"
+    diff -rq "$work/host-screens" "$work/guest-screens" >/dev/null || fail "the guest's recording shows other pictures than the host's"
+    [ -z "$(ls -A "$work/game")" ] || fail "the guest wrote into its own game directory: $(ls "$work/game")"
+    echo "the window played the host's game as its guest: $shots screens alike; titled $title"
     ;;
   esc-quit)
     # Esc in the main menu, once the intro is over, quits.
