@@ -9,6 +9,7 @@
 
 #include "app/command_line.h"
 #include "app/net_keys.h"
+#include "app/net_lobby.h"
 #include "platform/machine/backend.h"
 #include "platform/machine/key_script.h"
 #include "platform/machine/program.h"
@@ -77,9 +78,15 @@ BackendStart StartBackend(const Options& options, std::string_view version) {
         return {start.error, start.status};
       started.textLive = isatty(STDOUT_FILENO) != 0;
       SetTextScreenToTerminal(started.textLive);
+      setup.lobby = ShowNetLobby;
     }
-    if (const net::NetStart start = net::StartNetGame(std::move(setup), version); !start.error.empty())
+    const bool lobby = setup.lobby != nullptr;
+    const net::NetStart start = net::StartNetGame(std::move(setup), version);
+    if (lobby) EndNetLobby();
+    if (!start.error.empty()) {
+      StopBackend();
       return {start.error, start.status};
+    }
   } else if (options.headless && replay) {
     // The replay's own shots go where the program was started, over no file
     // but a PNG picture; those every so many milliseconds into the directory

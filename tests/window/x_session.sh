@@ -2,7 +2,7 @@
 # The game in a real window on a virtual X display, driven through X as a
 # player would drive it.
 #   x_session.sh GAME CHECK
-# CHECK: picture | replay | net-guest | esc-quit | topten-quit | x-killed | destroyed | close | sigterm | sigint | sighup
+# CHECK: picture | replay | net-guest | net-lobby | esc-quit | topten-quit | x-killed | destroyed | close | sigterm | sigint | sighup
 # Run under xvfb-run (the CTest entries do).
 set -u
 game=$1 check=$2
@@ -27,6 +27,11 @@ start() {
   done
   [ -n "$wid" ] || fail "no window appeared"
   xdotool windowfocus --sync "$wid" 2>/dev/null
+}
+
+# A UDP port of the loopback that nothing uses now.
+free_port() {
+  python3 -c 'import socket; s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
 }
 
 # Waits up to $1 seconds for the game to end; sets status and took (ms).
@@ -163,7 +168,7 @@ case $check in
     # script starts a two-player game and quits from the main menu; the
     # window steers player 2 with its own player-1 key. Both recordings show
     # the same pictures, and the window's title gives the input delay.
-    port=$(python3 -c 'import socket; s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+    port=$(free_port)
     mkdir -p "$work/host"
     printf 'key Space\nwait 6100\nkey Down\nkey Enter\nkey Up\nwait 300\nkey Enter\nwait 6000\nkey Esc\nwait 1500\nkey Esc\nwait 1500\nkey Esc\nwait 1500\nkey Esc\nwait 1500\nkey Esc\nwait 5000\n' >"$work/host/keys.txt"
     (cd "$work/host" && exec "$game" --dir . --headless --script keys.txt --record host.rec --host "$port" --players 2 \
@@ -191,6 +196,35 @@ case $check in
     diff -rq "$work/host-screens" "$work/guest-screens" >/dev/null || fail "the guest's recording shows other pictures than the host's"
     [ -z "$(ls -A "$work/game")" ] || fail "the guest wrote into its own game directory: $(ls "$work/game")"
     echo "the window played the host's game as its guest: $shots screens alike; titled $title"
+    ;;
+  net-lobby)
+    # The window hosts: its lobby shows the guest who joined until Enter
+    # starts the game; closing the window then ends the guest's game with
+    # status 4, the host having left.
+    port=$(free_port)
+    mkdir -p "$work/guest"
+    printf 'wait 60000\n' >"$work/guest/keys.txt"
+    start --host "$port"
+    (cd "$work/guest" && exec "$game" --dir . --headless --script keys.txt --join "127.0.0.1:$port" >guest.out 2>guest.err) &
+    guest=$!
+    sleep 2
+    import -window "$wid" "PNG24:$work/lobby.png" || fail "no screenshot of the lobby"
+    # The panel's fill, the menus' bevel colour 26, where the lobby lists the players.
+    fill=$(convert "$work/lobby.png" -resize 800x600 -format '%[pixel:p{150,400}]' info:)
+    [ "$fill" = "srgb(202,210,210)" ] || fail "the lobby has no panel: $fill"
+    kill -0 "$guest" 2>/dev/null || fail "the guest ended in the lobby: $(cat "$work/guest/guest.err")"
+    grep -q "guest 1 joined" "$work/stderr" || fail "the host did not see the guest join"
+    xdotool key --window "$wid" Return
+    sleep 2
+    title=$(xprop -id "$wid" WM_NAME)
+    [[ $title == *"net game as the host, input delay "* ]] || fail "the host's title is $title"
+    "$KIEMURA_SEND_CLOSE" "$wid" || fail "cannot send the close request"
+    expect_quit "closing the hosting window"
+    wait "$guest"
+    guest_status=$?
+    [ "$guest_status" = 4 ] || fail "the guest ended with status $guest_status: $(cat "$work/guest/guest.err")"
+    grep -q "the host left the game" "$work/guest/guest.err" || fail "the guest was not told: $(cat "$work/guest/guest.err")"
+    echo "the lobby showed the guest, Enter started, the host's leaving ended the guest with status 4"
     ;;
   esc-quit)
     # Esc in the main menu, once the intro is over, quits.

@@ -223,7 +223,8 @@ NetStart Host(const NetSetup& setup, std::string_view version, KeyScript script)
   if (!listen.transport) return {listen.error, NetEndStatus};
   Transport& link = *listen.transport;
   std::string addresses;
-  for (const std::string& a : OwnAddresses()) addresses += " " + a;
+  const std::vector<std::string> own = OwnAddresses();
+  for (const std::string& a : own) addresses += " " + a;
   Say("hosting on UDP port " + std::to_string(setup.port) + "; this machine's addresses:" + addresses);
   const auto began = Clock::now();
   std::vector<Joiner> guests;
@@ -232,8 +233,18 @@ NetStart Host(const NetSetup& setup, std::string_view version, KeyScript script)
       return j.hello && j.roundTrips.size() >= RoundTripSamples;
     });
   };
-  while (ready() + 1 < setup.players) {
+  bool startAsked = false;  // Enter in the lobby, with a guest in
+  // --players N starts by itself when N are in; without it Enter starts.
+  while (setup.players > 0 ? ready() + 1 < setup.players : !(startAsked && ready() >= 1)) {
     if (Since(began) > LobbyLimit) return {"no one joined in ten minutes", NetEndStatus};
+    if (setup.lobby) {
+      LobbyView view{true, setup.port, {}, own, {}, setup.players};
+      for (const Joiner& j : guests)
+        if (j.hello) view.guests.push_back(j.roundTrips.empty() ? std::nullopt : std::optional(j.roundTrips.back()));
+      const LobbyAnswer answer = setup.lobby(view);
+      if (answer == LobbyAnswer::Leave) return {"the lobby was left", 0};
+      if (answer == LobbyAnswer::Start) startAsked = true;
+    }
     const std::uint64_t now = Since(began) + 1;
     for (Joiner& j : guests)
       if (j.hello && j.roundTrips.size() < RoundTripSamples && now - j.lastPing >= 50) {
@@ -301,6 +312,9 @@ NetStart Join(const NetSetup& setup, std::string_view version, KeyScript script)
   const auto began = Clock::now();
   for (;;) {
     if (Since(began) > LobbyLimit) return {"the host did not start the game in ten minutes", NetEndStatus};
+    if (setup.lobby &&
+        setup.lobby(LobbyView{false, setup.port, setup.joinHost, {}, {}, 0}) == LobbyAnswer::Leave)
+      return {"the lobby was left", 0};
     const auto event = link.Receive(50);
     if (!event) continue;
     if (event->kind == TransportEvent::Kind::Lost) return {"the host closed the link", NetEndStatus};

@@ -4,14 +4,31 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/machine/key_script.h"
 #include "platform/net/net_messages.h"
 #include "platform/net/net_session.h"
 
 namespace net {
+
+// What a lobby shows before the game: on the host the addresses to give out
+// and the guests in, on a guest the host it joined.
+struct LobbyView {
+  bool host = false;
+  std::uint16_t port = 0;
+  std::string joined;                                // a guest's host
+  std::vector<std::string> addresses;                // the host's own
+  std::vector<std::optional<std::uint32_t>> guests;  // in join order: the round trip, once measured
+  int players = 0;                                   // starts by itself at this many; 0: Enter starts
+  friend bool operator==(const LobbyView&, const LobbyView&) = default;
+};
+enum class LobbyAnswer { Wait, Start, Leave };
+// Shows the lobby and takes what the player typed, without waiting.
+using LobbyShow = LobbyAnswer (*)(const LobbyView& view);
 
 struct NetSetup {
   bool host = false;
@@ -21,6 +38,7 @@ struct NetSetup {
   bool headless = false;
   KeyScript script;            // a headless run's keyboard
   HeaderFormat header;         // how the start header is written and read
+  LobbyShow lobby = nullptr;   // the window's lobby; none: the lines on standard error only
 };
 
 // A net game ended under the game: the host left, the link was lost, or the

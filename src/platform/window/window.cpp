@@ -291,6 +291,30 @@ class Window final : public GameClock<Window, WindowTiming, ScriptPlayer> {
   std::uint64_t SeedBase() const override { return seedBase_; }
   void UseSeedBase(std::uint64_t seed) override { seedBase_ = seed; }
 
+  // The lobby's waits: the picture shown and the keys kept for the lobby;
+  // closing the window leaves it instead of quitting a game not yet begun.
+  std::optional<std::string> WaitOutsideGame(unsigned milliseconds) override {
+    outside_ = std::string();
+    const auto deadline = SteadyClock::now() + std::chrono::milliseconds(milliseconds);
+    for (bool look = true;;) {
+      if (look) TakeEvents(true);
+      if (quitAsked_) {
+        outside_.reset();
+        return std::nullopt;
+      }
+      const auto now = SteadyClock::now();
+      ShowIfDue(now);
+      TitleBackIfDue(now);
+      if (now >= deadline || !outside_->empty()) break;
+      auto wake = deadline;
+      if (changes_.Any() || exposed_) wake = std::min(wake, nextFrame_);
+      look = Sleep(wake, now);
+    }
+    std::string typed = std::move(*outside_);
+    outside_.reset();
+    return typed;
+  }
+
  private:
 
   WindowStart Fail(const char* what) {
@@ -627,6 +651,10 @@ class Window final : public GameClock<Window, WindowTiming, ScriptPlayer> {
           ToggleFullScreen();
           return;
         }
+        if (outside_) {
+          *outside_ += key.bytes;
+          return;
+        }
         if (replay_) {
           ReplayKey(key.bytes);
           return;
@@ -647,7 +675,7 @@ class Window final : public GameClock<Window, WindowTiming, ScriptPlayer> {
   // quit event) end the program as the main menu's quit does. A second request
   // while the first is being carried out is not taken.
   void QuitIfAsked() {
-    if (quitAsked_) RequestQuit();
+    if (quitAsked_ && !outside_) RequestQuit();
   }
 
   void RequestQuit() {
@@ -679,7 +707,8 @@ class Window final : public GameClock<Window, WindowTiming, ScriptPlayer> {
   bool holding_ = false, watchEnded_ = false;
   std::string title_ = "Kiemurakilpa";  // what the title says when no shot's name is shown
   std::optional<SteadyClock::time_point> titleBack_;
-  std::string sessionTitle_;  // the net session's part of the title, as last shown  // when a shot's name gives way to it
+  std::string sessionTitle_;
+  std::optional<std::string> outside_;  // the keys of a wait outside the game, while one runs  // the net session's part of the title, as last shown  // when a shot's name gives way to it
   bool exiting_ = false;
   bool shownOnce_ = false;
   void* display_ = nullptr;
