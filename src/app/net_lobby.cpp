@@ -80,6 +80,21 @@ net::LobbyAnswer ShowNetLobby(const net::LobbyView& view) {
   return net::LobbyAnswer::Wait;
 }
 
+void ShowNetGameEnd(const std::string& message) {
+  // The game's palette is in effect: its bevel ramp and blue.
+  DrawBevelBox(PanelLeft, 250, PanelRight, 350);
+  SetTextStyle(DefaultFont, HorizDir, 1);
+  SetColor(TextColour);
+  Centred(280, "The net game has ended:");
+  Centred(296, message);
+  Centred(320, "Press a key");
+  constexpr int Looks = 300;  // of 100 ms
+  for (int look = 0; look < Looks; ++look) {
+    const std::optional<std::string> typed = WaitOutsideGame(100);
+    if (!typed || !typed->empty()) return;
+  }
+}
+
 void EndNetLobby() {
   drawn.reset();
   ResetGraphics();

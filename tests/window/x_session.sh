@@ -2,7 +2,7 @@
 # The game in a real window on a virtual X display, driven through X as a
 # player would drive it.
 #   x_session.sh GAME CHECK
-# CHECK: picture | replay | net-guest | net-lobby | esc-quit | topten-quit | x-killed | destroyed | close | sigterm | sigint | sighup
+# CHECK: picture | replay | net-guest | net-lobby | net-host-left | esc-quit | topten-quit | x-killed | destroyed | close | sigterm | sigint | sighup
 # Run under xvfb-run (the CTest entries do).
 set -u
 game=$1 check=$2
@@ -225,6 +225,28 @@ case $check in
     [ "$guest_status" = 4 ] || fail "the guest ended with status $guest_status: $(cat "$work/guest/guest.err")"
     grep -q "the host left the game" "$work/guest/guest.err" || fail "the guest was not told: $(cat "$work/guest/guest.err")"
     echo "the lobby showed the guest, Enter started, the host's leaving ended the guest with status 4"
+    ;;
+  net-host-left)
+    # The headless host's script runs out and it leaves: the window's guest
+    # says why in a box over its last picture until a key, then ends with
+    # status 4.
+    port=$(free_port)
+    mkdir -p "$work/host"
+    printf 'wait 6000\n' >"$work/host/keys.txt"
+    (cd "$work/host" && exec "$game" --dir . --headless --script keys.txt --host "$port" --players 2 >host.out 2>host.err) &
+    host=$!
+    start --join "127.0.0.1:$port"
+    wait "$host"
+    sleep 1.5
+    kill -0 "$pid" 2>/dev/null || fail "the guest ended before a key was pressed"
+    import -window "$wid" "PNG24:$work/ended.png" || fail "no screenshot"
+    fill=$(convert "$work/ended.png" -resize 800x600 -format '%[pixel:p{150,300}]' info:)
+    [ "$fill" = "srgb(202,210,210)" ] || fail "no box tells that the game ended: $fill"
+    xdotool key --window "$wid" space
+    await_end 3
+    [ "$status" = 4 ] || fail "the guest ended with status $status, not 4"
+    grep -q "the host left the game" "$work/stderr" || fail "the guest's stderr does not say the host left"
+    echo "the guest showed the end in a box until a key and ended with status 4"
     ;;
   esc-quit)
     # Esc in the main menu, once the intro is over, quits.
