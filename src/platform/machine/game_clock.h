@@ -104,9 +104,11 @@ class GameClock : public Backend {
     self().TakeEvents();
     if constexpr (Timing::Paced) {
       // A shared session holds the clock until every seat's keys of its time are in.
-      ownRuns_ = ownRuns_ || gate_ != nullptr;
-      if (ownRuns_) OwnTimeRuns(Timing::Now(), gameClock_ + step, gameClock_ + step);
-      while (!Gate().Ready(gameClock_ + step)) self().Wait(Timing::Now() + Timing::Period(LookPeriod()), Until::Deadline, true);
+      if (gate_ != nullptr) {
+        OwnTimeRuns(Timing::Now(), gameClock_ + step, gameClock_ + step);
+        const unsigned look = std::max(1u, gate_->LookEvery());
+        while (!gate_->Ready(gameClock_ + step)) self().Wait(Timing::Now() + Timing::Period(look), Until::Deadline, true);
+      }
     }
     ownRuns_ = false;
     MoveClockBy(step);
@@ -177,8 +179,8 @@ class GameClock : public Backend {
 
   // Holds the game inside the wait while a pause asked for is due: its
   // screen untouched, the replay's pace and the steps' grid going on from
-  // the moment it ends.
-  // A shared session is looked at here too, in every turn of every wait.
+  // the moment it ends. A shared session is looked at here too, in every
+  // turn of every wait.
   void HoldIfDue(bool inPlay) {
     if (gate_ != nullptr) gate_->Look(OwnTime(Timing::Now()));
     if (!pause_.Due(inPlay) || !Gate().PauseAllowed()) return;
@@ -228,7 +230,6 @@ class GameClock : public Backend {
     const std::int64_t passed = std::max<std::int64_t>(0, Timing::WholeMilliseconds(ownFrom_, now));
     return std::min(ownCap_, ownBase_ + static_cast<std::uint64_t>(passed));
   }
-  unsigned LookPeriod() const { return gate_ != nullptr && gate_->LookEvery() > 0 ? gate_->LookEvery() : 5; }
 
   double SpeedFactor() const { return std::ldexp(1.0, speedShift_); }
 

@@ -5,10 +5,11 @@
 // during a wait (KeyStage::Stage); when the wait moves the clock, the stage's
 // record for that time goes to the clock's KeyGate, which admits it with
 // AdmitKeys. A replay or a script admits its own records as the clock
-// reaches their times. A net session is a KeyGate: it is handed the local
-// record, sends it, and admits every seat's record for the same time, in an
-// order all seats agree on; it also decides how far a wait for a key moves
-// the clock and whether the players' pause holds the game.
+// reaches their times. A net session is a KeyGate: it takes each key as it
+// is typed, at this machine's own time, sends it, and admits every seat's
+// record for a time, in an order all seats agree on, once all are in; it
+// also decides how far a wait for a key moves the clock and whether the
+// players' pause holds the game.
 #pragma once
 
 #include <cstddef>

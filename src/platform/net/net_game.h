@@ -41,14 +41,6 @@ struct NetSetup {
   LobbyShow lobby = nullptr;   // the window's lobby; none: the lines on standard error only
 };
 
-// A net game ended under the game: the host left, the link was lost, or the
-// machines disagreed. Thrown through the game code; the program ends with
-// status 4.
-struct NetGameEnded {
-  std::string message;
-};
-inline constexpr int NetEndStatus = 4;
-
 // What a guest's typed keys become before they travel: its own steering
 // keys as its seat's in the host's settings. Set by the program; none: as typed.
 void SetKeyTranslation(KeyTranslation translate);

@@ -6,7 +6,6 @@
 
 #include "platform/machine/backend.h"
 #include "platform/machine/machine.h"
-#include "platform/net/net_game.h"
 
 namespace net {
 

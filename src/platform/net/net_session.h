@@ -17,6 +17,14 @@
 
 namespace net {
 
+// A net game ended under the game: the host left, the link was lost, or the
+// machines disagreed. Thrown through the game code; the program ends with
+// status 4.
+struct NetGameEnded {
+  std::string message;
+};
+inline constexpr int NetEndStatus = 4;
+
 // What a guest's typed keys become before they travel (see net_game.h).
 using KeyTranslation = std::string (*)(std::string_view typed, int seat, int seats);
 
