@@ -36,7 +36,8 @@ const std::string_view Usage =
     "                  and for the web page on the TCP port of the same number:\n"
     "                  the guests join it with --join; a host behind a home router\n"
     "                  needs those ports opened (forwarded) to it\n"
-    "  --players N     with --host: start when N players (2 or 3) are in\n"
+    "  --players N     with --host: start when N players (2 or 3) are in (in the\n"
+    "                  window, without it: when Enter is pressed in the lobby)\n"
     "  --join HOST[:PORT]  join the net game a host runs; the host's settings,\n"
     "                  levels, saves and scores are used, held in memory: this\n"
     "                  machine's files are never changed; ws://HOST[:PORT] joins\n"
@@ -152,7 +153,6 @@ Verdict ParseCommandLine(int argc, char** argv, Options& options) {
   if ((options.host || options.join) && options.replay) return Verdict::Failed("a replay is watched alone, not in a net game");
   if (options.players && !options.host) return Verdict::Failed("--players needs --host");
   if (options.host && options.headless && !options.players) return Verdict::Failed("a headless host needs --players");
-  if ((options.host || options.join) && !options.headless) return Verdict::Failed("a net game runs headless for now: add --headless");
   return {};
 }
 

@@ -6,6 +6,7 @@
 
 #include "app/command_line.h"
 #include "app/game_directory.h"
+#include "app/net_lobby.h"
 #include "app/start_backend.h"
 #include "core/game_flow.h"
 #include "platform/machine/program.h"
@@ -44,6 +45,7 @@ int RunToExit(const Options& options, bool textLive) {
   } catch (const net::NetGameEnded& e) {
     std::fprintf(stderr, "kiemurakilpa: %s\n", e.message.c_str());
     status = net::NetEndStatus;
+    if (!options.headless) ShowNetGameEnd(e.message);
   }
   WriteKeptFiles();
   SaveRecording();

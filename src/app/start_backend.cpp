@@ -9,6 +9,7 @@
 
 #include "app/command_line.h"
 #include "app/net_keys.h"
+#include "app/net_lobby.h"
 #include "platform/machine/backend.h"
 #include "platform/machine/key_script.h"
 #include "platform/machine/program.h"
@@ -72,8 +73,21 @@ BackendStart StartBackend(const Options& options, std::string_view version) {
     setup.header = {StartHeaderText, NetStartFiles};
     // A guest steers with its own keys: they are read before the host's files take their place.
     if (options.join) UseOwnSteeringKeys();
-    if (const net::NetStart start = net::StartNetGame(std::move(setup), version); !start.error.empty())
+    // In the window the net session becomes the window clock's key gate.
+    if (!options.headless) {
+      if (WindowStart start = StartWindow({WindowIconPixels, WindowIconSize}); !start.verdict.Ok())
+        return {std::move(start.verdict), start.status};
+      started.textLive = isatty(STDOUT_FILENO) != 0;
+      SetTextScreenToTerminal(started.textLive);
+      setup.lobby = ShowNetLobby;
+    }
+    const bool lobby = setup.lobby != nullptr;
+    const net::NetStart start = net::StartNetGame(std::move(setup), version);
+    if (lobby) EndNetLobby();
+    if (!start.error.empty()) {
+      StopBackend();
       return {Verdict::Failed(start.error), start.status};
+    }
   } else if (options.headless && replay) {
     // The replay's own shots go where the program was started, over no file
     // but a PNG picture; those every so many milliseconds into the directory

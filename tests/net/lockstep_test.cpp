@@ -143,20 +143,28 @@ TEST(Lockstep, ASilentGuestIsDroppedAndTheOthersPlayOn) {
   ASSERT_TRUE(game.machines[2].lock->Ended());
 }
 
-// The host leaving: a guest plays to the host's last horizon, then ends.
+// The host leaving: a guest plays to the host's last horizon, then ends;
+// two guests end too, though each then waits for the other's keys, which
+// only the host relayed.
 TEST(Lockstep, TheHostLeavingEndsTheGuestsWhereItsKeysEnd) {
-  Game game(2);
-  game.Type(0, 1000, "q");
-  game.Run(1500);
-  game.machines[0].lock->LeaveGame();
-  game.net.dead[0] = true;
-  const std::uint32_t last = game.machines[0].lock->OwnHorizon();
-  game.Run(1000);
-  const auto& guest = game.machines[1];
-  ASSERT_TRUE(guest.lock->Ended());
-  EXPECT_EQ(guest.admitted, (std::map<std::uint32_t, std::string>{{1100, "q"}}));
-  EXPECT_GE(guest.clock + Game::Step, last);
-  EXPECT_TRUE(game.net.At(0).closed);
+  for (const int seats : {2, 3}) {
+    SCOPED_TRACE(seats);
+    Game game(seats);
+    game.Type(0, 1000, "q");
+    game.Run(1500);
+    game.machines[0].lock->LeaveGame();
+    game.net.dead[0] = true;
+    const std::uint32_t last = game.machines[0].lock->OwnHorizon();
+    game.Run(2500);
+    for (int s = 1; s < seats; ++s) {
+      const auto& guest = game.machines[static_cast<std::size_t>(s)];
+      ASSERT_TRUE(guest.lock->Ended());
+      EXPECT_EQ(guest.admitted, (std::map<std::uint32_t, std::string>{{1100, "q"}}));
+      // Alone, a guest gets as far as the host's keys; two wait for each other too.
+      if (seats == 2) EXPECT_GE(guest.clock + Game::Step, last);
+    }
+    EXPECT_TRUE(game.net.At(0).closed);
+  }
 }
 
 // A hash that differs stops the game on both machines, naming the time.

@@ -2,7 +2,7 @@
 # The game in a real window on a virtual X display, driven through X as a
 # player would drive it.
 #   x_session.sh GAME CHECK
-# CHECK: picture | replay | esc-quit | topten-quit | x-killed | destroyed | close | sigterm | sigint | sighup
+# CHECK: picture | replay | net-guest | net-lobby | net-host-left | esc-quit | topten-quit | x-killed | destroyed | close | sigterm | sigint | sighup
 # Run under xvfb-run (the CTest entries do).
 set -u
 game=$1 check=$2
@@ -27,6 +27,11 @@ start() {
   done
   [ -n "$wid" ] || fail "no window appeared"
   xdotool windowfocus --sync "$wid" 2>/dev/null
+}
+
+# A UDP port of the loopback that nothing uses now.
+free_port() {
+  python3 -c 'import socket; s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
 }
 
 # Waits up to $1 seconds for the game to end; sets status and took (ms).
@@ -157,6 +162,91 @@ case $check in
     after=$(cd "$work/game" && find . -type f -exec md5sum {} + | sort)
     [ "$before" = "$after" ] || fail "the replays changed the game directory"
     echo "the replay, headless and watched, ends on the window's screen and stays, titled as ended; the game directory is untouched"
+    ;;
+  net-guest)
+    # A headless host on the loopback and the window as its guest: the host's
+    # script starts a two-player game and quits from the main menu; the
+    # window steers player 2 with its own player-1 key. Both recordings show
+    # the same pictures, and the window's title gives the input delay.
+    port=$(free_port)
+    mkdir -p "$work/host"
+    printf 'key Space\nwait 6100\nkey Down\nkey Enter\nkey Up\nwait 300\nkey Enter\nwait 6000\nkey Esc\nwait 1500\nkey Esc\nwait 1500\nkey Esc\nwait 1500\nkey Esc\nwait 1500\nkey Esc\nwait 5000\n' >"$work/host/keys.txt"
+    (cd "$work/host" && exec "$game" --dir . --headless --script keys.txt --record host.rec --host "$port" --players 2 \
+      >host.out 2>host.err) &
+    host=$!
+    start --join "127.0.0.1:$port" --record "$work/guest.rec"
+    sleep 9
+    xdotool key --window "$wid" 8
+    title=$(xprop -id "$wid" WM_NAME)
+    [[ $title == *"input delay "*" ms"* ]] || fail "the guest's title is $title"
+    await_end 40
+    [ "$status" = 0 ] || fail "the guest ended with status $status"
+    wait "$host"
+    host_status=$?
+    [ "$host_status" = 0 ] || fail "the host ended with status $host_status: $(cat "$work/host/host.err")"
+    grep -q '^key r$' "$work/host/host.rec" || fail "the guest's 8 did not reach the host as player 2's up"
+    for side in host guest; do
+      rec="$work/host/host.rec"
+      [ $side = guest ] && rec="$work/guest.rec"
+      mkdir -p "$work/$side-screens"
+      (cd "$work/$side-screens" && "$game" --headless --replay "$rec" --shots-every 500 . >/dev/null 2>&1)
+    done
+    shots=$(ls "$work/host-screens" | wc -l)
+    [ "$shots" -ge 25 ] || fail "only $shots screens in the host's recording"
+    diff -rq "$work/host-screens" "$work/guest-screens" >/dev/null || fail "the guest's recording shows other pictures than the host's"
+    [ -z "$(ls -A "$work/game")" ] || fail "the guest wrote into its own game directory: $(ls "$work/game")"
+    echo "the window played the host's game as its guest: $shots screens alike; titled $title"
+    ;;
+  net-lobby)
+    # The window hosts: its lobby shows the guest who joined until Enter
+    # starts the game; closing the window then ends the guest's game with
+    # status 4, the host having left.
+    port=$(free_port)
+    mkdir -p "$work/guest"
+    printf 'wait 60000\n' >"$work/guest/keys.txt"
+    start --host "$port"
+    (cd "$work/guest" && exec "$game" --dir . --headless --script keys.txt --join "127.0.0.1:$port" >guest.out 2>guest.err) &
+    guest=$!
+    sleep 2
+    import -window "$wid" "PNG24:$work/lobby.png" || fail "no screenshot of the lobby"
+    # The panel's fill, the menus' bevel colour 26, where the lobby lists the players.
+    fill=$(convert "$work/lobby.png" -resize 800x600 -format '%[pixel:p{150,400}]' info:)
+    [ "$fill" = "srgb(202,210,210)" ] || fail "the lobby has no panel: $fill"
+    kill -0 "$guest" 2>/dev/null || fail "the guest ended in the lobby: $(cat "$work/guest/guest.err")"
+    grep -q "guest 1 joined" "$work/stderr" || fail "the host did not see the guest join"
+    xdotool key --window "$wid" Return
+    sleep 2
+    title=$(xprop -id "$wid" WM_NAME)
+    [[ $title == *"net game as the host, input delay "* ]] || fail "the host's title is $title"
+    "$KIEMURA_SEND_CLOSE" "$wid" || fail "cannot send the close request"
+    expect_quit "closing the hosting window"
+    wait "$guest"
+    guest_status=$?
+    [ "$guest_status" = 4 ] || fail "the guest ended with status $guest_status: $(cat "$work/guest/guest.err")"
+    grep -q "the host left the game" "$work/guest/guest.err" || fail "the guest was not told: $(cat "$work/guest/guest.err")"
+    echo "the lobby showed the guest, Enter started, the host's leaving ended the guest with status 4"
+    ;;
+  net-host-left)
+    # The headless host's script runs out and it leaves: the window's guest
+    # says why in a box over its last picture until a key, then ends with
+    # status 4.
+    port=$(free_port)
+    mkdir -p "$work/host"
+    printf 'wait 6000\n' >"$work/host/keys.txt"
+    (cd "$work/host" && exec "$game" --dir . --headless --script keys.txt --host "$port" --players 2 >host.out 2>host.err) &
+    host=$!
+    start --join "127.0.0.1:$port"
+    wait "$host"
+    sleep 1.5
+    kill -0 "$pid" 2>/dev/null || fail "the guest ended before a key was pressed"
+    import -window "$wid" "PNG24:$work/ended.png" || fail "no screenshot"
+    fill=$(convert "$work/ended.png" -resize 800x600 -format '%[pixel:p{150,300}]' info:)
+    [ "$fill" = "srgb(202,210,210)" ] || fail "no box tells that the game ended: $fill"
+    xdotool key --window "$wid" space
+    await_end 3
+    [ "$status" = 4 ] || fail "the guest ended with status $status, not 4"
+    grep -q "the host left the game" "$work/stderr" || fail "the guest's stderr does not say the host left"
+    echo "the guest showed the end in a box until a key and ended with status 4"
     ;;
   esc-quit)
     # Esc in the main menu, once the intro is over, quits.

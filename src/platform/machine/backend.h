@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <deque>
+#include <optional>
+#include <string>
 #include <string_view>
 
 // The bytes typed and not yet read, in order.
@@ -51,6 +53,15 @@ class Backend {
   // Whoever decides the game's keys from now on (a net session); nullptr:
   // the keyboard here alone. A backend without a keyboard ignores it.
   virtual void SetKeyGate(KeyGate*) {}
+  // A wait before the game's clock starts (a net game's lobby): the events
+  // taken and the screen shown, for at most this long; what was typed comes
+  // back rather than reaching the game. Nothing: the window was closed.
+  virtual std::optional<std::string> WaitOutsideGame(unsigned milliseconds) {
+    (void)milliseconds;
+    return std::string();
+  }
+  // The seed a net game's host chose takes the place of this machine's own.
+  virtual void UseSeedBase(std::uint64_t) {}
   // The backend stopped at the program's end (the window closed), the rest
   // of the machine kept.
   virtual void Stop() {}

@@ -64,9 +64,16 @@ class GameClock : public Backend {
         replay_->CarryOutDue(gameClock_);
       }
     } else if (Keys().Empty()) {
-      const Time from = Timing::Now();
-      self().Wait(Timing::Forever, Until::Key, false);
-      MoveClockBy(Gate().KeyWaitLength(Timing::WholeMilliseconds(from, Timing::Now())));
+      // A session's keys of a time may all be lost to a full buffer: the
+      // wait goes on until one is there.
+      while (Keys().Empty()) {
+        const Time from = Timing::Now();
+        OwnTimeRuns(from, gameClock_, UINT64_MAX);
+        self().Wait(Timing::Forever, Until::Key, false);
+        const std::uint64_t length = Gate().KeyWaitLength(Timing::WholeMilliseconds(from, Timing::Now()));
+        ownRuns_ = false;
+        MoveClockBy(length);
+      }
     } else {
       // A key already waits: the wait takes no time and the steps keep their grid.
       self().Wait(Timing::Now(), Until::Deadline, false);
@@ -88,11 +95,22 @@ class GameClock : public Backend {
       // No wait at all: the events are taken and what was drawn shown.
       self().Wait(now, Until::Deadline, true);
     } else {
-      self().Wait(grid_.Next(now, Timing::Period(milliseconds)), Until::Deadline, true);
+      const Time deadline = grid_.Next(now, Timing::Period(milliseconds));
+      OwnTimeRuns(deadline - Timing::Period(milliseconds), gameClock_, gameClock_ + step);
+      self().Wait(deadline, Until::Deadline, true);
     }
     // What came in the wait's last moment is the wait's too (the look that
     // follows would take it anyway).
     self().TakeEvents();
+    if constexpr (Timing::Paced) {
+      // A shared session holds the clock until every seat's keys of its time are in.
+      if (gate_ != nullptr) {
+        OwnTimeRuns(Timing::Now(), gameClock_ + step, gameClock_ + step);
+        const unsigned look = std::max(1u, gate_->LookEvery());
+        while (!gate_->Ready(gameClock_ + step)) self().Wait(Timing::Now() + Timing::Period(look), Until::Deadline, true);
+      }
+    }
+    ownRuns_ = false;
     MoveClockBy(step);
   }
 
@@ -105,10 +123,30 @@ class GameClock : public Backend {
   static constexpr int SpeedSteps = 4;
 
   // The bytes of one key typed, kept for the game until the wait ends;
-  // repeat: the key is held down and repeats.
-  void Stage(std::string_view bytes, bool repeat) { stage_.Stage(bytes, repeat); }
-  // A wait for a key ends when one is there or staged.
-  bool KeyCame() const { return !Keys().Empty() || stage_.Any(); }
+  // repeat: the key is held down and repeats. A shared session takes it at
+  // once, at this machine's own time.
+  void Stage(std::string_view bytes, bool repeat) {
+    if (gate_ != nullptr && gate_->TakesTyping()) {
+      if (!bytes.empty()) gate_->Typed(OwnTime(Timing::Now()), bytes);
+      return;
+    }
+    stage_.Stage(bytes, repeat);
+  }
+  // A wait for a key ends when one is there or staged, or a session's key is due.
+  bool KeyCame() {
+    return !Keys().Empty() || stage_.Any() || (gate_ != nullptr && gate_->KeyDue(OwnTime(Timing::Now())));
+  }
+
+  // When a wait must look at a shared session again at the latest; Forever
+  // without one.
+  Time SessionWake(Time now) const {
+    if (gate_ == nullptr || gate_->LookEvery() == 0) return Timing::Forever;
+    return now + Timing::Period(gate_->LookEvery());
+  }
+  // The session's descriptor that wakes a wait; -1: none.
+  int SessionHandle() const { return gate_ != nullptr ? gate_->WakeHandle() : -1; }
+  // What the title says of the session; empty without one.
+  std::string_view SessionTitle() const { return gate_ != nullptr ? gate_->Title() : std::string_view{}; }
 
   // Where the replay stands in game time, in Time's unit, at a real moment.
   double ReplayPosition(Time now) const { return anchorGame_ + Timing::Units(anchorReal_, now) * SpeedFactor(); }
@@ -141,8 +179,10 @@ class GameClock : public Backend {
 
   // Holds the game inside the wait while a pause asked for is due: its
   // screen untouched, the replay's pace and the steps' grid going on from
-  // the moment it ends.
+  // the moment it ends. A shared session is looked at here too, in every
+  // turn of every wait.
   void HoldIfDue(bool inPlay) {
+    if (gate_ != nullptr) gate_->Look(OwnTime(Timing::Now()));
     if (!pause_.Due(inPlay) || !Gate().PauseAllowed()) return;
     const double position = ReplayPosition(Timing::Now());
     pause_.Begin();
@@ -177,6 +217,20 @@ class GameClock : public Backend {
     if (Keys().Empty() && replay_->Done() && gameClock_ >= replay_->EndTime()) self().ReplayEnded();
   }
 
+  // This machine's game time during a wait: from `base` at the real moment
+  // `from`, at the pace of real time, never past `cap`; outside a wait the clock's.
+  void OwnTimeRuns(Time from, std::uint64_t base, std::uint64_t cap) {
+    ownRuns_ = true;
+    ownFrom_ = from;
+    ownBase_ = base;
+    ownCap_ = cap;
+  }
+  std::uint64_t OwnTime(Time now) const {
+    if (!ownRuns_) return gameClock_;
+    const std::int64_t passed = std::max<std::int64_t>(0, Timing::WholeMilliseconds(ownFrom_, now));
+    return std::min(ownCap_, ownBase_ + static_cast<std::uint64_t>(passed));
+  }
+
   double SpeedFactor() const { return std::ldexp(1.0, speedShift_); }
 
   // Waits until the game time target comes at the replay's pace, then
@@ -209,6 +263,9 @@ class GameClock : public Backend {
   KeyStage stage_;  // typed, for the game once the wait ends
   LocalKeyGate localGate_;
   KeyGate* gate_ = nullptr;  // a net session's, when one decides the keys
+  bool ownRuns_ = false;     // a wait runs this machine's own time
+  Time ownFrom_{};
+  std::uint64_t ownBase_ = 0, ownCap_ = 0;
   Time anchorReal_{};
   double anchorGame_ = 0;  // the replay's game time at anchorReal_, in Time's unit
   bool anchored_ = false;

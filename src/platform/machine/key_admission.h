@@ -5,10 +5,11 @@
 // during a wait (KeyStage::Stage); when the wait moves the clock, the stage's
 // record for that time goes to the clock's KeyGate, which admits it with
 // AdmitKeys. A replay or a script admits its own records as the clock
-// reaches their times. A net session is a KeyGate: it is handed the local
-// record, sends it, and admits every seat's record for the same time, in an
-// order all seats agree on; it also decides how far a wait for a key moves
-// the clock and whether the players' pause holds the game.
+// reaches their times. A net session is a KeyGate: it takes each key as it
+// is typed, at this machine's own time, sends it, and admits every seat's
+// record for a time, in an order all seats agree on, once all are in; it
+// also decides how far a wait for a key moves the clock and whether the
+// players' pause holds the game.
 #pragma once
 
 #include <cstddef>
@@ -66,6 +67,25 @@ class KeyGate {
   // Whether a pause asked for here (the Pause key, a lost focus) may hold
   // the game.
   virtual bool PauseAllowed() = 0;
+
+  // A session of its own time, shared with others (a net game), also takes
+  // each key as it is typed, and looks at its link inside every wait. `own`
+  // is this machine's game time at that real moment: the clock's time plus
+  // what of the wait has passed.
+  virtual bool TakesTyping() const { return false; }
+  virtual void Typed(std::uint64_t own, std::string_view bytes) { (void)own, (void)bytes; }
+  virtual void Look(std::uint64_t own) { (void)own; }
+  // A wait for a key may end: a key of some seat is due by `own`.
+  virtual bool KeyDue(std::uint64_t own) { (void)own; return false; }
+  // The clock may move to `time` now; false: the wait goes on for it.
+  virtual bool Ready(std::uint64_t time) { (void)time; return true; }
+  // How often a wait must look at the session at least, in milliseconds;
+  // 0: never for its sake.
+  virtual unsigned LookEvery() const { return 0; }
+  // A descriptor whose data wakes a wait; -1: none.
+  virtual int WakeHandle() const { return -1; }
+  // What the window's title says of the session; empty: nothing.
+  virtual std::string_view Title() const { return {}; }
 };
 
 // The keyboard here alone: its keys admitted as they are, a key wait as long

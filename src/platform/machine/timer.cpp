@@ -6,6 +6,9 @@
 #include "platform/machine/machine.h"
 
 void Delay(unsigned milliseconds) { TheMachine().backend->Delay(milliseconds); }
+std::optional<std::string> WaitOutsideGame(unsigned milliseconds) {
+  return TheMachine().backend->WaitOutsideGame(milliseconds);
+}
 std::uint32_t ClockMilliseconds() { return TheMachine().backend->Clock(); }
 void Randomize() {
   Machine& m = TheMachine();

@@ -52,6 +52,8 @@ class Enet final : public Transport {
     enet_host_flush(host_);
   }
 
+  int Handle() const override { return static_cast<int>(host_->socket); }
+
   std::optional<TransportEvent> Receive(unsigned milliseconds) override {
     ENetEvent event;
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);

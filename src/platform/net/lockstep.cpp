@@ -262,14 +262,23 @@ void Lockstep::TakeLeave(int peer, const net::Leave& m) {
   SeatState& st = seatsState_[Index(m.seat)];
   st.finalCount = m.records;
   st.horizon = std::max(st.horizon, m.horizon);
-  if (m.seat == 0) st.hostGone = true;
-  else st.gone = true;
+  if (m.seat == 0) {
+    if (!st.hostGone) hostGoneAt_ = now_;
+    st.hostGone = true;
+  } else {
+    st.gone = true;
+  }
 }
 
 void Lockstep::Waiting(std::uint32_t t) {
   const SeatState& host = seatsState_[0];
   const bool allIn = host.finalCount && host.records.size() >= *host.finalCount;
-  if (!IsHost() && host.hostGone && allIn && SeatWaitedFor(t) == 0) End("the host left the game");
+  if (IsHost() || !host.hostGone || !allIn) return;
+  // The host's keys have run out; another guest's come only through the
+  // host, so once what it relayed before leaving has had time to come, they
+  // never will.
+  const int waited = SeatWaitedFor(t);
+  if (waited == 0 || (waited > 0 && now_ - hostGoneAt_ > RelayGrace)) End("the host left the game");
 }
 
 void Lockstep::NoteHash(std::uint32_t time, std::uint64_t hash) {

@@ -26,6 +26,9 @@ inline constexpr std::uint64_t SilenceLimit = 10000;
 // Unacknowledged keys are sent again this often, and a horizon at least this
 // often while it moves.
 inline constexpr std::uint64_t ResendPeriod = 10;
+// After the host has left, what it relayed from another guest may still
+// come for this long.
+inline constexpr std::uint64_t RelayGrace = 1000;
 // A quiet link still says it is there this often.
 inline constexpr std::uint64_t KeepAlivePeriod = 250;
 
@@ -130,6 +133,7 @@ class Lockstep {
   std::map<std::pair<std::uint32_t, int>, std::uint64_t> theirHashes_;
   std::optional<NetEnd> ended_;
   std::uint64_t now_ = 0;
+  std::uint64_t hostGoneAt_ = 0;  // when the host's goodbye came
   std::uint64_t refused_ = 0, bytesSent_ = 0;
   bool left_ = false;
 };

@@ -28,6 +28,7 @@
 #include "platform/net/enet_transport.h"
 #include "platform/net/websocket_transport.h"
 #include "platform/net/lockstep.h"
+#include "platform/net/net_session.h"
 
 namespace net {
 
@@ -37,66 +38,27 @@ using Clock = std::chrono::steady_clock;
 
 KeyTranslation translation = nullptr;
 
-std::uint64_t Fnv(std::uint64_t h, const std::uint8_t* bytes, std::size_t n) {
-  for (std::size_t i = 0; i < n; ++i) h = (h ^ bytes[i]) * 0x100000001b3ULL;
-  return h;
-}
+// The session of the net game running, whatever backend its clock is.
+std::unique_ptr<NetSession> session;
 
-// What the pictures are made of: the screen, its palette, where the random
-// numbers stand and the keys waiting.
-std::uint64_t MachineHash() {
-  Machine& m = TheMachine();
-  std::uint64_t h = 0xcbf29ce484222325ULL;
-  h = Fnv(h, m.graphics.pixels.data(), m.graphics.pixels.size());
-  for (const Rgb6& c : m.graphics.palette) {
-    const std::array<std::uint8_t, 3> rgb{c.red, c.green, c.blue};
-    h = Fnv(h, rgb.data(), rgb.size());
-  }
-  Pcg32 random = m.random;
-  const std::array<std::uint32_t, 2> next{random.Next(), random.Next()};
-  h = Fnv(h, reinterpret_cast<const std::uint8_t*>(next.data()), sizeof next);
-  KeyBuffer keys = m.keys;
-  while (!keys.Empty()) {
-    const std::uint8_t b = keys.Pop();
-    h = Fnv(h, &b, 1);
-  }
-  return h;
-}
-
-std::string SeatName(int seat) {
-  return seat == 0 ? std::string("the host") : "guest " + std::to_string(seat);
-}
-
-void Say(const std::string& line) { std::fprintf(stderr, "kiemurakilpa: %s\n", line.c_str()); }
-
-// The machine of a net game. Its game clock moves as the game waits, paced
-// to real time, but never past the time for which every seat's keys are in.
-// This machine's keys (its script) are typed at their own time and admitted
-// the input delay later, on every machine at once.
+// The machine of a headless net game, and of the page's. Its game clock
+// moves as the game waits, paced to real time, but never past the time for
+// which every seat's keys are in. Its keyboard is its script, or the page's
+// front: each key typed at its own time and admitted the input delay later,
+// on every machine at once.
 class NetMachine final : public Backend {
  public:
-  NetMachine(std::unique_ptr<Transport> transport, int seat, int seats, std::array<int, MaxSeats> peers,
-             std::uint32_t delay, std::uint64_t seed, KeyScript script, bool headless,
-             std::shared_ptr<NetFront> front = nullptr)
-      : transport_(std::move(transport)),
-        lock_(*transport_, seat, seats, peers),
-        delay_(delay),
+  NetMachine(NetSession& net, std::uint64_t seed, KeyScript script, std::shared_ptr<NetFront> front = nullptr)
+      : net_(net),
         seed_(seed),
         events_(script.events.begin(), script.events.end()),  // a keyboard script: small, so read out whole
         endTime_(script.endTime),
-        headless_(headless),
-        start_(Clock::now()),
         front_(std::move(front)) {
-    running = this;
-    SetOnlineGame(true);
-    if (front_) front_->Tell("input delay " + std::to_string(delay_) + " ms");
+    if (front_) {
+      front_->Tell("input delay " + std::to_string(net_.Delay()) + " ms");
+      net_.SetNews([front = front_](const std::string& line) { front->Tell(line); });
+    }
   }
-  ~NetMachine() override {
-    if (running == this) running = nullptr;
-    SetOnlineGame(false);
-  }
-
-  static inline NetMachine* running = nullptr;
 
   bool KeyPressed() override {
     Look(clock_);
@@ -106,26 +68,21 @@ class NetMachine final : public Backend {
 
   std::uint8_t ReadKey() override {
     if (Keys().Empty()) {
-      const std::uint64_t began = RealMs();
+      const std::uint64_t began = net_.RealMs();
       const std::uint64_t base = clock_;
       for (;;) {
-        const std::uint64_t own = base + (RealMs() - began);
+        const std::uint64_t own = base + (net_.RealMs() - began);
         Look(own);
-        const auto next = lock_.NextKeyTime();
-        if (next && *next < lock_.Horizon() && own >= *next) {
-          MoveClockTo(std::max<std::uint64_t>(clock_, *next));
+        if (net_.KeyDue(own)) {
+          MoveClockTo(clock_ + net_.KeyWaitLength(0));
           if (!Keys().Empty()) break;
           continue;
         }
-        if (headless_ && ScriptDone() && own >= endTime_ && !next) {
+        if (!front_ && ScriptDone() && own >= endTime_ && !Lock().NextKeyTime()) {
           TakeShotsDue(std::max<std::uint64_t>(clock_, endTime_));
           throw ScriptEnded{};
         }
-        if (next && own >= *next) Stalled(*next);
-        // A guest whose host has left goes no further than the host's keys.
-        lock_.Waiting(static_cast<std::uint32_t>(std::min<std::uint64_t>(own, Never - 1)));
-        if (const auto& end = lock_.Ended()) throw NetGameEnded{end->message};
-        lock_.Pump(RealMs(), 5);
+        Lock().Pump(net_.RealMs(), 5);
       }
     }
     grid_.Leave();
@@ -135,49 +92,26 @@ class NetMachine final : public Backend {
   void Delay(unsigned milliseconds) override {
     const std::uint64_t step = milliseconds == 0 ? 1 : milliseconds;
     const std::uint64_t target = clock_ + step;
-    const std::uint64_t deadline = grid_.Next(RealMs(), step);
-    std::optional<std::uint64_t> blocked;  // since when the keys of some seat are waited for
+    const std::uint64_t deadline = grid_.Next(net_.RealMs(), step);
     for (;;) {
-      const std::uint64_t now = RealMs();
+      const std::uint64_t now = net_.RealMs();
       // This machine's own time reaches the target at the deadline.
       const std::uint64_t own = target - std::min(step, deadline > now ? deadline - now : 0);
       Look(own);
-      if (now >= deadline && target < lock_.Horizon()) break;
-      if (now >= deadline) {
-        if (!blocked) blocked = now;
-        Stalled(target);
-      }
-      lock_.Pump(RealMs(), static_cast<unsigned>(std::clamp<std::uint64_t>(deadline > now ? deadline - now : 5, 1, 5)));
+      if (now >= deadline && net_.Ready(target)) break;
+      Lock().Pump(net_.RealMs(), static_cast<unsigned>(std::clamp<std::uint64_t>(deadline > now ? deadline - now : 5, 1, 5)));
     }
-    if (blocked) stalledMs_ += RealMs() - *blocked;
-    stepsMs_ += step;
+    net_.CountStep(step);
     MoveClockTo(target);
     EndIfScriptDone();
   }
 
   std::uint32_t Clock() const override { return static_cast<std::uint32_t>(clock_); }
   std::uint64_t SeedBase() const override { return seed_; }
-  bool HeadlessRun() const override { return headless_; }
-
-  void LeaveGame() {
-    if (lock_.Ended() == std::nullopt && !left_) {
-      // The figures of the game for whoever measures it.
-      const std::uint64_t real = RealMs();
-      Say("net game: input delay " + std::to_string(delay_) + " ms; stalled " + std::to_string(stalledMs_) + " ms in " +
-          std::to_string(stepsMs_) + " ms of timed waits; sent " + std::to_string(lock_.BytesSent()) + " bytes in " +
-          std::to_string(real) + " ms");
-    }
-    left_ = true;
-    lock_.LeaveGame();
-  }
-  int Seat() const { return lock_.Seat(); }
-  int Seats() const { return lock_.Seats(); }
+  bool HeadlessRun() const override { return !front_; }
 
  private:
-  std::uint64_t RealMs() const {
-    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start_).count()) + 1;
-  }
-
+  Lockstep& Lock() { return net_.Lock(); }
   bool ScriptDone() const { return next_ >= events_.size(); }
 
   // Types what this machine's keyboard gave by its own time, says how far
@@ -185,68 +119,23 @@ class NetMachine final : public Backend {
   void Look(std::uint64_t own) {
     for (; next_ < events_.size() && events_[next_].time <= own; ++next_) {
       const ScriptEvent& e = events_[next_];
-      if (e.kind != ScriptEvent::Kind::Keys) {
-        shots_.push_back(e);
-        continue;
-      }
-      const std::string bytes = translation ? translation(e.bytes, lock_.Seat(), lock_.Seats()) : e.bytes;
-      // A key of many bytes goes in records of a few, all at its time.
-      for (std::size_t at = 0; at < bytes.size(); at += MaxRecordBytes)
-        lock_.Type(static_cast<std::uint32_t>(e.time + delay_), std::string_view(bytes).substr(at, MaxRecordBytes));
+      if (e.kind != ScriptEvent::Kind::Keys) shots_.push_back(e);
+      else net_.Typed(e.time, e.bytes);
     }
     if (front_) {
       // The page's keyboard: typed now, admitted the input delay later.
       front_->Show();
       const std::string typed = front_->TakeTyped();
-      const std::string bytes = translation ? translation(typed, lock_.Seat(), lock_.Seats()) : typed;
-      for (std::size_t at = 0; at < bytes.size(); at += MaxRecordBytes)
-        lock_.Type(static_cast<std::uint32_t>(own + delay_), std::string_view(bytes).substr(at, MaxRecordBytes));
+      if (!typed.empty()) net_.Typed(own, typed);
     }
-    lock_.SetOwnHorizon(static_cast<std::uint32_t>(std::min<std::uint64_t>(own + delay_, Never - 1)));
-    lock_.Pump(RealMs());
-    if (const auto& end = lock_.Ended()) throw NetGameEnded{end->message};
-    ReportDrops();
-  }
-
-  void Stalled(std::uint64_t at) {
-    lock_.Waiting(static_cast<std::uint32_t>(at));
-    if (const auto& end = lock_.Ended()) throw NetGameEnded{end->message};
-    const std::uint64_t now = RealMs();
-    if (!stalledSince_) stalledSince_ = now;
-    const int seat = lock_.SeatWaitedFor(static_cast<std::uint32_t>(at));
-    if (now - *stalledSince_ > 1000 && seat >= 0 && seat != reportedStall_) {
-      reportedStall_ = seat;
-      Tell("waiting for " + SeatName(seat));
-    }
-  }
-
-  void Tell(const std::string& line) {
-    Say(line);
-    if (front_) front_->Tell(line);
-  }
-
-  void ReportDrops() {
-    for (int s = 0; s < lock_.Seats(); ++s)
-      if (lock_.Dropped(s) && !droppedSaid_[static_cast<std::size_t>(s)]) {
-        droppedSaid_[static_cast<std::size_t>(s)] = true;
-        Tell(SeatName(s) + " was dropped from the game");
-      }
+    net_.Look(own);
   }
 
   // The game clock moves to t: the keys of every seat admitted by then enter
-  // the buffer, shots due are taken, and each second's hash is compared.
+  // the buffer, shots due are taken.
   void MoveClockTo(std::uint64_t t) {
     clock_ = t;
-    // The stall named on the page is over: the delay stands there again.
-    if (front_ && reportedStall_ >= 0) front_->Tell("input delay " + std::to_string(delay_) + " ms");
-    reportedStall_ = -1;
-    stalledSince_.reset();
-    // Every seat's keys of this time reach the game as the one record of it.
-    AdmitKeys({t, lock_.Admit(static_cast<std::uint32_t>(t))});
-    while (nextHash_ <= clock_) {
-      lock_.NoteHash(static_cast<std::uint32_t>(nextHash_), MachineHash());
-      nextHash_ += 1000;
-    }
+    net_.Admit({t, {}});
     TakeShotsDue(clock_);
   }
 
@@ -264,30 +153,36 @@ class NetMachine final : public Backend {
     }
   }
 
-  void EndIfScriptDone() const {
-    if (headless_ && Keys().Empty() && ScriptDone() && clock_ >= endTime_ && !lock_.NextKeyTime()) throw ScriptEnded{};
+  void EndIfScriptDone() {
+    if (!front_ && Keys().Empty() && ScriptDone() && clock_ >= endTime_ && !Lock().NextKeyTime()) throw ScriptEnded{};
   }
 
-  std::unique_ptr<Transport> transport_;
-  Lockstep lock_;
-  std::uint32_t delay_;
+  NetSession& net_;
   std::uint64_t seed_;
   std::vector<ScriptEvent> events_;
   std::size_t next_ = 0;
   std::vector<ScriptEvent> shots_;
   std::uint32_t endTime_;
-  bool headless_;
-  Clock::time_point start_;
   std::uint64_t clock_ = 0;
-  std::uint64_t nextHash_ = 1000;
   StepGrid<std::uint64_t> grid_;
-  std::optional<std::uint64_t> stalledSince_;
-  int reportedStall_ = -1;
-  std::array<bool, MaxSeats> droppedSaid_{};
-  std::uint64_t stalledMs_ = 0, stepsMs_ = 0;  // past the waits' deadlines, and the waits' own length
-  bool left_ = false;
   std::shared_ptr<NetFront> front_;
 };
+
+// The game begins on this machine: headless or in the page on a machine of
+// its own, in the window with the session as its clock's key gate.
+void Play(std::unique_ptr<Transport> transport, int seat, int seats, std::array<int, MaxSeats> peers,
+          std::uint32_t delay, std::uint64_t seed, KeyScript script, bool headless,
+          std::shared_ptr<NetFront> front = nullptr) {
+  session = std::make_unique<NetSession>(std::move(transport), seat, seats, peers, delay, translation);
+  SetOnlineGame(true);
+  if (headless || front) {
+    BuildMachine(std::make_unique<NetMachine>(*session, seed, std::move(script), std::move(front)));
+  } else {
+    Backend& backend = *TheMachine().backend;
+    backend.UseSeedBase(seed);
+    backend.SetKeyGate(session.get());
+  }
+}
 
 // The game's own files that every machine must hold alike.
 bool SharedGameFile(std::string name) {
@@ -344,7 +239,8 @@ NetStart Host(const NetSetup& setup, std::string_view version, KeyScript script)
   if (!listen.transport) return {listen.error, NetEndStatus};
   Transport& link = *listen.transport;
   std::string addresses;
-  for (const std::string& a : OwnAddresses()) addresses += " " + a;
+  const std::vector<std::string> own = OwnAddresses();
+  for (const std::string& a : own) addresses += " " + a;
   Say("hosting on UDP port " + std::to_string(setup.port) + " (and TCP " + std::to_string(setup.port) + " for the page); this machine's addresses:" + addresses);
   const auto began = Clock::now();
   std::vector<Joiner> guests;
@@ -353,8 +249,18 @@ NetStart Host(const NetSetup& setup, std::string_view version, KeyScript script)
       return j.hello && j.roundTrips.size() >= RoundTripSamples;
     });
   };
-  while (ready() + 1 < setup.players) {
+  bool startAsked = false;  // Enter in the lobby, with a guest in
+  // --players N starts by itself when N are in; without it Enter starts.
+  while (setup.players > 0 ? ready() + 1 < setup.players : !(startAsked && ready() >= 1)) {
     if (Since(began) > LobbyLimit) return {"no one joined in ten minutes", NetEndStatus};
+    if (setup.lobby) {
+      LobbyView view{true, setup.port, {}, own, {}, setup.players};
+      for (const Joiner& j : guests)
+        if (j.hello) view.guests.push_back(j.roundTrips.empty() ? std::nullopt : std::optional(j.roundTrips.back()));
+      const LobbyAnswer answer = setup.lobby(view);
+      if (answer == LobbyAnswer::Leave) return {"the lobby was left", 0};
+      if (answer == LobbyAnswer::Start) startAsked = true;
+    }
     const std::uint64_t now = Since(began) + 1;
     for (Joiner& j : guests)
       if (j.hello && j.roundTrips.size() < RoundTripSamples && now - j.lastPing >= 50) {
@@ -413,8 +319,7 @@ NetStart Host(const NetSetup& setup, std::string_view version, KeyScript script)
               Transport::Delivery::Reliable);
   }
   Say("the game starts; input delay " + std::to_string(delay) + " ms");
-  BuildMachine(std::make_unique<NetMachine>(std::move(listen.transport), 0, seats, peers, delay, seed, std::move(script),
-                                            setup.headless));
+  Play(std::move(listen.transport), 0, seats, peers, delay, seed, std::move(script), setup.headless);
   return {};
 }
 
@@ -428,6 +333,9 @@ NetStart Join(const NetSetup& setup, std::string_view version, KeyScript script)
   const auto began = Clock::now();
   for (;;) {
     if (Since(began) > LobbyLimit) return {"the host did not start the game in ten minutes", NetEndStatus};
+    if (setup.lobby &&
+        setup.lobby(LobbyView{false, setup.port, setup.joinHost, {}, {}, 0}) == LobbyAnswer::Leave)
+      return {"the lobby was left", 0};
     const auto event = link.Receive(50);
     if (!event) continue;
     if (event->kind == TransportEvent::Kind::Lost) return {"the host closed the link", NetEndStatus};
@@ -448,9 +356,8 @@ NetStart Join(const NetSetup& setup, std::string_view version, KeyScript script)
       for (EmbeddedFile& f : header.files) (f.place == FilePlace::Game ? files.game : files.levels)[f.name] = std::move(f.bytes);
       KeepGameFilesInMemory(std::move(files));
       Say("the game starts as " + SeatName(start->seat) + "; input delay " + std::to_string(start->delay) + " ms");
-      BuildMachine(std::make_unique<NetMachine>(std::move(joined.transport), start->seat, start->seats,
-                                                std::array<int, MaxSeats>{}, start->delay, header.seed,
-                                                std::move(script), setup.headless, setup.front));
+      Play(std::move(joined.transport), start->seat, start->seats, std::array<int, MaxSeats>{}, start->delay,
+           header.seed, std::move(script), setup.headless, setup.front);
       return {};
     }
   }
@@ -466,10 +373,10 @@ NetStart StartNetGame(NetSetup setup, std::string_view version) {
 }
 
 void StopNetGame() {
-  if (NetMachine::running) NetMachine::running->LeaveGame();
+  if (session) session->LeaveGame();
 }
 
-int NetSeat() { return NetMachine::running ? NetMachine::running->Seat() : -1; }
-int NetSeats() { return NetMachine::running ? NetMachine::running->Seats() : 0; }
+int NetSeat() { return session ? session->Seat() : -1; }
+int NetSeats() { return session ? session->Seats() : 0; }
 
 }  // namespace net

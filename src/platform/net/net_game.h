@@ -6,12 +6,15 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/machine/key_script.h"
 #include "platform/net/enet_transport.h"
 #include "platform/net/net_messages.h"
+#include "platform/net/net_session.h"
 
 namespace net {
 
@@ -27,6 +30,21 @@ class NetFront {
   virtual void Tell(const std::string& line) = 0;
 };
 
+// What a lobby shows before the game: on the host the addresses to give out
+// and the guests in, on a guest the host it joined.
+struct LobbyView {
+  bool host = false;
+  std::uint16_t port = 0;
+  std::string joined;                                // a guest's host
+  std::vector<std::string> addresses;                // the host's own
+  std::vector<std::optional<std::uint32_t>> guests;  // in join order: the round trip, once measured
+  int players = 0;                                   // starts by itself at this many; 0: Enter starts
+  friend bool operator==(const LobbyView&, const LobbyView&) = default;
+};
+enum class LobbyAnswer { Wait, Start, Leave };
+// Shows the lobby and takes what the player typed, without waiting.
+using LobbyShow = LobbyAnswer (*)(const LobbyView& view);
+
 struct NetSetup {
   bool host = false;
   std::uint16_t port = 0;      // the host's, or the one joined
@@ -39,20 +57,12 @@ struct NetSetup {
   // A guest's link of the caller's making (the page's WebSocket); none: the
   // command line's, ENet or WebSocket.
   std::function<EnetStart()> link;
-  std::shared_ptr<NetFront> front;  // none: the script is the keyboard
+  std::shared_ptr<NetFront> front;  // the page's; none: the script or the window is the keyboard
+  LobbyShow lobby = nullptr;   // the window's lobby; none: the lines on standard error only
 };
-
-// A net game ended under the game: the host left, the link was lost, or the
-// machines disagreed. Thrown through the game code; the program ends with
-// status 4.
-struct NetGameEnded {
-  std::string message;
-};
-inline constexpr int NetEndStatus = 4;
 
 // What a guest's typed keys become before they travel: its own steering
 // keys as its seat's in the host's settings. Set by the program; none: as typed.
-using KeyTranslation = std::string (*)(std::string_view typed, int seat, int seats);
 void SetKeyTranslation(KeyTranslation translate);
 
 struct NetStart {

@@ -24,6 +24,8 @@ class Transport {
   virtual void Send(int peer, std::span<const std::uint8_t> bytes, Delivery delivery) = 0;
   // What has come, waiting up to `milliseconds` for it; nothing when nothing did.
   virtual std::optional<TransportEvent> Receive(unsigned milliseconds) = 0;
+  // A descriptor that has data when something came; -1: none to watch.
+  virtual int Handle() const { return -1; }
   // Lets a peer go: nothing more is taken from it or sent to it.
   virtual void Disconnect(int peer) { (void)peer; }
   // Sends what is queued and says goodbye to the peers, waiting a little for

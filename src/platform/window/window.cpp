@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
@@ -289,6 +290,31 @@ class Window final : public GameClock<Window, WindowTiming, ScriptPlayer> {
   }
 
   std::uint64_t SeedBase() const override { return seedBase_; }
+  void UseSeedBase(std::uint64_t seed) override { seedBase_ = seed; }
+
+  // The lobby's waits: the picture shown and the keys kept for the lobby;
+  // closing the window leaves it instead of quitting a game not yet begun.
+  std::optional<std::string> WaitOutsideGame(unsigned milliseconds) override {
+    outside_ = std::string();
+    const auto deadline = SteadyClock::now() + std::chrono::milliseconds(milliseconds);
+    for (bool look = true;;) {
+      if (look) TakeEvents();
+      if (quitAsked_) {
+        outside_.reset();
+        return std::nullopt;
+      }
+      const auto now = SteadyClock::now();
+      ShowIfDue(now);
+      TitleBackIfDue(now);
+      if (now >= deadline || !outside_->empty()) break;
+      auto wake = deadline;
+      if (changes_.Any() || exposed_) wake = std::min(wake, nextFrame_);
+      look = Sleep(wake, now);
+    }
+    std::string typed = std::move(*outside_);
+    outside_.reset();
+    return typed;
+  }
 
  private:
 
@@ -336,6 +362,7 @@ class Window final : public GameClock<Window, WindowTiming, ScriptPlayer> {
       if ((changes_.Any() || exposed_) && (deadline == SteadyClock::time_point::max() || deadline - nextFrame_ > FramePeriod))
         wake = std::min(wake, nextFrame_);
       if (titleBack_) wake = std::min(wake, *titleBack_);
+      wake = std::min(wake, SessionWake(now));
       look = Sleep(wake, now);
     }
   }
@@ -364,11 +391,15 @@ class Window final : public GameClock<Window, WindowTiming, ScriptPlayer> {
       // The connection itself, to the nanosecond: SDL's own timed wait
       // looks at the connection many times over and counts whole
       // milliseconds. Events Xlib has read already are taken first.
+      // A net session's traffic wakes the wait as well.
       constexpr int QueuedAlready = 0;
       if (eventsQueued_(display_, QueuedAlready) > 0) return true;
       const timespec timeout{static_cast<time_t>(left / 1'000'000'000), static_cast<long>(left % 1'000'000'000)};
-      pollfd connection{xFd_, POLLIN, 0};
-      const bool woken = ppoll(&connection, 1, &timeout, nullptr) != 0;  // data, or a signal (SDL's quit)
+      std::array<pollfd, 2> watched{pollfd{xFd_, POLLIN, 0}, pollfd{SessionHandle(), POLLIN, 0}};
+      const nfds_t count = watched[1].fd >= 0 ? 2 : 1;
+      const int got = ppoll(watched.data(), count, &timeout, nullptr);  // data, or a signal (SDL's quit)
+      // Only the session's traffic: the display has nothing new to take.
+      const bool woken = got < 0 || (got > 0 && watched[0].revents != 0);
       emptyLook_ = woken ? SteadyClock::time_point{} : SteadyClock::now();
       return woken;
     }
@@ -492,6 +523,12 @@ class Window final : public GameClock<Window, WindowTiming, ScriptPlayer> {
   }
 
   void TitleBackIfDue(SteadyClock::time_point now) {
+    // A net session's news: the title says it when no shot's name is shown.
+    if (const std::string_view session = SessionTitle(); !session.empty() && session != sessionTitle_) {
+      sessionTitle_ = session;
+      title_ = "Kiemurakilpa: " + sessionTitle_;
+      if (!titleBack_) SDL_SetWindowTitle(window_.get(), title_.c_str());
+    }
     if (!titleBack_ || now < *titleBack_) return;
     titleBack_.reset();
     SDL_SetWindowTitle(window_.get(), title_.c_str());
@@ -616,6 +653,10 @@ class Window final : public GameClock<Window, WindowTiming, ScriptPlayer> {
           ToggleFullScreen();
           return;
         }
+        if (outside_) {
+          *outside_ += key.bytes;
+          return;
+        }
         if (replay_) {
           ReplayKey(key.bytes);
           return;
@@ -636,7 +677,7 @@ class Window final : public GameClock<Window, WindowTiming, ScriptPlayer> {
   // quit event) end the program as the main menu's quit does. A second request
   // while the first is being carried out is not taken.
   void QuitIfAsked() {
-    if (quitAsked_) RequestQuit();
+    if (quitAsked_ && !outside_) RequestQuit();
   }
 
   void RequestQuit() {
@@ -667,7 +708,9 @@ class Window final : public GameClock<Window, WindowTiming, ScriptPlayer> {
   bool quitAsked_ = false, quitting_ = false;
   bool holding_ = false, watchEnded_ = false;
   std::string title_ = "Kiemurakilpa";  // what the title says when no shot's name is shown
-  std::optional<SteadyClock::time_point> titleBack_;  // when a shot's name gives way to it
+  std::optional<SteadyClock::time_point> titleBack_;
+  std::string sessionTitle_;
+  std::optional<std::string> outside_;  // the keys of a wait outside the game, while one runs  // the net session's part of the title, as last shown  // when a shot's name gives way to it
   bool exiting_ = false;
   bool shownOnce_ = false;
   void* display_ = nullptr;
