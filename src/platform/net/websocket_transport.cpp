@@ -110,8 +110,11 @@ class WebSocket final : public Transport {
       peer.closing = true;
       lws_callback_on_writable(peer.wsi);
     }
-    // A moment for the goodbye and the last keys to leave.
-    const auto until = Clock::now() + std::chrono::milliseconds(300);
+    // Until each guest has answered the close, which it does only once it has
+    // read everything sent before it: over a lossy link a segment resent
+    // takes a round trip and more, and a socket closed with the guest's
+    // last words unread is reset, losing the host's last keys on the way.
+    const auto until = Clock::now() + std::chrono::milliseconds(3000);
     while (!peers_.empty() && Clock::now() < until) Service(20);
   }
 
