@@ -161,7 +161,9 @@ TEST(Lockstep, TheHostLeavingEndsTheGuestsWhereItsKeysEnd) {
       ASSERT_TRUE(guest.lock->Ended());
       EXPECT_EQ(guest.admitted, (std::map<std::uint32_t, std::string>{{1100, "q"}}));
       // Alone, a guest gets as far as the host's keys; two wait for each other too.
-      if (seats == 2) EXPECT_GE(guest.clock + Game::Step, last);
+      if (seats == 2) {
+        EXPECT_GE(guest.clock + Game::Step, last);
+      }
     }
     EXPECT_TRUE(game.net.At(0).closed);
   }
