@@ -67,7 +67,7 @@ void StartFresh(std::string_view script) {
   ScratchDir();
   Game = GameState{};
   // Shots, if any, land in the scratch directory.
-  Require(StartHeadless(script, ScratchDir()).empty(), "the harness's own script is taken");
+  Require(StartHeadless(script, ScratchDir()).Ok(), "the harness's own script is taken");
 }
 
 void Require(bool holds, std::string_view what, const char* file, int line) {

@@ -233,8 +233,9 @@ def main():
                 results = pool.map(lambda run: (run, play(binary, run[0], args.timeout, counter)), batch)
                 for (d, mode), (status, err, counted) in results:
                     steps += args.run_ms // MS_PER_STEP_GUESS if guess or counted is None else counted
-                    # No temporary file of a write may be left behind either.
-                    left = [n for n in os.listdir(d) if n.startswith(".")]
+                    # No temporary file of a write may be left behind either; the
+                    # directory's lock file stays by design.
+                    left = [n for n in os.listdir(d) if n.startswith(".") and n != ".kiemurakilpa.lock"]
                     if status in (0, 3) and "runtime error" not in err and "Sanitizer" not in err and not left:
                         shutil.rmtree(d, ignore_errors=True)
                         continue
