@@ -16,6 +16,14 @@ namespace {
 constexpr enet_uint8 ReliableChannel = 0, UnreliableChannel = 1;
 constexpr std::size_t MostGuests = 2;
 
+// ENet's throttle throws unreliable packets away at the sender when round
+// trips rise, down to every one of them; the lockstep resends its keys itself
+// and takes ten silent seconds for a lost seat, so a busy machine or a
+// jittery line would drop a seat that is still there. The throttle stays open.
+void KeepThrottleOpen(ENetPeer* peer) {
+  enet_peer_throttle_configure(peer, ENET_PEER_PACKET_THROTTLE_INTERVAL, ENET_PEER_PACKET_THROTTLE_ACCELERATION, 0);
+}
+
 bool EnetReady() {
   static const bool ready = enet_initialize() == 0;
   return ready;
@@ -35,6 +43,7 @@ class Enet final : public Transport {
   }
 
   void SetServer(ENetPeer* server) {
+    KeepThrottleOpen(server);
     server->data = nullptr;
     peers_[0] = server;
   }
@@ -101,6 +110,7 @@ class Enet final : public Transport {
           enet_peer_reset(event.peer);
           return std::nullopt;
         }
+        KeepThrottleOpen(event.peer);
         const int id = nextId_++;
         event.peer->data = reinterpret_cast<void*>(static_cast<std::intptr_t>(id));
         peers_[id] = event.peer;
