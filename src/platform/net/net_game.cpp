@@ -94,7 +94,6 @@ class NetMachine final : public Backend {
       if (now >= deadline && net_.Ready(target)) break;
       Lock().Pump(net_.RealMs(), static_cast<unsigned>(std::clamp<std::uint64_t>(deadline > now ? deadline - now : 5, 1, 5)));
     }
-    net_.CountStep(step);
     MoveClockTo(target);
     EndIfScriptDone();
   }
