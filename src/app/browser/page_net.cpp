@@ -158,7 +158,11 @@ std::string JoinUrl(const JoinTarget& target) { return "ws://" + HostAndPort(tar
 
 net::NetStart JoinFromPage(std::string_view where, std::string_view version, net::HeaderFormat header) {
   const std::optional<JoinTarget> target = ParseJoinTarget(where);
-  if (!target) return {"no such host: " + std::string(where), net::NetEndStatus};
+  if (!target) {
+    net::NetStart refused{"no such host: " + std::string(where), net::NetEndStatus};
+    DrawNetStartFailed(refused.error, OwnGameHint);
+    return refused;
+  }
   net::NetSetup setup;
   setup.joinHost = target->host;
   setup.port = target->port;
