@@ -48,11 +48,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(std::equal(again.begin(), again.end(), bytes.begin(), bytes.end()), "a message taken writes back the same");
     if (const auto* start = std::get_if<net::Start>(&*read.message)) {
       const StartHeader header = ReadStartHeader(start->header);
-      if (header.error.empty())
+      if (header.verdict.Ok())
         for (const EmbeddedFile& f : header.files)
           Require(!f.bytes || f.bytes->size() <= GameFileCap, "a header's file is within the read cap");
       else
-        Require(PrintableLine(header.error), "a header's refusal is one printable line");
+        Require(PrintableLine(header.verdict.Why()), "a header's refusal is one printable line");
     }
   }
 

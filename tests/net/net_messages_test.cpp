@@ -92,7 +92,7 @@ TEST(NetMessages, StartHeaderCarriesTheFilesWithinTheReplaysLimits) {
                                         {FilePlace::Levels, "taso1a.dat", std::string("\x00\xff\r\n", 4)},
                                         {FilePlace::Game, "pisteet.dat", std::nullopt}};
   const StartHeader read = ReadStartHeader(StartHeaderText(99, files));
-  ASSERT_EQ(read.error, "");
+  ASSERT_EQ(read.verdict.Why(), "");
   EXPECT_EQ(read.seed, 99u);
   ASSERT_EQ(read.files.size(), 3u);
   EXPECT_EQ(read.files[0].bytes, files[0].bytes);
@@ -108,7 +108,7 @@ TEST(NetMessages, StartHeaderCarriesTheFilesWithinTheReplaysLimits) {
       {"no end", "seed 1\n"},
       {"a file past the game's read cap", StartHeaderText(1, {{FilePlace::Game, "big", std::string(GameFileCap + 1, 'x')}})},
   };
-  for (const auto& c : refused) EXPECT_NE(ReadStartHeader(c.text).error, "") << c.what;
+  for (const auto& c : refused) EXPECT_FALSE(ReadStartHeader(c.text).verdict.Ok()) << c.what;
 }
 
 }  // namespace

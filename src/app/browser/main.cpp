@@ -71,7 +71,7 @@ fs::path NewReplayFile() {
 // A net game's start header is a replay's.
 net::StartFiles NetStartFiles(std::string_view text) {
   StartHeader read = ReadStartHeader(text);
-  return {read.seed, std::move(read.files), std::move(read.error)};
+  return {read.seed, std::move(read.files), read.verdict.Why()};
 }
 
 }  // namespace
@@ -129,13 +129,13 @@ int main(int argc, char** argv) {
   } else if (argc == 3 && std::string(argv[1]) == "--replay") {
     // The desktop game's limits: a regular file, its size known before a byte is read.
     const ScriptFile file = ReadScriptFile(argv[2]);
-    ReplayRead read = file.error.empty() ? ParseReplay(file.text) : ReplayRead{};
-    if (!file.error.empty() || !read.error.empty()) {
-      if (!file.error.empty())
-        std::fprintf(stderr, "kiemurakilpa: the replay: %s\n", file.error.c_str());
+    ReplayRead read = file.verdict.Ok() ? ParseReplay(file.text) : ReplayRead{};
+    if (!file.verdict.Ok() || !read.verdict.Ok()) {
+      if (!file.verdict.Ok())
+        std::fprintf(stderr, "kiemurakilpa: the replay: %s\n", file.verdict.Why().c_str());
       else
         std::fprintf(stderr, "kiemurakilpa: the replay %s is %s\n", EscapedBytes(fs::path(argv[2]).filename().string()).c_str(),
-                     read.error.c_str());
+                     read.verdict.Why().c_str());
       kiemura_ended(1);
       return 2;
     }

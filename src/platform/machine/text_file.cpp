@@ -55,7 +55,7 @@ std::optional<Located> FindIn(FilePlace place, std::string_view name) {
 // A read of a game file, a file there that cannot be read held from writing.
 FileRead ReadAndHold(const Located& file) {
   FileRead read = Store().Read(file.place, file.name);
-  if (read.result == FileRead::Result::Unreadable && file.place == FilePlace::Game) Files().Hold(file.name, read.error);
+  if (read.result == FileRead::Result::Unreadable && file.place == FilePlace::Game) Files().Hold(file.name, read.verdict.Why());
   return read;
 }
 
