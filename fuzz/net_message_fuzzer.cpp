@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::span<const std::uint8_t> bytes(data, size);
   const net::ReadResult read = net::ReadMessage(bytes);
   if (!read.message) {
-    Require(PrintableLine(read.error), "a refusal is one line of printable characters");
+    Require(PrintableLine(read.verdict.Why()), "a refusal is one line of printable characters");
   } else {
     const std::vector<std::uint8_t> again = net::Encode(*read.message);
     Require(std::equal(again.begin(), again.end(), bytes.begin(), bytes.end()), "a message taken writes back the same");

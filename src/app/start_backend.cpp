@@ -31,7 +31,7 @@ BackendStart Refused(std::string reason) { return {Verdict::Failed(std::move(rea
 // A net game's start header is a replay's.
 net::StartFiles NetStartFiles(std::string_view text) {
   StartHeader read = ReadStartHeader(text);
-  return {read.seed, std::move(read.files), read.verdict.Why()};
+  return {read.seed, std::move(read.files), std::move(read.verdict)};
 }
 
 // The directory the program was started in, where shots are written.

@@ -33,7 +33,7 @@ TEST(NetMessages, EveryKindReadsBackAsWritten) {
   };
   for (const Message& m : messages) {
     const ReadResult read = ReadMessage(Encode(m));
-    ASSERT_TRUE(read.message) << read.error;
+    ASSERT_TRUE(read.message) << read.verdict.Why();
     EXPECT_EQ(Encode(*read.message), Encode(m));
     EXPECT_EQ(read.message->index(), m.index());
   }
@@ -80,8 +80,8 @@ TEST(NetMessages, DamagedOrOutOfBoundsMessagesAreRefused) {
   for (const auto& c : cases) {
     const ReadResult read = ReadMessage(c.bytes);
     EXPECT_FALSE(read.message) << c.what;
-    EXPECT_FALSE(read.error.empty()) << c.what;
-    EXPECT_EQ(read.error.find('\n'), std::string::npos) << c.what;
+    EXPECT_FALSE(read.verdict.Ok()) << c.what;
+    EXPECT_EQ(read.verdict.Why().find('\n'), std::string::npos) << c.what;
   }
 }
 

@@ -71,7 +71,7 @@ fs::path NewReplayFile() {
 // A net game's start header is a replay's.
 net::StartFiles NetStartFiles(std::string_view text) {
   StartHeader read = ReadStartHeader(text);
-  return {read.seed, std::move(read.files), read.verdict.Why()};
+  return {read.seed, std::move(read.files), std::move(read.verdict)};
 }
 
 }  // namespace

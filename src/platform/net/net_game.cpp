@@ -350,7 +350,7 @@ NetStart Join(const NetSetup& setup, std::string_view version, KeyScript script)
       if (start->version != version)
         return {"another version: the host has " + start->version + ", this guest " + std::string(version), NetEndStatus};
       StartFiles header = setup.header.read(start->header);
-      if (!header.error.empty()) return {header.error, NetEndStatus};
+      if (!header.verdict.Ok()) return {header.verdict.Why(), NetEndStatus};
       // The host's files, in memory, as a watched replay's: nothing of them is written here.
       MemoryGameFiles files;
       for (EmbeddedFile& f : header.files) (f.place == FilePlace::Game ? files.game : files.levels)[f.name] = std::move(f.bytes);
