@@ -85,9 +85,9 @@ BackendStart StartBackend(const Options& options, std::string_view version) {
     const bool lobby = setup.lobby != nullptr;
     const net::NetStart start = net::StartNetGame(std::move(setup), version);
     if (lobby) EndNetLobby();
-    if (!start.error.empty()) {
+    if (!start.verdict.Ok()) {
       StopBackend();
-      return {Verdict::Failed(start.error), start.status};
+      return {start.verdict, start.status};
     }
   } else if (options.headless && replay) {
     // The replay's own shots go where the program was started, over no file

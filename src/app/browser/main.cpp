@@ -120,9 +120,9 @@ int main(int argc, char** argv) {
     // A guest steers with its own keys: they are read before the host's files take their place.
     UseOwnSteeringKeys();
     if (const net::NetStart start = JoinFromPage(argv[2], KIEMURA_VERSION, {StartHeaderText, NetStartFiles});
-        !start.error.empty()) {
-      std::fprintf(stderr, "kiemurakilpa: %s\n", start.error.c_str());
-      kiemura_net_news(start.error.c_str());
+        !start.verdict.Ok()) {
+      std::fprintf(stderr, "kiemurakilpa: %s\n", start.verdict.Why().c_str());
+      kiemura_net_news(start.verdict.Why().c_str());
       kiemura_ended(0);
       return start.status;
     }

@@ -130,12 +130,12 @@ net::NetStart JoinFromPage(std::string_view where, std::string_view version, net
     const std::string digits = host.substr(colon + 1);
     const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), port);
     if (ec != std::errc{} || end != digits.data() + digits.size() || port == 0 || port > 65535)
-      return {"the port after the colon is not a port: " + digits, net::NetEndStatus};
+      return {Verdict::Failed("the port after the colon is not a port: " + digits), net::NetEndStatus};
     host.erase(colon);
   }
   // A name or an address, nothing that could change what the address says.
   if (host.empty() || host.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.-") != std::string::npos)
-    return {"no such host: " + host, net::NetEndStatus};
+    return {Verdict::Failed("no such host: " + host), net::NetEndStatus};
   net::NetSetup setup;
   setup.joinHost = host;
   setup.port = static_cast<std::uint16_t>(port);
@@ -143,8 +143,8 @@ net::NetStart JoinFromPage(std::string_view where, std::string_view version, net
   setup.front = std::make_shared<PageFront>();
   setup.link = [host, port]() -> net::EnetStart {
     auto link = std::make_unique<PageLink>("ws://" + host + ":" + std::to_string(port) + "/");
-    if (!link->Opened(5000)) return {nullptr, "no answer from " + host + ":" + std::to_string(port)};
-    return {std::move(link), ""};
+    if (!link->Opened(5000)) return EnetStart::Failed("no answer from " + host + ":" + std::to_string(port));
+    return {std::move(link), {}};
   };
   kiemura_net_news(("joining " + host + ":" + std::to_string(port)).c_str());
   return net::StartNetGame(std::move(setup), version);
@@ -152,8 +152,8 @@ net::NetStart JoinFromPage(std::string_view where, std::string_view version, net
 
 // The page hosts no game and reaches a host only over its WebSocket.
 namespace net {
-EnetStart ListenHost(std::uint16_t) { return {nullptr, "the page cannot host a game"}; }
-EnetStart ConnectEnet(const std::string&, std::uint16_t, unsigned) { return {nullptr, "the page joins over WebSocket only"}; }
-EnetStart ConnectWebSocket(const std::string&, std::uint16_t, unsigned) { return {nullptr, "the page joins through its own link"}; }
+EnetStart ListenHost(std::uint16_t) { return EnetStart::Failed("the page cannot host a game"); }
+EnetStart ConnectEnet(const std::string&, std::uint16_t, unsigned) { return EnetStart::Failed("the page joins over WebSocket only"); }
+EnetStart ConnectWebSocket(const std::string&, std::uint16_t, unsigned) { return EnetStart::Failed("the page joins through its own link"); }
 bool OverWebSocket(int) { return false; }
 }  // namespace net

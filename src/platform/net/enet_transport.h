@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/machine/verdict.h"
 #include "platform/net/transport.h"
 
 namespace net {
@@ -18,7 +19,8 @@ class EnetTransport;
 
 struct EnetStart {
   std::unique_ptr<Transport> transport;
-  std::string error;  // one line when it could not start
+  Verdict verdict;  // one line when it could not start
+  static EnetStart Failed(std::string why) { return {nullptr, Verdict::Failed(std::move(why))}; }
 };
 
 // A host listening on the port, for at most two guests.
