@@ -143,7 +143,7 @@ net::NetStart JoinFromPage(std::string_view where, std::string_view version, net
   setup.front = std::make_shared<PageFront>();
   setup.link = [host, port]() -> net::EnetStart {
     auto link = std::make_unique<PageLink>("ws://" + host + ":" + std::to_string(port) + "/");
-    if (!link->Opened(5000)) return EnetStart::Failed("no answer from " + host + ":" + std::to_string(port));
+    if (!link->Opened(5000)) return net::EnetStart::Failed("no answer from " + host + ":" + std::to_string(port));
     return {std::move(link), {}};
   };
   kiemura_net_news(("joining " + host + ":" + std::to_string(port)).c_str());
