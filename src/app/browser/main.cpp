@@ -18,6 +18,7 @@
 #include "app/net_keys.h"
 #include "core/game_flow.h"
 #include "core/game_state.h"
+#include "core/own_files.h"
 #include "menus/settings.h"
 #include "platform/browser/browser.h"
 #include "platform/browser/page_bridge.h"
@@ -106,12 +107,21 @@ EMSCRIPTEN_KEEPALIVE const std::uint8_t* kiemura_keys() {
 // the game's own reading of level file names; the page adds the next one.
 EMSCRIPTEN_KEEPALIVE int kiemura_highest_own_level() { return HighestLevelInGameDirectory('o'); }
 
+// The file name own level n goes by, for the page to store a dropped level
+// under; valid until the next call.
+EMSCRIPTEN_KEEPALIVE const char* kiemura_own_level_file(int n) {
+  static std::string name;
+  name = LevelFileName(std::to_string(n), "o");
+  return name.c_str();
+}
+
 }  // extern "C"
 
 int main(int argc, char** argv) {
   // emscripten starts with a umask of 0777, which would make every file the
   // game writes unreadable, to the game itself too.
   ::umask(022);
+  SetOwnFileNames(IsOwnGameFile);
   SetGameDirectory(GameDir, OtherGames::NeverSeeIt);
   SetBundledLevelDirectory(LevelDir);
   std::optional<KeyScript> replay;
