@@ -150,11 +150,11 @@ TEST(HostLinks, AnOversizedWebSocketMessageIsDropped) {
 TEST(HostLinks, AnEnetLinkKeepsEveryUnreliableMessageWhenRoundTripsJump) {
   const auto port = static_cast<std::uint16_t>(netrun::FreePort());
   net::EnetStart host = net::ListenEnet(port);
-  ASSERT_TRUE(host.transport) << host.error;
+  ASSERT_TRUE(host.transport) << host.verdict.Why();
   Transport& h = *host.transport;
   std::vector<TransportEvent> seen;
   net::EnetStart guest = ConnectWhileHosting(h, seen, [&] { return net::ConnectEnet("127.0.0.1", port, 2000); });
-  ASSERT_TRUE(guest.transport) << guest.error;
+  ASSERT_TRUE(guest.transport) << guest.verdict.Why();
   const auto joined = Joined(h, seen, guest.transport.get());
   ASSERT_TRUE(joined);
 
