@@ -60,10 +60,10 @@ std::string Plain(const KeyScript& script, bool fixedShotName) {
 }
 
 void Check(const KeyScript& script) {
-  if (!script.error.empty()) {
+  if (!script.verdict.Ok()) {
     Require(script.events.empty() && script.endTime == 0, "a refused script has no events");
-    Require(script.error.starts_with("script line "), "a refusal names its line");
-    Require(std::all_of(script.error.begin(), script.error.end(), [](char b) { return b >= ' ' && b < 0x7F; }),
+    Require(script.verdict.Why().starts_with("script line "), "a refusal names its line");
+    Require(std::all_of(script.verdict.Why().begin(), script.verdict.Why().end(), [](char b) { return b >= ' ' && b < 0x7F; }),
             "a refusal is one line of printable characters");
     return;
   }
@@ -82,10 +82,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   const KeyScript script = ParseKeyScript(text);
   Check(script);
-  if (!script.error.empty()) return 0;
+  if (!script.verdict.Ok()) return 0;
 
   const KeyScript again = ParseKeyScript(Plain(script, false));
-  Require(again.error.empty(), "the plain commands are taken");
+  Require(again.verdict.Ok(), "the plain commands are taken");
   Require(Flatten(again) == Flatten(script), "the plain commands give the same keys and shots");
 
   if (script.endTime > LongestRun) return 0;

@@ -82,8 +82,8 @@ std::map<std::string, std::string> DirectoryNow() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const ReplayRead read = ParseReplay(std::string_view(reinterpret_cast<const char*>(data), size));
-  if (!read.error.empty()) {
-    Require(std::all_of(read.error.begin(), read.error.end(), [](char b) { return b >= ' ' && b < 0x7F; }),
+  if (!read.verdict.Ok()) {
+    Require(std::all_of(read.verdict.Why().begin(), read.verdict.Why().end(), [](char b) { return b >= ' ' && b < 0x7F; }),
             "a refusal is one line of printable characters");
     return 0;
   }
@@ -93,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(!f.bytes || f.bytes->size() <= GameFileCap, "an embedded file is within the game's read cap");
   const KeyScript& replay = read.script;
   const ReplayRead again = ParseReplay(Written(replay));
-  Require(again.error.empty(), "a replay written back out is taken");
+  Require(again.verdict.Ok(), "a replay written back out is taken");
   Require(again.script.seed == replay.seed, "a replay written back out has the same seed");
   Require(SameFiles(again.script, replay), "a replay written back out holds the same files");
   Require(KeysByTime(again.script) == KeysByTime(replay) && again.script.endTime == replay.endTime,

@@ -89,7 +89,7 @@ TEST_F(NetGameTest, AGuestOfAnotherVersionIsRefusedNamingBoth) {
   host.Start({"--host", port, "--players", "2"});
   net::EnetStart link;
   for (int tries = 0; tries < 40 && !link.transport; ++tries) link = net::ConnectEnet("127.0.0.1", static_cast<std::uint16_t>(std::stoi(port)), 250);
-  ASSERT_TRUE(link.transport) << link.error;
+  ASSERT_TRUE(link.transport) << link.verdict.Why();
   link.transport->Send(0, std::vector<std::uint8_t>{0x55, 1, 2}, net::Transport::Delivery::Reliable);
   link.transport->Send(0, net::Encode(net::Hello{"0.0.1-other"}), net::Transport::Delivery::Reliable);
   std::string refusal;

@@ -33,7 +33,7 @@ TEST(NetMessages, EveryKindReadsBackAsWritten) {
   };
   for (const Message& m : messages) {
     const ReadResult read = ReadMessage(Encode(m));
-    ASSERT_TRUE(read.message) << read.error;
+    ASSERT_TRUE(read.message) << read.verdict.Why();
     EXPECT_EQ(Encode(*read.message), Encode(m));
     EXPECT_EQ(read.message->index(), m.index());
   }
@@ -80,8 +80,8 @@ TEST(NetMessages, DamagedOrOutOfBoundsMessagesAreRefused) {
   for (const auto& c : cases) {
     const ReadResult read = ReadMessage(c.bytes);
     EXPECT_FALSE(read.message) << c.what;
-    EXPECT_FALSE(read.error.empty()) << c.what;
-    EXPECT_EQ(read.error.find('\n'), std::string::npos) << c.what;
+    EXPECT_FALSE(read.verdict.Ok()) << c.what;
+    EXPECT_EQ(read.verdict.Why().find('\n'), std::string::npos) << c.what;
   }
 }
 
@@ -92,7 +92,7 @@ TEST(NetMessages, StartHeaderCarriesTheFilesWithinTheReplaysLimits) {
                                         {FilePlace::Levels, "taso1a.dat", std::string("\x00\xff\r\n", 4)},
                                         {FilePlace::Game, "pisteet.dat", std::nullopt}};
   const StartHeader read = ReadStartHeader(StartHeaderText(99, files));
-  ASSERT_EQ(read.error, "");
+  ASSERT_EQ(read.verdict.Why(), "");
   EXPECT_EQ(read.seed, 99u);
   ASSERT_EQ(read.files.size(), 3u);
   EXPECT_EQ(read.files[0].bytes, files[0].bytes);
@@ -108,7 +108,7 @@ TEST(NetMessages, StartHeaderCarriesTheFilesWithinTheReplaysLimits) {
       {"no end", "seed 1\n"},
       {"a file past the game's read cap", StartHeaderText(1, {{FilePlace::Game, "big", std::string(GameFileCap + 1, 'x')}})},
   };
-  for (const auto& c : refused) EXPECT_NE(ReadStartHeader(c.text).error, "") << c.what;
+  for (const auto& c : refused) EXPECT_FALSE(ReadStartHeader(c.text).verdict.Ok()) << c.what;
 }
 
 }  // namespace

@@ -347,10 +347,24 @@ case $check in
     [ -f "$work/game/setup.cfg" ] || fail "setup.cfg was not written after $check"
     ;;
   destroyed)
+    # The window destroyed from outside (as a window manager may), while the
+    # game is held in a pause: a close like any other, the quit as the main
+    # menu's, and the size the player gave it kept for the next run.
     start
+    xdotool windowsize "$wid" 1000 750
     sleep 0.5
-    xdotool windowclose "$wid"   # the window destroyed from outside
-    expect_lost "its window was destroyed"
+    xdotool key --window "$wid" Pause
+    sleep 0.3
+    rm -f "$work/game/setup.cfg"
+    xdotool windowclose "$wid"
+    expect_quit "its window was destroyed"
+    [ -s "$work/stderr" ] && fail "it said: $(cat "$work/stderr")"
+    [ -f "$work/game/setup.cfg" ] || fail "setup.cfg was not written"
+    start
+    geometry=$(xdotool getwindowgeometry "$wid" | awk '/Geometry/ {print $2}')
+    [ "$geometry" = 1000x750 ] || fail "the next run opened at $geometry, not at the 1000x750 it was given"
+    "$KIEMURA_SEND_CLOSE" "$wid" || fail "cannot send the close request"
+    expect_quit "closing the window"
     ;;
   *)
     echo "unknown check $check"

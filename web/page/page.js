@@ -507,8 +507,9 @@
       say('Peli ei ole käynnissä: taso jäi tallentamatta.', true);
       return;
     }
+    // The next own level, under the name the game gives it.
     const highest = game._kiemura_highest_own_level();
-    const target = 'taso' + (highest + 1) + 'o.dat';
+    const target = game.UTF8ToString(game._kiemura_own_level_file(highest + 1));
     const temporary = GameDir + '/.' + target + '.tmp';
     const module = game;
     module.FS.writeFile(temporary, level);

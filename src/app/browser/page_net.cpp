@@ -159,8 +159,8 @@ std::string JoinUrl(const JoinTarget& target) { return "ws://" + HostAndPort(tar
 net::NetStart JoinFromPage(std::string_view where, std::string_view version, net::HeaderFormat header) {
   const std::optional<JoinTarget> target = ParseJoinTarget(where);
   if (!target) {
-    net::NetStart refused{"no such host: " + std::string(where), net::NetEndStatus};
-    DrawNetStartFailed(refused.error, OwnGameHint);
+    net::NetStart refused{Verdict::Failed("no such host: " + std::string(where)), net::NetEndStatus};
+    DrawNetStartFailed(refused.verdict.Why(), OwnGameHint);
     return refused;
   }
   net::NetSetup setup;
@@ -172,24 +172,24 @@ net::NetStart JoinFromPage(std::string_view where, std::string_view version, net
   const std::string shown = HostAndPort(*target);
   setup.link = [url = JoinUrl(*target), shown](const net::StillWaiting& waiting) -> net::EnetStart {
     auto link = std::make_unique<PageLink>(url);
-    if (!link->Opened(net::ConnectLimit, waiting)) return {nullptr, "no answer from " + shown};
-    return {std::move(link), ""};
+    if (!link->Opened(net::ConnectLimit, waiting)) return net::EnetStart::Failed("no answer from " + shown);
+    return {std::move(link), {}};
   };
   kiemura_net_news(("joining " + shown).c_str());
   net::NetStart start = net::StartNetGame(std::move(setup), version);
   EndNetLobby();
-  if (!start.error.empty() && start.status != 0) DrawNetStartFailed(start.error, OwnGameHint);
+  if (!start.verdict.Ok() && start.status != 0) DrawNetStartFailed(start.verdict.Why(), OwnGameHint);
   return start;
 }
 
 // The page hosts no game and reaches a host only over its WebSocket.
 namespace net {
-EnetStart ListenHost(std::uint16_t) { return {nullptr, "the page cannot host a game"}; }
+EnetStart ListenHost(std::uint16_t) { return EnetStart::Failed("the page cannot host a game"); }
 EnetStart ConnectEnet(const std::string&, std::uint16_t, unsigned, const StillWaiting&) {
-  return {nullptr, "the page joins over WebSocket only"};
+  return EnetStart::Failed("the page joins over WebSocket only");
 }
 EnetStart ConnectWebSocket(const std::string&, std::uint16_t, unsigned, const StillWaiting&) {
-  return {nullptr, "the page joins through its own link"};
+  return EnetStart::Failed("the page joins through its own link");
 }
 bool OverWebSocket(int) { return false; }
 }  // namespace net

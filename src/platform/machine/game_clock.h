@@ -117,6 +117,8 @@ class GameClock : public Backend {
   std::uint32_t Clock() const override { return static_cast<std::uint32_t>(gameClock_); }
 
   void SetKeyGate(KeyGate* gate) override { gate_ = gate; }
+  // Only where real time passes: a headless script is played, not watched.
+  bool WatchingReplay() const override { return Timing::Paced && replay_.has_value(); }
 
  protected:
   // A replay is watched at its own pace times 2 to this power, up and down.

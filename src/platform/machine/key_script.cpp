@@ -278,7 +278,7 @@ KeyScript ReadScript(std::string_view text, const ScriptGrammar& grammar) {
   int lineNumber = 0;
   const auto fail = [&](const std::string& why) {
     KeyScript refused;
-    refused.error = "script line " + std::to_string(lineNumber) + ": " + why;
+    refused.verdict = Verdict::Failed("script line " + std::to_string(lineNumber) + ": " + why);
     return refused;
   };
   const auto settle = [&]() { return grammar.settle ? grammar.settle(reading) : Verdict(); };

@@ -120,7 +120,7 @@ struct KeyScript {
   std::uint64_t seed = 0;           // what the clock is added to when the generator is seeded
   std::vector<EmbeddedFile> files;  // a replay's files
   bool ended = false;               // the "end" line was there
-  std::string error;                // "" when the script was taken, else a one-line reason
+  Verdict verdict;                  // well when the script was taken, else a one-line reason
 };
 
 // Reading a script, line by line, through tables of commands.

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/machine/verdict.h"
 #include "platform/net/transport.h"
 
 namespace net {
@@ -19,7 +20,8 @@ class EnetTransport;
 
 struct EnetStart {
   std::unique_ptr<Transport> transport;
-  std::string error;  // one line when it could not start
+  Verdict verdict;  // one line when it could not start
+  static EnetStart Failed(std::string why) { return {nullptr, Verdict::Failed(std::move(why))}; }
 };
 
 // Looked at between the looks of a guest connecting, about every 50 ms:

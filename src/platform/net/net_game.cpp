@@ -224,7 +224,7 @@ constexpr std::uint64_t LobbyLimit = 10 * 60 * 1000;
 
 NetStart Host(const NetSetup& setup, std::string_view version, KeyScript script) {
   EnetStart listen = ListenHost(setup.port);
-  if (!listen.transport) return {listen.error, NetEndStatus};
+  if (!listen.transport) return {std::move(listen.verdict), NetEndStatus};
   Transport& link = *listen.transport;
   std::string addresses;
   const std::vector<std::string> own = OwnAddresses();
@@ -240,13 +240,13 @@ NetStart Host(const NetSetup& setup, std::string_view version, KeyScript script)
   bool startAsked = false;  // Enter in the lobby, with a guest in
   // --players N starts by itself when N are in; without it Enter starts.
   while (setup.players > 0 ? ready() + 1 < setup.players : !(startAsked && ready() >= 1)) {
-    if (Since(began) > LobbyLimit) return {"no one joined in ten minutes", NetEndStatus};
+    if (Since(began) > LobbyLimit) return {Verdict::Failed("no one joined in ten minutes"), NetEndStatus};
     if (setup.lobby) {
       LobbyView view{true, setup.port, {}, false, own, {}, setup.players};
       for (const Joiner& j : guests)
         if (j.hello) view.guests.push_back(j.roundTrips.empty() ? std::nullopt : std::optional(j.roundTrips.back()));
       const LobbyAnswer answer = setup.lobby(view);
-      if (answer == LobbyAnswer::Leave) return {"the lobby was left", 0};
+      if (answer == LobbyAnswer::Leave) return {Verdict::Failed("the lobby was left"), 0};
       if (answer == LobbyAnswer::Start) startAsked = true;
     }
     const std::uint64_t now = Since(began) + 1;
@@ -324,31 +324,31 @@ NetStart Join(const NetSetup& setup, std::string_view version, KeyScript script)
                      : setup.link      ? setup.link(waiting)
                      : setup.webSocket ? ConnectWebSocket(setup.joinHost, setup.port, ConnectLimit, waiting)
                                        : ConnectEnet(setup.joinHost, setup.port, ConnectLimit, waiting);
-  if (left) return {"the lobby was left", 0};
-  if (!joined.transport) return {joined.error, NetEndStatus};
+  if (left) return {Verdict::Failed("the lobby was left"), 0};
+  if (!joined.transport) return {std::move(joined.verdict), NetEndStatus};
   Transport& link = *joined.transport;
   link.Send(0, Encode(Hello{std::string(version)}), Transport::Delivery::Reliable);
   const auto began = Clock::now();
   for (;;) {
-    if (Since(began) > LobbyLimit) return {"the host did not start the game in ten minutes", NetEndStatus};
+    if (Since(began) > LobbyLimit) return {Verdict::Failed("the host did not start the game in ten minutes"), NetEndStatus};
     if (setup.lobby &&
         setup.lobby(LobbyView{false, setup.port, setup.joinHost, false, {}, {}, 0}) == LobbyAnswer::Leave)
-      return {"the lobby was left", 0};
+      return {Verdict::Failed("the lobby was left"), 0};
     const auto event = link.Receive(50);
     if (!event) continue;
-    if (event->kind == TransportEvent::Kind::Lost) return {"the host closed the link", NetEndStatus};
+    if (event->kind == TransportEvent::Kind::Lost) return {Verdict::Failed("the host closed the link"), NetEndStatus};
     if (event->kind != TransportEvent::Kind::Message) continue;
     ReadResult read = ReadMessage(event->bytes);
     if (!read.message) continue;
     if (const auto* ping = std::get_if<Ping>(&*read.message)) {
       link.Send(0, Encode(Pong{ping->stamp}), Transport::Delivery::Unreliable);
     } else if (const auto* refused = std::get_if<Refused>(&*read.message)) {
-      return {"the host refused: " + refused->reason, NetEndStatus};
+      return {Verdict::Failed("the host refused: " + refused->reason), NetEndStatus};
     } else if (auto* start = std::get_if<Start>(&*read.message)) {
       if (start->version != version)
-        return {"another version: the host has " + start->version + ", this guest " + std::string(version), NetEndStatus};
+        return {Verdict::Failed("another version: the host has " + start->version + ", this guest " + std::string(version)), NetEndStatus};
       StartFiles header = setup.header.read(start->header);
-      if (!header.error.empty()) return {header.error, NetEndStatus};
+      if (!header.verdict.Ok()) return {std::move(header.verdict), NetEndStatus};
       // The host's files, in memory, as a watched replay's: nothing of them is written here.
       MemoryGameFiles files;
       for (EmbeddedFile& f : header.files) (f.place == FilePlace::Game ? files.game : files.levels)[f.name] = std::move(f.bytes);

@@ -61,8 +61,8 @@ struct NetSetup {
 void SetKeyTranslation(KeyTranslation translate);
 
 struct NetStart {
-  std::string error;  // "" when the game runs
-  int status = 0;     // the exit status for the error
+  Verdict verdict;  // well when the game runs
+  int status = 0;   // the exit status for a failure
 };
 
 // Starts the net game's machine: on the host after its lobby, with the

@@ -230,16 +230,17 @@ std::vector<std::uint8_t> Encode(const Message& message) {
 }
 
 ReadResult ReadMessage(std::span<const std::uint8_t> bytes) {
-  if (bytes.empty()) return {std::nullopt, "an empty message"};
-  if (bytes.size() > MaxMessageBytes) return {std::nullopt, "a message larger than any the game sends"};
+  const auto refused = [](std::string why) { return ReadResult{std::nullopt, Verdict::Failed(std::move(why))}; };
+  if (bytes.empty()) return refused("an empty message");
+  if (bytes.size() > MaxMessageBytes) return refused("a message larger than any the game sends");
   const std::uint8_t kind = bytes[0];
   if (kind < static_cast<std::uint8_t>(Kind::Hello) || kind > static_cast<std::uint8_t>(Kind::Pong))
-    return {std::nullopt, "a message of unknown kind " + std::to_string(kind)};
+    return refused("a message of unknown kind " + std::to_string(kind));
   Reader r(bytes.subspan(1));
   Message m = Take(r, static_cast<Kind>(kind));
   if (r.Ok() && !r.Ended()) r.Fail("bytes after its end");
-  if (!r.Ok()) return {std::nullopt, "a damaged message: " + r.Error()};
-  return {std::move(m), ""};
+  if (!r.Ok()) return refused("a damaged message: " + r.Error());
+  return {std::move(m), {}};
 }
 
 }  // namespace net

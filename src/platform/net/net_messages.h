@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/machine/key_script.h"
+#include "platform/machine/verdict.h"
 
 namespace net {
 
@@ -105,7 +106,7 @@ std::vector<std::uint8_t> Encode(const Message& message);
 
 struct ReadResult {
   std::optional<Message> message;
-  std::string error;  // one printable line when refused
+  Verdict verdict;  // one printable line when refused
 };
 ReadResult ReadMessage(std::span<const std::uint8_t> bytes);
 
@@ -114,7 +115,7 @@ ReadResult ReadMessage(std::span<const std::uint8_t> bytes);
 struct StartFiles {
   std::uint64_t seed = 0;
   std::vector<EmbeddedFile> files;
-  std::string error;  // "" when taken
+  Verdict verdict;  // well when taken
 };
 struct HeaderFormat {
   std::string (*write)(std::uint64_t seed, const std::vector<EmbeddedFile>& files) = nullptr;
