@@ -518,9 +518,10 @@ LEVELS = [
     level("taso1c.map", "Ristikko", "A hash of long walls with doors at every crossing on the top layer; on the "
           "layers below the walls are whole and stand where the layer above has its squares.", YELLOW,
           ("grid", dict(layers=[0, 1, 2, 3], spacing_x=17, spacing_y=8, door=1)), checks=["split1 >= 0.5"]),
-    level("taso3c.map", "Porrashyllyt", "Shelves on every layer, whole below the top layer, each layer's between "
-          "the shelves of the layer above, so a worm climbs from band to band.", WARM,
-          ("shelves", dict(gap=6, layers=ALL)), checks=["split1 >= 0.5", "split4 >= 0.5"]),
+    level("taso3c.map", "Paaluhallit", "Posts from edge to edge at the same columns on every layer part the field "
+          "into five halls; on the top layer the posts are shorter, and the halls are joined only above and below "
+          "them.", WARM, ("posts", dict(spacing=14, layers=ALL, length=12, stagger=False, first=7)),
+          checks=["split1 >= 0.75", "split4 >= 0.75"]),
     level("taso8b.map", "Paalumetsä", "Posts from edge to edge on four lower layers, each layer's between the posts "
           "of the layer above; short posts on the top layer.", COOL,
           ("posts", dict(spacing=10, layers=ALL, length=6)), checks=["split2 >= 0.5"]),
