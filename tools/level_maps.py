@@ -500,8 +500,8 @@ LEVELS = [
           ("diamonds", dict(layers=[0, 1], sizes=[3, 7], centres=[(35, 8), (18, 8)]))),
     level("taso3a.map", "Kampa", "A comb: a back along the top edge, and teeth from it and from the bottom edge in turn.", CYAN,
           ("combs", dict(spacing=12, layers=[0], tooth=10))),
-    level("taso8a.map", "Vinot", "Slanting walls across the field, broken in the middle; on layer 1 they lean the "
-          "other way.", YELLOW, ("slants", dict(spacing=20, layers=[0, 1], broken=(5, 12)))),
+    level("taso8a.map", "Vinot", "Short slanting walls on the top layer, above and below its open middle; on "
+          "layer 1 whole slants that lean the other way.", YELLOW, ("slants", dict(spacing=20, layers=[0, 1], broken=(5, 12)))),
     level("taso5a.map", "Tikapuut", "A ladder along the field: two rails, open in the middle, and rungs between them.", WARM,
           ("ladder", dict(layers=[0], rung=12, gap=9)),
           starts=[((35 - a, 4, 0, 1, 0), (35 + a, 13, 0, -1, 0), (35 + b, r, 0, d, 0))
@@ -552,9 +552,8 @@ LEVELS = [
     level("taso1d.map", "Verkko", "A close hash of walls on every layer, each layer's squares where the layer above "
           "has its walls.", COOL, ("grid", dict(layers=ALL, spacing_x=12, spacing_y=8, door=2)),
           checks=["split1 >= 0.5"]),
-    level("taso7b.map", "Hyllyportaat", "Shelves through every layer, a band between each two; on the top layer "
-          "each shelf has one narrow opening, each a step along from the one above, and the bands are joined "
-          "only there.", BLUE, ("shelves", dict(gap=4, layers=ALL, stagger=False, openings=(1, 3))),
+    level("taso7b.map", "Hyllyportaat", "Close shelves through every layer; on the top layer each shelf has one "
+          "narrow opening, by turns at the edge and in the middle, and only there are the bands joined.", BLUE, ("shelves", dict(gap=4, layers=ALL, stagger=False, openings=(1, 3))),
           checks=["split1 >= 0.7", "split4 >= 0.7"]),
     level("taso9d.map", "Kerroshyllyt", "Shelves through every layer; on the top layer each has a single opening "
           "two cells wide, half the field along from the one above, so the way from band to band is long.", WARM,
