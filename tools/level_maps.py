@@ -4,7 +4,7 @@
 Usage: level_maps.py [--only FILE...] [--check] [--tool PATH]
 
 Each level below is one figure, drawn layer by layer from a few shapes
-(bands, rings, rooms, combs, slants) whose sizes and doors set how hard it
+(bands, rings, rooms, combs, slants, arrows) whose sizes and doors set how hard it
 is. The starts are the first of a series of start triples with which the
 level tool's strict check passes: triples drawn by a generator seeded by the
 level's place in the list, then a fixed list; so a map is drawn the same way
@@ -364,8 +364,26 @@ def waves(f, layers, gap, height, stagger=True, openings=None):
                     f.put(z, c, r + 1)  # the steep part of a wave, closed
 
 
+def arrows(f, layers, size, spacing, rows):
+    """Arrows in rows along the field: each a chevron of two short slanting
+    strokes, pointing right on the even layers and left on the odd ones,
+    each layer's between those of the layer above."""
+    for z in layers:
+        point = 1 if z % 2 == 0 else -1
+        offset = (z * spacing // 2) % spacing
+        for cy in rows:
+            for cx in range(8 + offset, W - 4, spacing):
+                # The tip is solid, so its inside leaves no pocket one cell wide.
+                for c in range(cx - 3 * point, cx + point, point):
+                    f.put(z, c, cy)
+                for d in range(1, size + 1):
+                    for r in (cy - d, cy + d):
+                        f.put(z, cx - 2 * d * point, r)
+                        f.put(z, cx - (2 * d + 1) * point, r)
+
+
 FIGURES = {f.__name__: f for f in (shelves, posts, rooms, rings, combs, slants, checker, cross, diamonds, zigzags, windows, ladder,
-                                          grid, bricks, waves)}
+                                          grid, bricks, waves, arrows)}
 
 # Start triples after the searched ones: worms 1 and 2 on either side of the
 # middle, each as far from it as the other, heading along their rows in turn;
@@ -479,9 +497,9 @@ WARM, COOL = (200, 50, 180, 216, 172), (172, 54, 208, 56, 198)
 ALL = [0, 1, 2, 3, 4]
 
 LEVELS = [
-    level("taso7a.map", "Hyllyt", "Shelves with wide gaps on the top layer; on layer 1 the same shelves run whole, "
-          "so its bands are reached only by a layer change.", BLUE,
-          ("shelves", dict(gap=8, layers=[0, 1], stagger=False)), checks=["split1 >= 0.25"]),
+    level("taso7a.map", "Nuolet", "Two rows of arrows on the top layer, pointing along the field; on layer 1 "
+          "arrows pointing back, between those of the top layer.", BLUE,
+          ("arrows", dict(layers=[0, 1], size=2, spacing=12, rows=(4, 12)))),
     level("taso6a.map", "Paalurivi", "Rows of short posts on the top layer; on layer 1 posts from edge to edge, "
           "between those of the top layer.", CYAN, ("posts", dict(spacing=12, layers=[0, 1], length=5)),
           checks=["split1 >= 0.25"]),
