@@ -226,36 +226,54 @@ TEST(GameClock, ReadingAWaitingKeyKeepsTheStepGrid) {
 
 // Whoever decides the keys (a net session) is handed the local keys of each
 // wait as a record of the clock's time and admits what the game gets then;
-// it also sets a key wait's length and may refuse a pause.
+// it also sets a key wait's length and holds the pause for every seat: the
+// Pause key only asks, and the game is held when the gate says, until a
+// Pause here (or elsewhere) ends it.
 TEST(GameClock, AKeyGateDecidesTheKeysTheKeyWaitAndThePause) {
-  struct Seats final : KeyGate {
+  struct Seats final : KeyGate, SharedHold {
     std::vector<AdmittedKeys> local;
-    bool pauses = false;
+    std::vector<Ask> asks;
+    bool pauseIn = false, due = false, begun = false;
     void Admit(AdmittedKeys keys) override {
       local.push_back(keys);
       AdmitKeys(keys);
       AdmitKeys({keys.time, "r"});  // another seat's key of the same time
+      due = due || std::exchange(pauseIn, false);  // the pause asked for, admitted now
     }
     std::uint64_t KeyWaitLength(std::int64_t) override { return 50; }
-    bool PauseAllowed() override { return pauses; }
+    SharedHold* Hold() override { return this; }
+    void AskHold(Ask ask) override {
+      asks.push_back(ask);
+      pauseIn = pauseIn || ask == Ask::Pause;
+      if (ask == Ask::Resume) begun = false;
+    }
+    bool HoldDue(bool) const override { return due; }
+    void HoldBegun() override {
+      due = false;
+      begun = true;
+    }
+    bool Holding() const override { return begun; }
+    bool HeldForOwnFocus() const override { return false; }
+    void HoldEnded() override { begun = false; }
   } seats;
   FakeBackend clock;
   clock.SetKeyGate(&seats);
   clock.Type(1005, 'a');
   clock.PressPause();
   clock.Delay(20);
-  EXPECT_EQ(clock.heldWaits, 0) << "a pause the gate refused held the game";
+  EXPECT_EQ(clock.heldWaits, 0) << "a shared pause held the game before it was admitted";
   ASSERT_EQ(seats.local.size(), 1u);
   EXPECT_EQ(seats.local[0].time, 20u);
   EXPECT_EQ(seats.local[0].bytes, "a");
   EXPECT_EQ(Waiting(), "ar");
 
+  // Admitted at 20: the next wait holds, and the Pause pressed in the hold ends it.
   clock.Type(1030, 'b');
   EXPECT_EQ(clock.ReadKey(), 'b');
-  EXPECT_EQ(clock.Clock(), 70u);
+  EXPECT_EQ(clock.heldWaits, 1);
+  EXPECT_EQ(seats.asks, (std::vector<SharedHold::Ask>{SharedHold::Ask::Pause, SharedHold::Ask::Resume}));
+  EXPECT_EQ(clock.Clock(), 70u) << "the hold moved the clock";
   Waiting();
-
-  seats.pauses = true;
   clock.Delay(20);
   EXPECT_EQ(clock.heldWaits, 1);
 }

@@ -11,6 +11,7 @@
 
 #include "platform/browser/browser.h"
 #include "platform/browser/page_bridge.h"
+#include "platform/machine/pause_overlay.h"
 #include "platform/net/websocket_transport.h"
 
 namespace {
@@ -103,22 +104,44 @@ class PageLink final : public Transport {
   bool open_ = false, failed_ = false, closed_ = false;
 };
 
-// The page's keys and canvas for the net game's machine.
+// The page's keys and canvas for the net game's machine: the pause keys
+// and the focus go to the machine's pause, as in the page's own game.
 class PageFront final : public net::NetFront {
  public:
-  std::string TakeTyped() override {
+  std::string TakeTyped(PauseState& pause) override {
     std::string typed;
     std::array<std::uint8_t, 512> events{};
     for (;;) {
       const int n = kiemura_take_events(events.data(), static_cast<int>(events.size()));
-      for (int i = 0; i + 1 < n; i += 2)
-        if (events[static_cast<std::size_t>(i)] == PageEvent::Byte)
-          typed += static_cast<char>(events[static_cast<std::size_t>(i) + 1]);
+      for (int i = 0; i + 1 < n; i += 2) {
+        const std::uint8_t byte = events[static_cast<std::size_t>(i) + 1];
+        switch (events[static_cast<std::size_t>(i)]) {
+          case PageEvent::KeyDown: dropping_ = pause.KeyEndsPause() || pause.Paused(); break;
+          case PageEvent::Byte:
+            if (!dropping_) typed += static_cast<char>(byte);
+            break;
+          case PageEvent::Pause: pause.PauseKey(); break;
+          case PageEvent::FocusLost: pause.FocusLost(); break;
+          case PageEvent::FocusBack: pause.FocusBack(); break;
+          default: break;
+        }
+      }
       if (n < static_cast<int>(events.size())) return typed;
     }
   }
   void Show() override { ShowScreenChanges(); }
+  void ShowHold(bool held) override {
+    if (held) {
+      ShowScreenChanges();
+      overlay_ = MakePauseOverlay();  // the keys and colours as they are now
+    }
+    kiemura_overlay(overlay_.argb.data(), overlay_.width, overlay_.height, held ? 1 : 0);
+  }
   void Tell(const std::string& line) override { kiemura_net_news(line.c_str()); }
+
+ private:
+  PauseOverlay overlay_;
+  bool dropping_ = false;  // the key coming in ended a pause or came while held
 };
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/machine/key_script.h"
+#include "platform/machine/pause_state.h"
 #include "platform/net/enet_transport.h"
 #include "platform/net/net_messages.h"
 #include "platform/net/net_session.h"
@@ -25,8 +26,13 @@ namespace net {
 class NetFront {
  public:
   virtual ~NetFront() = default;
-  virtual std::string TakeTyped() = 0;
+  // What was typed since the last look. The Pause key, the focus and the
+  // keys that go down go to `pause` as the window's do; a key that ends a
+  // pause, or comes while the game is held, is not kept.
+  virtual std::string TakeTyped(PauseState& pause) = 0;
   virtual void Show() = 0;
+  // The pause box over the picture, or the picture without it.
+  virtual void ShowHold(bool held) = 0;
   virtual void Tell(const std::string& line) = 0;
 };
 
