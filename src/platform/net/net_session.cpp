@@ -151,7 +151,8 @@ std::uint64_t NetSession::KeyWaitLength(std::int64_t) {
 
 void NetSession::HoldBegun() {
   pause_.Begin();
-  Tell("paused by " + SeatNames(pause_.Pausers()));
+  heldSince_ = RealMs();
+  Tell("paused by " + SeatNames(pause_.Pausers()) + " at " + std::to_string(clock_) + " ms of the game's clock");
   SetTitle();
 }
 
@@ -159,7 +160,9 @@ void NetSession::HoldEnded() {
   const bool begun = pause_.Begun();
   pause_.End();
   if (!begun) return;
-  Tell("the pause ended");
+  const std::uint64_t tenths = (RealMs() - heldSince_ + 50) / 100;
+  Tell("the pause ended after " + std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) +
+       " s; the game goes on from " + std::to_string(clock_) + " ms of its clock");
   SetTitle();
 }
 

@@ -111,6 +111,7 @@ class NetSession final : public KeyGate, public SharedHold {
   int reportedStall_ = -1;
   std::array<bool, MaxSeats> droppedSaid_{};
   std::uint64_t stalledMs_ = 0, stepsMs_ = 0;
+  std::uint64_t heldSince_ = 0;  // real milliseconds, when the pause held here began
   bool left_ = false;
   std::string title_;
   std::function<void(const std::string&)> news_;
