@@ -79,9 +79,11 @@ class FakeBackend final : public GameClock<FakeBackend, FakeTiming, ScriptPlayer
   // A pause is held for one wait for an event, which presses Pause again.
   void PressPause() { pause_.PauseKey(); }
   int heldWaits = 0;
+  FakeTiming::Time heldFor = 0;  // how long the wait for an event lasts
   void ShowHold(bool) {}
   void WaitHeld() {
     ++heldWaits;
+    FakeTiming::now += heldFor;
     pause_.PauseKey();
   }
 
@@ -276,6 +278,43 @@ TEST(GameClock, AKeyGateDecidesTheKeysTheKeyWaitAndThePause) {
   Waiting();
   clock.Delay(20);
   EXPECT_EQ(clock.heldWaits, 1);
+}
+
+// A shared hold takes none of this machine's own time: the session hears
+// the time the hold began at all through it, and a key typed after it goes
+// at the time the wait had reached, not that plus the hold.
+TEST(GameClock, ASharedHoldTakesNoneOfThisMachinesOwnTime) {
+  struct Session final : KeyGate, SharedHold {
+    std::vector<std::uint64_t> looks, typed;
+    bool due = true, begun = false;
+    void Admit(AdmittedKeys keys) override { AdmitKeys(keys); }
+    std::uint64_t KeyWaitLength(std::int64_t) override { return 1; }
+    bool TakesTyping() const override { return true; }
+    void Typed(std::uint64_t own, std::string_view bytes) override {
+      typed.push_back(own);
+      AdmitKeys({own, std::string(bytes)});
+    }
+    void Look(std::uint64_t own) override { looks.push_back(own); }
+    SharedHold* Hold() override { return this; }
+    void AskHold(Ask ask) override { begun = begun && ask != Ask::Resume; }
+    bool HoldDue(bool) const override { return due; }
+    void HoldBegun() override {
+      due = false;
+      begun = true;
+    }
+    bool Holding() const override { return begun; }
+    bool HeldForOwnFocus() const override { return false; }
+    void HoldEnded() override {}
+  } session;
+  FakeBackend clock;
+  clock.SetKeyGate(&session);
+  clock.heldFor = 5000;
+  clock.Type(1000 + 5000 + 30, 'k');  // 30 ms into the wait once the hold is over
+  EXPECT_EQ(clock.ReadKey(), 'k');
+  EXPECT_EQ(clock.heldWaits, 1);
+  EXPECT_EQ(session.typed, std::vector<std::uint64_t>{30});
+  ASSERT_FALSE(session.looks.empty());
+  EXPECT_LE(*std::max_element(session.looks.begin(), session.looks.end()), 30u) << "the hold's time was promised away";
 }
 
 }  // namespace

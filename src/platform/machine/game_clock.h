@@ -188,13 +188,18 @@ class GameClock : public Backend {
   void HoldIfDue(bool inPlay) {
     if (gate_ != nullptr) gate_->Look(OwnTime(Timing::Now()));
     if (!pause_.Due(inPlay)) return;
-    const double position = ReplayPosition(Timing::Now());
+    const Time heldFrom = Timing::Now();
+    const double position = ReplayPosition(heldFrom);
+    // This machine's own time stands still while held: no key of the hold's
+    // length is promised or typed ahead.
+    const std::uint64_t heldOwn = OwnTime(heldFrom);
     pause_.Begin();
     self().ShowHold(true);
     while (pause_.Paused()) {
       self().WaitHeld();
-      if (gate_ != nullptr) gate_->Look(OwnTime(Timing::Now()));
+      if (gate_ != nullptr) gate_->Look(heldOwn);
     }
+    if (ownRuns_) ownFrom_ += Timing::Now() - heldFrom;
     pause_.End();
     self().ShowHold(false);
     grid_.Leave();  // the steps go on from now, not from before the pause
