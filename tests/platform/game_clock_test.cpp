@@ -95,6 +95,27 @@ class FakeBackend final : public GameClock<FakeBackend, FakeTiming, ScriptPlayer
   std::multimap<FakeTiming::Time, Typed> typed_;
 };
 
+// A pause shared with other machines, as a session holds it: asked for
+// here, due once admitted, held until a seat asks to go on.
+struct FakeHold : SharedHold {
+  std::vector<Ask> asks;
+  bool pauseIn = false;  // a Pause asked for, not yet admitted
+  bool due = false, begun = false;
+  void AskHold(Ask ask) override {
+    asks.push_back(ask);
+    pauseIn = pauseIn || ask == Ask::Pause;
+    if (ask == Ask::Resume) begun = false;
+  }
+  bool HoldDue(bool) const override { return due; }
+  void HoldBegun() override {
+    due = false;
+    begun = true;
+  }
+  bool Holding() const override { return begun; }
+  bool HeldForOwnFocus() const override { return false; }
+  void HoldEnded() override { begun = false; }
+};
+
 // Keys typed while the game draws or looks reach it only when a wait moves
 // its clock: every look at one time of the clock sees the same keys.
 TEST(GameClock, KeysTypedReachTheGameOnlyWhenAWaitMovesTheClock) {
@@ -232,10 +253,8 @@ TEST(GameClock, ReadingAWaitingKeyKeepsTheStepGrid) {
 // Pause key only asks, and the game is held when the gate says, until a
 // Pause here (or elsewhere) ends it.
 TEST(GameClock, AKeyGateDecidesTheKeysTheKeyWaitAndThePause) {
-  struct Seats final : KeyGate, SharedHold {
+  struct Seats final : KeyGate, FakeHold {
     std::vector<AdmittedKeys> local;
-    std::vector<Ask> asks;
-    bool pauseIn = false, due = false, begun = false;
     void Admit(AdmittedKeys keys) override {
       local.push_back(keys);
       AdmitKeys(keys);
@@ -244,19 +263,6 @@ TEST(GameClock, AKeyGateDecidesTheKeysTheKeyWaitAndThePause) {
     }
     std::uint64_t KeyWaitLength(std::int64_t) override { return 50; }
     SharedHold* Hold() override { return this; }
-    void AskHold(Ask ask) override {
-      asks.push_back(ask);
-      pauseIn = pauseIn || ask == Ask::Pause;
-      if (ask == Ask::Resume) begun = false;
-    }
-    bool HoldDue(bool) const override { return due; }
-    void HoldBegun() override {
-      due = false;
-      begun = true;
-    }
-    bool Holding() const override { return begun; }
-    bool HeldForOwnFocus() const override { return false; }
-    void HoldEnded() override { begun = false; }
   } seats;
   FakeBackend clock;
   clock.SetKeyGate(&seats);
@@ -284,9 +290,8 @@ TEST(GameClock, AKeyGateDecidesTheKeysTheKeyWaitAndThePause) {
 // the time the hold began at all through it, and a key typed after it goes
 // at the time the wait had reached, not that plus the hold.
 TEST(GameClock, ASharedHoldTakesNoneOfThisMachinesOwnTime) {
-  struct Session final : KeyGate, SharedHold {
+  struct Session final : KeyGate, FakeHold {
     std::vector<std::uint64_t> looks, typed;
-    bool due = true, begun = false;
     void Admit(AdmittedKeys keys) override { AdmitKeys(keys); }
     std::uint64_t KeyWaitLength(std::int64_t) override { return 1; }
     bool TakesTyping() const override { return true; }
@@ -296,16 +301,8 @@ TEST(GameClock, ASharedHoldTakesNoneOfThisMachinesOwnTime) {
     }
     void Look(std::uint64_t own) override { looks.push_back(own); }
     SharedHold* Hold() override { return this; }
-    void AskHold(Ask ask) override { begun = begun && ask != Ask::Resume; }
-    bool HoldDue(bool) const override { return due; }
-    void HoldBegun() override {
-      due = false;
-      begun = true;
-    }
-    bool Holding() const override { return begun; }
-    bool HeldForOwnFocus() const override { return false; }
-    void HoldEnded() override {}
   } session;
+  session.due = true;
   FakeBackend clock;
   clock.SetKeyGate(&session);
   clock.heldFor = 5000;
