@@ -32,6 +32,7 @@ Flat Flatten(const KeyScript& script) {
   Flat flat;
   for (const ScriptEvent& e : script.events) {
     if (e.kind == ScriptEvent::Kind::Shot) flat.items.emplace_back(e.time, "s" + e.file);
+    else if (e.kind == ScriptEvent::Kind::Pause) flat.items.emplace_back(e.time, "p");
     else
       for (const char b : e.bytes) flat.items.emplace_back(e.time, std::string("b") + b);
   }
@@ -51,6 +52,8 @@ std::string Plain(const KeyScript& script, bool fixedShotName) {
     waitUntil(e.time);
     if (e.kind == ScriptEvent::Kind::Shot) {
       text += "shot " + (fixedShotName ? std::string("shot.png") : e.file) + "\r\n";
+    } else if (e.kind == ScriptEvent::Kind::Pause) {
+      text += "key Pause\r\n";
     } else {
       for (const char b : e.bytes) text += "byte " + std::to_string(static_cast<std::uint8_t>(b)) + "\r\n";
     }
@@ -72,7 +75,8 @@ void Check(const KeyScript& script) {
     Require(e.time >= last && e.time <= script.endTime, "events in time order within the script");
     last = e.time;
     if (e.kind == ScriptEvent::Kind::Keys) Require(!e.bytes.empty(), "a key event has keys");
-    else Require(!e.file.empty(), "a shot has a file name");
+    else if (e.kind == ScriptEvent::Kind::Shot) Require(!e.file.empty(), "a shot has a file name");
+    else Require(e.bytes.empty() && e.file.empty(), "the Pause key has no bytes");
   }
 }
 

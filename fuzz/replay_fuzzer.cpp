@@ -44,6 +44,7 @@ std::string Written(const KeyScript& script) {
   for (const ScriptEvent& e : script.events) {
     waitUntil(e.time);
     if (e.kind == ScriptEvent::Kind::Shot) text += "shot " + e.file + "\n";
+    else if (e.kind == ScriptEvent::Kind::Pause) text += "key Pause\n";
     else
       for (const char b : e.bytes) text += "byte " + std::to_string(static_cast<std::uint8_t>(b)) + "\n";
   }
@@ -62,7 +63,9 @@ bool SameFiles(const KeyScript& a, const KeyScript& b) {
 // Every key byte on its own, so a key written as bytes compares equal.
 std::map<std::uint32_t, std::string> KeysByTime(const KeyScript& script) {
   std::map<std::uint32_t, std::string> keys;
-  for (const ScriptEvent& e : script.events) keys[e.time] += e.kind == ScriptEvent::Kind::Shot ? "\x01shot:" + e.file + "\x01" : e.bytes;
+  for (const ScriptEvent& e : script.events) keys[e.time] += e.kind == ScriptEvent::Kind::Shot    ? "\x01shot:" + e.file + "\x01"
+                                                   : e.kind == ScriptEvent::Kind::Pause ? std::string("\x01pause\x01")
+                                                                                        : e.bytes;
   return keys;
 }
 

@@ -25,6 +25,7 @@ TEST(NetMessages, EveryKindReadsBackAsWritten) {
       Refused{"another version: the host has 0.1.0, the guest 0.2.0"},
       Start{"0.1.0", 2, 3, 45, "seed 5\nend\n"},
       KeyStream{1, 7, 1200, {{1000, std::string("\0H", 2)}, {1000, "a"}, {1199, "\x1b"}}},
+      KeyStream{2, 0, 900, {{800, {}, PauseMark::Pause}, {850, "x"}, {899, {}, PauseMark::Resume, 790}}},
       Ack{2, 9},
       Hash{0, 3000, 0x0123456789abcdefULL},
       Leave{1, 12, 4000, Leave::Why::Dropped},
@@ -40,6 +41,9 @@ TEST(NetMessages, EveryKindReadsBackAsWritten) {
   const auto keys = std::get<KeyStream>(*ReadMessage(Encode(messages[3])).message);
   EXPECT_EQ(keys.records, (std::vector<KeyRecord>{{1000, std::string("\0H", 2)}, {1000, "a"}, {1199, "\x1b"}}));
   EXPECT_EQ(keys.horizon, 1200u);
+  // A pause mark in a seat's stream, and the pause a resume names.
+  const auto marks = std::get<KeyStream>(*ReadMessage(Encode(messages[4])).message);
+  EXPECT_EQ(marks.records, std::get<KeyStream>(messages[4]).records);
 }
 
 std::vector<std::uint8_t> KeysWith(std::vector<KeyRecord> records, std::uint32_t horizon, int seat = 1) {
@@ -67,6 +71,9 @@ TEST(NetMessages, DamagedOrOutOfBoundsMessagesAreRefused) {
       {"cut short", cut},
       {"a record too long", KeysWith({{5, std::string(MaxRecordBytes + 1, 'a')}}, 10)},
       {"an empty record", KeysWith({{5, ""}}, 10)},
+      {"an unknown pause mark", Bytes({4, 1, 0, 0, 0, 0, 10, 0, 0, 0, 1, 5, 0, 0, 0, 0x85})},
+      {"a pause mark numbered 0", Bytes({4, 1, 0, 0, 0, 0, 10, 0, 0, 0, 1, 5, 0, 0, 0, 0x80})},
+      {"a resume cut short", Bytes({4, 1, 0, 0, 0, 0, 10, 0, 0, 0, 1, 5, 0, 0, 0, 0x84, 1, 2})},
       {"too many records", KeysWith(many, 10)},
       {"records out of order", KeysWith({{6, "a"}, {5, "b"}}, 10)},
       {"a record at its own horizon", KeysWith({{10, "a"}}, 10)},

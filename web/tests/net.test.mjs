@@ -1,7 +1,8 @@
 // The page as a guest of a net game: a headless native host on the loopback
-// with a script as its keyboard, the page joining it over WebSocket and
-// steering the last player; the recording the page offers shows, watched
-// by the native game, the same pictures as the host's own recording.
+// with a script as its keyboard, the page joining it over WebSocket,
+// steering the last player and pausing both; the recording the page offers
+// shows, watched by the native game, the same pictures as the host's own
+// recording.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
@@ -86,6 +87,14 @@ test('the page joins a native host, plays, and its recording shows the host\'s p
   await sleep(1000);
   await press(page, '4');
   if (process.env.KIEMURA_SHOTS) await page.screenshot({ path: process.env.KIEMURA_SHOTS + '/net-guest.png' });
+  // The page's Pause holds the host too, the page saying who paused; Pause
+  // again goes on, on both.
+  await press(page, 'Pause');
+  await page.waitForFunction(() => kiemura.paused() && /paused by guest 1/.test(document.title));
+  await sleep(1500);
+  assert.match(hostErr, /paused by guest 1 at \d+ ms/);
+  await press(page, 'Pause');
+  await page.waitForFunction(() => !kiemura.paused());
 
   assert.equal(await hostEnded, 0, hostErr());
   await page.waitForFunction(() => !kiemura.running(), null, { timeout: 30000 });

@@ -10,6 +10,7 @@
 
 #include "app/net_lobby.h"
 #include "platform/browser/page_bridge.h"
+#include "platform/machine/pause_overlay.h"
 #include "platform/net/websocket_transport.h"
 
 namespace {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/machine/key_script.h"
+#include "platform/machine/pause_state.h"
 #include "platform/net/enet_transport.h"
 #include "platform/net/net_messages.h"
 #include "platform/net/net_session.h"

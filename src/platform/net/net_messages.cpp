@@ -117,7 +117,13 @@ void Put(Writer& w, const KeyStream& m) {
   w.U8(static_cast<std::uint8_t>(m.records.size()));
   for (const KeyRecord& r : m.records) {
     w.U32(r.time);
-    w.Short(r.bytes);
+    if (r.mark == PauseMark::None) {
+      w.Short(r.bytes);
+      continue;
+    }
+    // A mark in place of the bytes' length: its number with the high bit set.
+    w.U8(static_cast<std::uint8_t>(0x80 | static_cast<std::uint8_t>(r.mark)));
+    if (r.mark == PauseMark::Resume) w.U32(r.hold);
   }
 }
 void Put(Writer& w, const Ack& m) {
@@ -183,8 +189,15 @@ Message Take(Reader& r, Kind kind) {
         KeyRecord k;
         k.time = r.U32();
         const std::size_t n = r.U8();
-        if (n == 0 || n > MaxRecordBytes) r.Fail("a key record of " + std::to_string(n) + " bytes");
-        k.bytes = r.Bytes(n);
+        if ((n & 0x80) != 0) {
+          const std::size_t mark = n & 0x7F;
+          if (mark < 1 || mark > static_cast<std::size_t>(PauseMark::Resume)) r.Fail("an unknown pause mark");
+          k.mark = static_cast<PauseMark>(mark);
+          if (k.mark == PauseMark::Resume) k.hold = r.U32();
+        } else {
+          if (n == 0 || n > MaxRecordBytes) r.Fail("a key record of " + std::to_string(n) + " bytes");
+          k.bytes = r.Bytes(n);
+        }
         // Records come in the order of their times, all before the horizon.
         if (k.time < last || k.time >= m.horizon) r.Fail("key records out of order");
         last = k.time;

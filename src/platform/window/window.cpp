@@ -567,10 +567,12 @@ class Window final : public GameClock<Window, WindowTiming, ScriptPlayer> {
     if (!held) nextFrame_ = SteadyClock::now() + FramePeriod;
   }
 
+  // One wait for an event while held; a net session's link wakes it too,
+  // and its title says who paused.
   void WaitHeld() {
-    SDL_Event event;
-    if (SDL_WaitEvent(&event) == 0) return;
-    Handle(event);
+    const auto now = SteadyClock::now();
+    if (Sleep(SessionWake(now), now)) TakeEvents();
+    TitleBackIfDue(SteadyClock::now());
     if (exposed_ && pause_.Paused()) Show(true);
   }
 
