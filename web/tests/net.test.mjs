@@ -92,7 +92,7 @@ test('the page joins a native host, plays, and its recording shows the host\'s p
   await press(page, 'Pause');
   await page.waitForFunction(() => kiemura.paused() && /paused by guest 1/.test(document.title));
   await sleep(1500);
-  assert.match(hostErr, /paused by guest 1 at \d+ ms/);
+  assert.match(hostErr(), /paused by guest 1 at \d+ ms/);
   await press(page, 'Pause');
   await page.waitForFunction(() => !kiemura.paused());
 

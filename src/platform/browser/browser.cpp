@@ -180,9 +180,12 @@ class Browser final : public GameClock<Browser, PageTiming, ScriptPlayer> {
     kiemura_overlay(overlay_.argb.data(), overlay_.width, overlay_.height, held ? 1 : 0);
   }
 
+  // Held: a key, or the net session's next look (its link goes on, and the
+  // title says who paused).
   void WaitHeld() {
-    kiemura_wait(-1.0);
+    Sleep(SessionWake(Now()) - Now());
     TakeEvents();
+    ShowSessionTitle();
   }
 
   // The screen as it is, as a PNG to download.
