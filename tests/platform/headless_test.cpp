@@ -287,6 +287,14 @@ TEST_F(Shots, EveryKindOfScreenComesBackFromItsShot) {
     for (auto& p : row) p = static_cast<std::uint8_t>(random.Next());
   std::array<std::uint8_t, 48> glyphs{};
   for (auto& g : glyphs) g = static_cast<std::uint8_t>(random.Next());
+  // Noise, then pieces of any length copied from any distance back.
+  static ScreenBuffer pieces{};
+  for (std::size_t at = 0; at < pieces.size();) {
+    const std::size_t length = std::min<std::size_t>(1 + random.Below(300), pieces.size() - at);
+    const std::size_t back = 1 + random.Below(40000);
+    for (std::size_t i = 0; i < length; ++i, ++at)
+      pieces[at] = at < 2000 || back > at ? static_cast<std::uint8_t>(random.Next()) : pieces[at - back];
+  }
   struct Case {
     const char* what;
     std::function<std::uint8_t(int x, int y)> pixel;
@@ -299,6 +307,8 @@ TEST_F(Shots, EveryKindOfScreenComesBackFromItsShot) {
       {"a row of glyphs, each row of them another", [&](int x, int y) { return (glyphs[(x / 8) % 3 * 16 + y % 16] >> (x % 8)) & 1 ? 15 : 1; }, 8000},
       {"rows that come again only beyond the window", [&](int x, int y) { return farRows[y % 50][x]; }, 0},
       {"noise", [&](int, int) { return static_cast<std::uint8_t>(random.Next()); }, 0},
+      {"pieces of what came before, of any length from any distance",
+       [&](int x, int y) { return pieces[static_cast<std::size_t>(y) * ScreenWidth + x]; }, 0},
   };
   Palette palette{};
   for (int i = 0; i < 256; ++i) palette[i] = Rgb6{static_cast<std::uint8_t>(i % 64), static_cast<std::uint8_t>(i / 4), 63};
