@@ -142,6 +142,47 @@ TEST(HostLinks, AnOversizedWebSocketMessageIsDropped) {
   EXPECT_EQ(std::string(e->bytes.begin(), e->bytes.end()), "after");
 }
 
+// The lockstep resends what is lost and counts ten silent seconds as a lost
+// seat, so an unreliable message must never be thrown away by the sender.
+// ENet's own throttle does so when round trips jump (a busy machine, a
+// jittery line): over the loopback, which loses nothing, every one arrives
+// while the guest answers now at once, now a quarter of a second late.
+TEST(HostLinks, AnEnetLinkKeepsEveryUnreliableMessageWhenRoundTripsJump) {
+  const auto port = static_cast<std::uint16_t>(netrun::FreePort());
+  net::EnetStart host = net::ListenEnet(port);
+  ASSERT_TRUE(host.transport) << host.error;
+  Transport& h = *host.transport;
+  std::vector<TransportEvent> seen;
+  net::EnetStart guest = ConnectWhileHosting(h, seen, [&] { return net::ConnectEnet("127.0.0.1", port, 2000); });
+  ASSERT_TRUE(guest.transport) << guest.error;
+  const auto joined = Joined(h, seen, guest.transport.get());
+  ASSERT_TRUE(joined);
+
+  int sent = 0, got = 0;
+  const auto start = std::chrono::steady_clock::now();
+  // Past ENet's five-second measuring period, so that a jump can count.
+  while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(8000)) {
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    // Quick answers for six seconds, then a late answer every other look.
+    const bool late = ms > 6000 && (ms / 100) % 2 == 0;
+    h.Send(joined->peer, Bytes("r"), Transport::Delivery::Reliable);
+    h.Send(joined->peer, Bytes("u" + std::to_string(sent++)), Transport::Delivery::Unreliable);
+    h.Receive(10);
+    if (late) {
+      usleep(250000);
+      h.Receive(0);
+    }
+    while (auto e = guest.transport->Receive(0))
+      if (e->kind == TransportEvent::Kind::Message && e->bytes.front() == 'u') ++got;
+  }
+  for (int i = 0; i < 100 && got < sent; ++i) {
+    h.Receive(5);
+    while (auto e = guest.transport->Receive(5))
+      if (e->kind == TransportEvent::Kind::Message && e->bytes.front() == 'u') ++got;
+  }
+  EXPECT_EQ(got, sent);
+}
+
 const std::string HostScript =
     "key Space\nwait 6100\nkey Down\nkey Enter\nkey Enter\nkey Up\nwait 300\nkey Enter\n"
     "wait 6000\nkey Esc\nwait 1500\nkey Esc\nwait 1500\nkey Esc\nwait 1500\nkey Esc\nwait 1500\nkey Esc\nwait 5000\n";

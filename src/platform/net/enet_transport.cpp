@@ -16,6 +16,14 @@ namespace {
 constexpr enet_uint8 ReliableChannel = 0, UnreliableChannel = 1;
 constexpr std::size_t MostGuests = 2;
 
+// ENet's throttle throws unreliable packets away at the sender when round
+// trips rise, down to every one of them; the lockstep resends its keys itself
+// and takes ten silent seconds for a lost seat, so a busy machine or a
+// jittery line would drop a seat that is still there. The throttle stays open.
+void KeepThrottleOpen(ENetPeer* peer) {
+  enet_peer_throttle_configure(peer, ENET_PEER_PACKET_THROTTLE_INTERVAL, ENET_PEER_PACKET_THROTTLE_ACCELERATION, 0);
+}
+
 bool EnetReady() {
   static const bool ready = enet_initialize() == 0;
   return ready;
@@ -35,6 +43,7 @@ class Enet final : public Transport {
   }
 
   void SetServer(ENetPeer* server) {
+    KeepThrottleOpen(server);
     server->data = nullptr;
     peers_[0] = server;
   }
@@ -78,9 +87,10 @@ class Enet final : public Transport {
     if (closed_) return;
     closed_ = true;
     for (auto& [id, peer] : peers_) enet_peer_disconnect_later(peer, 0);
-    // A moment for the goodbye and the last keys to leave.
+    // Until each peer has taken the goodbye, which leaves after the last keys:
+    // over a lossy link each may need resending, a round trip or more.
     ENetEvent event;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(3000);
     while (!peers_.empty() && std::chrono::steady_clock::now() < until) {
       if (enet_host_service(host_, &event, 20) > 0) {
         if (event.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(event.packet);
@@ -101,6 +111,7 @@ class Enet final : public Transport {
           enet_peer_reset(event.peer);
           return std::nullopt;
         }
+        KeepThrottleOpen(event.peer);
         const int id = nextId_++;
         event.peer->data = reinterpret_cast<void*>(static_cast<std::intptr_t>(id));
         peers_[id] = event.peer;
