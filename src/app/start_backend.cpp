@@ -85,6 +85,8 @@ BackendStart StartBackend(const Options& options, std::string_view version) {
     const net::NetStart start = net::StartNetGame(std::move(setup), version);
     if (lobby) EndNetLobby();
     if (!start.error.empty()) {
+      // The window says why rather than closing at once; leaving the lobby needs no word.
+      if (lobby && start.status != 0) ShowNetStartFailed(start.error);
       StopBackend();
       return {Verdict::Failed(start.error), start.status};
     }

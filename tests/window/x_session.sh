@@ -2,7 +2,7 @@
 # The game in a real window on a virtual X display, driven through X as a
 # player would drive it.
 #   x_session.sh GAME CHECK
-# CHECK: picture | replay | net-guest | net-lobby | net-host-left | esc-quit | topten-quit | x-killed | destroyed | close | sigterm | sigint | sighup
+# CHECK: picture | replay | net-guest | net-lobby | net-host-left | net-no-answer | esc-quit | topten-quit | x-killed | destroyed | close | sigterm | sigint | sighup
 # Run under xvfb-run (the CTest entries do).
 set -u
 game=$1 check=$2
@@ -247,6 +247,28 @@ case $check in
     [ "$status" = 4 ] || fail "the guest ended with status $status, not 4"
     grep -q "the host left the game" "$work/stderr" || fail "the guest's stderr does not say the host left"
     echo "the guest showed the end in a box until a key and ended with status 4"
+    ;;
+  net-no-answer)
+    # The window joins a port where no game listens: while it waits for the
+    # answer its lobby says it is connecting; when none comes the reason
+    # stands on the panel until a key, and the run ends with status 4.
+    port=$(free_port)
+    start --join "127.0.0.1:$port"
+    sleep 1.5
+    import -window "$wid" "PNG24:$work/connecting.png" || fail "no screenshot while connecting"
+    fill=$(convert "$work/connecting.png" -resize 800x600 -format '%[pixel:p{150,400}]' info:)
+    [ "$fill" = "srgb(202,210,210)" ] || fail "no lobby panel while connecting: $fill"
+    sleep 5
+    kill -0 "$pid" 2>/dev/null || fail "the guest ended without showing why: $(cat "$work/stderr")"
+    import -window "$wid" "PNG24:$work/failed.png" || fail "no screenshot of the reason"
+    fill=$(convert "$work/failed.png" -resize 800x600 -format '%[pixel:p{150,400}]' info:)
+    [ "$fill" = "srgb(202,210,210)" ] || fail "no panel says why: $fill"
+    cmp -s "$work/connecting.png" "$work/failed.png" && fail "the panel still says it is connecting"
+    xdotool key --window "$wid" space
+    await_end 3
+    [ "$status" = 4 ] || fail "the guest ended with status $status, not 4"
+    grep -q "no answer from 127.0.0.1:$port" "$work/stderr" || fail "stderr does not say why"
+    echo "the window said it was connecting, then why it could not, until a key; status 4"
     ;;
   esc-quit)
     # Esc in the main menu, once the intro is over, quits.

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/net_keys.h"
+#include "app/net_lobby.h"
 #include "core/game_flow.h"
 #include "core/game_state.h"
 #include "menus/settings.h"
@@ -116,17 +117,7 @@ int main(int argc, char** argv) {
   SetBundledLevelDirectory(LevelDir);
   std::optional<KeyScript> replay;
   const bool joining = argc == 3 && std::string(argv[1]) == "--join";
-  if (joining) {
-    // A guest steers with its own keys: they are read before the host's files take their place.
-    UseOwnSteeringKeys();
-    if (const net::NetStart start = JoinFromPage(argv[2], KIEMURA_VERSION, {StartHeaderText, NetStartFiles});
-        !start.error.empty()) {
-      std::fprintf(stderr, "kiemurakilpa: %s\n", start.error.c_str());
-      kiemura_net_news(start.error.c_str());
-      kiemura_ended(0);
-      return start.status;
-    }
-  } else if (argc == 3 && std::string(argv[1]) == "--replay") {
+  if (argc == 3 && std::string(argv[1]) == "--replay") {
     // The desktop game's limits: a regular file, its size known before a byte is read.
     const ScriptFile file = ReadScriptFile(argv[2]);
     ReplayRead read = file.error.empty() ? ParseReplay(file.text) : ReplayRead{};
@@ -142,7 +133,20 @@ int main(int argc, char** argv) {
     replay = std::move(read.script);
     UseReplayFiles(*replay);
   }
-  if (!joining) StartBrowser(replay ? &*replay : nullptr);
+  if (joining) {
+    // A guest steers with its own keys: they are read before the host's files take their place.
+    UseOwnSteeringKeys();
+    StartBrowser();
+    if (const net::NetStart start = JoinFromPage(argv[2], KIEMURA_VERSION, {StartHeaderText, NetStartFiles});
+        !start.error.empty()) {
+      std::fprintf(stderr, "kiemurakilpa: %s\n", start.error.c_str());
+      kiemura_net_news(start.error.c_str());
+      kiemura_ended(0);
+      return start.status;
+    }
+  } else {
+    StartBrowser(replay ? &*replay : nullptr);
+  }
   if (!replay) {
     if (const Verdict recording = StartRecording(NewReplayFile(), KIEMURA_VERSION); !recording.Ok())
       std::fprintf(stderr, "kiemurakilpa: %s\n", recording.Why().c_str());
@@ -150,20 +154,24 @@ int main(int argc, char** argv) {
     playing = !joining;
   }
   int status = 0;
+  bool exitScreen = !replay;
   try {
     RunGame();
   } catch (const ProgramExit& e) {
     status = e.code;
   } catch (const net::NetGameEnded& e) {
-    // The host left, the link was lost or the machines disagreed: said on the page.
+    // The host left, the link was lost or the machines disagreed: said on
+    // the page and over the last picture, which stays.
     std::fprintf(stderr, "kiemurakilpa: %s\n", e.message.c_str());
     kiemura_net_news(e.message.c_str());
+    DrawNetGameEnd(e.message, OwnGameHint);
+    exitScreen = false;
     status = net::NetEndStatus;
   }
   playing = false;
   SaveRecording();
   net::StopNetGame();
-  if (!replay) ShowTextScreenOnPage();
+  if (exitScreen) ShowTextScreenOnPage();
   kiemura_ended(replay ? 1 : 0);
   return status;
 }

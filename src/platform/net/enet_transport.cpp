@@ -154,7 +154,7 @@ EnetStart ListenEnet(std::uint16_t port) {
   return {std::make_unique<Enet>(host, true), ""};
 }
 
-EnetStart ConnectEnet(const std::string& hostName, std::uint16_t port, unsigned timeoutMs) {
+EnetStart ConnectEnet(const std::string& hostName, std::uint16_t port, unsigned timeoutMs, const StillWaiting& waiting) {
   if (!EnetReady()) return {nullptr, "the network library did not start"};
   ENetAddress address{};
   if (enet_address_set_host(&address, hostName.c_str()) != 0) return {nullptr, "no such host: " + hostName};
@@ -171,6 +171,7 @@ EnetStart ConnectEnet(const std::string& hostName, std::uint16_t port, unsigned 
       transport->SetServer(server);
       return {std::move(transport), ""};
     }
+    if (waiting && !waiting()) break;
   }
   enet_peer_reset(server);
   return {nullptr, "no answer from " + hostName + ":" + std::to_string(port)};

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -21,9 +22,13 @@ struct EnetStart {
   std::string error;  // one line when it could not start
 };
 
+// Looked at between the looks of a guest connecting, about every 50 ms:
+// false gives the connection up (the player left the lobby).
+using StillWaiting = std::function<bool()>;
+
 // A host listening on the port, for at most two guests.
 EnetStart ListenEnet(std::uint16_t port);
 // A guest connected to the host, waiting up to timeoutMs for the answer.
-EnetStart ConnectEnet(const std::string& host, std::uint16_t port, unsigned timeoutMs);
+EnetStart ConnectEnet(const std::string& host, std::uint16_t port, unsigned timeoutMs, const StillWaiting& waiting = {});
 
 }  // namespace net

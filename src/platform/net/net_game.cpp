@@ -41,24 +41,17 @@ KeyTranslation translation = nullptr;
 // The session of the net game running, whatever backend its clock is.
 std::unique_ptr<NetSession> session;
 
-// The machine of a headless net game, and of the page's. Its game clock
-// moves as the game waits, paced to real time, but never past the time for
-// which every seat's keys are in. Its keyboard is its script, or the page's
-// front: each key typed at its own time and admitted the input delay later,
-// on every machine at once.
+// The machine of a headless net game. Its game clock moves as the game
+// waits, paced to real time, but never past the time for which every seat's
+// keys are in. Its keyboard is its script: each key typed at its own time and
+// admitted the input delay later, on every machine at once.
 class NetMachine final : public Backend {
  public:
-  NetMachine(NetSession& net, std::uint64_t seed, KeyScript script, std::shared_ptr<NetFront> front = nullptr)
+  NetMachine(NetSession& net, std::uint64_t seed, KeyScript script)
       : net_(net),
         seed_(seed),
         events_(script.events.begin(), script.events.end()),  // a keyboard script: small, so read out whole
-        endTime_(script.endTime),
-        front_(std::move(front)) {
-    if (front_) {
-      front_->Tell("input delay " + std::to_string(net_.Delay()) + " ms");
-      net_.SetNews([front = front_](const std::string& line) { front->Tell(line); });
-    }
-  }
+        endTime_(script.endTime) {}
 
   bool KeyPressed() override {
     Look(clock_);
@@ -78,7 +71,7 @@ class NetMachine final : public Backend {
           if (!Keys().Empty()) break;
           continue;
         }
-        if (!front_ && ScriptDone() && own >= endTime_ && !Lock().NextKeyTime()) {
+        if (ScriptDone() && own >= endTime_ && !Lock().NextKeyTime()) {
           TakeShotsDue(std::max<std::uint64_t>(clock_, endTime_));
           throw ScriptEnded{};
         }
@@ -101,14 +94,13 @@ class NetMachine final : public Backend {
       if (now >= deadline && net_.Ready(target)) break;
       Lock().Pump(net_.RealMs(), static_cast<unsigned>(std::clamp<std::uint64_t>(deadline > now ? deadline - now : 5, 1, 5)));
     }
-    net_.CountStep(step);
     MoveClockTo(target);
     EndIfScriptDone();
   }
 
   std::uint32_t Clock() const override { return static_cast<std::uint32_t>(clock_); }
   std::uint64_t SeedBase() const override { return seed_; }
-  bool HeadlessRun() const override { return !front_; }
+  bool HeadlessRun() const override { return true; }
 
  private:
   Lockstep& Lock() { return net_.Lock(); }
@@ -121,12 +113,6 @@ class NetMachine final : public Backend {
       const ScriptEvent& e = events_[next_];
       if (e.kind != ScriptEvent::Kind::Keys) shots_.push_back(e);
       else net_.Typed(e.time, e.bytes);
-    }
-    if (front_) {
-      // The page's keyboard: typed now, admitted the input delay later.
-      front_->Show();
-      const std::string typed = front_->TakeTyped();
-      if (!typed.empty()) net_.Typed(own, typed);
     }
     net_.Look(own);
   }
@@ -154,7 +140,7 @@ class NetMachine final : public Backend {
   }
 
   void EndIfScriptDone() {
-    if (!front_ && Keys().Empty() && ScriptDone() && clock_ >= endTime_ && !Lock().NextKeyTime()) throw ScriptEnded{};
+    if (Keys().Empty() && ScriptDone() && clock_ >= endTime_ && !Lock().NextKeyTime()) throw ScriptEnded{};
   }
 
   NetSession& net_;
@@ -165,18 +151,20 @@ class NetMachine final : public Backend {
   std::uint32_t endTime_;
   std::uint64_t clock_ = 0;
   StepGrid<std::uint64_t> grid_;
-  std::shared_ptr<NetFront> front_;
 };
 
-// The game begins on this machine: headless or in the page on a machine of
-// its own, in the window with the session as its clock's key gate.
+// The game begins on this machine: headless on a machine of its own; in the
+// window or the page with the session as its clock's key gate.
 void Play(std::unique_ptr<Transport> transport, int seat, int seats, std::array<int, MaxSeats> peers,
-          std::uint32_t delay, std::uint64_t seed, KeyScript script, bool headless,
-          std::shared_ptr<NetFront> front = nullptr) {
+          std::uint32_t delay, std::uint64_t seed, KeyScript script, const NetSetup& setup) {
   session = std::make_unique<NetSession>(std::move(transport), seat, seats, peers, delay, translation);
   SetOnlineGame(true);
-  if (headless || front) {
-    BuildMachine(std::make_unique<NetMachine>(*session, seed, std::move(script), std::move(front)));
+  if (setup.news) {
+    session->SetNews(setup.news);
+    setup.news("input delay " + std::to_string(delay) + " ms");
+  }
+  if (setup.headless) {
+    BuildMachine(std::make_unique<NetMachine>(*session, seed, std::move(script)));
   } else {
     Backend& backend = *TheMachine().backend;
     backend.UseSeedBase(seed);
@@ -254,7 +242,7 @@ NetStart Host(const NetSetup& setup, std::string_view version, KeyScript script)
   while (setup.players > 0 ? ready() + 1 < setup.players : !(startAsked && ready() >= 1)) {
     if (Since(began) > LobbyLimit) return {"no one joined in ten minutes", NetEndStatus};
     if (setup.lobby) {
-      LobbyView view{true, setup.port, {}, own, {}, setup.players};
+      LobbyView view{true, setup.port, {}, false, own, {}, setup.players};
       for (const Joiner& j : guests)
         if (j.hello) view.guests.push_back(j.roundTrips.empty() ? std::nullopt : std::optional(j.roundTrips.back()));
       const LobbyAnswer answer = setup.lobby(view);
@@ -319,14 +307,24 @@ NetStart Host(const NetSetup& setup, std::string_view version, KeyScript script)
               Transport::Delivery::Reliable);
   }
   Say("the game starts; input delay " + std::to_string(delay) + " ms");
-  Play(std::move(listen.transport), 0, seats, peers, delay, seed, std::move(script), setup.headless);
+  Play(std::move(listen.transport), 0, seats, peers, delay, seed, std::move(script), setup);
   return {};
 }
 
 NetStart Join(const NetSetup& setup, std::string_view version, KeyScript script) {
-  EnetStart joined = setup.link        ? setup.link()
-                     : setup.webSocket ? ConnectWebSocket(setup.joinHost, setup.port, 5000)
-                                       : ConnectEnet(setup.joinHost, setup.port, 5000);
+  // The lobby says that the guest is connecting while it waits for the host.
+  bool left = false;
+  const StillWaiting waiting = [&] {
+    if (setup.lobby && setup.lobby(LobbyView{false, setup.port, setup.joinHost, true, {}, {}, 0}) == LobbyAnswer::Leave)
+      left = true;
+    return !left;
+  };
+  waiting();
+  EnetStart joined = left              ? EnetStart{}
+                     : setup.link      ? setup.link(waiting)
+                     : setup.webSocket ? ConnectWebSocket(setup.joinHost, setup.port, ConnectLimit, waiting)
+                                       : ConnectEnet(setup.joinHost, setup.port, ConnectLimit, waiting);
+  if (left) return {"the lobby was left", 0};
   if (!joined.transport) return {joined.error, NetEndStatus};
   Transport& link = *joined.transport;
   link.Send(0, Encode(Hello{std::string(version)}), Transport::Delivery::Reliable);
@@ -334,7 +332,7 @@ NetStart Join(const NetSetup& setup, std::string_view version, KeyScript script)
   for (;;) {
     if (Since(began) > LobbyLimit) return {"the host did not start the game in ten minutes", NetEndStatus};
     if (setup.lobby &&
-        setup.lobby(LobbyView{false, setup.port, setup.joinHost, {}, {}, 0}) == LobbyAnswer::Leave)
+        setup.lobby(LobbyView{false, setup.port, setup.joinHost, false, {}, {}, 0}) == LobbyAnswer::Leave)
       return {"the lobby was left", 0};
     const auto event = link.Receive(50);
     if (!event) continue;
@@ -357,7 +355,7 @@ NetStart Join(const NetSetup& setup, std::string_view version, KeyScript script)
       KeepGameFilesInMemory(std::move(files));
       Say("the game starts as " + SeatName(start->seat) + "; input delay " + std::to_string(start->delay) + " ms");
       Play(std::move(joined.transport), start->seat, start->seats, std::array<int, MaxSeats>{}, start->delay,
-           header.seed, std::move(script), setup.headless, setup.front);
+           header.seed, std::move(script), setup);
       return {};
     }
   }

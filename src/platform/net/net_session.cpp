@@ -87,7 +87,15 @@ bool NetSession::KeyDue(std::uint64_t own) {
 bool NetSession::Ready(std::uint64_t time) {
   lock_.Pump(RealMs());
   ThrowIfEnded();
-  if (time < lock_.Horizon()) return true;
+  if (time < lock_.Horizon()) {
+    // Only a timed wait asks: its length counted once, for the figures,
+    // whichever backend's clock waits.
+    if (time > timedTo_) {
+      stepsMs_ += time - std::min(time, clock_);
+      timedTo_ = time;
+    }
+    return true;
+  }
   if (!blockedSince_) blockedSince_ = RealMs();
   Stalled(time);
   return false;

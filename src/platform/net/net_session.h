@@ -76,8 +76,6 @@ class NetSession final : public KeyGate {
   // The session's news (a stall, a drop, the delay standing again) also go
   // here, where a player without a title bar sees them.
   void SetNews(std::function<void(const std::string&)> news) { news_ = std::move(news); }
-  // A timed wait of this many milliseconds, for the figures.
-  void CountStep(std::uint64_t stepMs) { stepsMs_ += stepMs; }
 
  private:
   void ReportDrops();
@@ -96,6 +94,7 @@ class NetSession final : public KeyGate {
   int reportedStall_ = -1;
   std::array<bool, MaxSeats> droppedSaid_{};
   std::uint64_t stalledMs_ = 0, stepsMs_ = 0;
+  std::uint64_t timedTo_ = 0;  // the end of the last timed wait counted
   bool left_ = false;
   std::string title_;
   std::function<void(const std::string&)> news_;

@@ -48,7 +48,7 @@ class WebSocket final : public Transport {
     return context_ != nullptr;
   }
 
-  bool Connect(const std::string& host, int port, unsigned timeoutMs) {
+  bool Connect(const std::string& host, int port, unsigned timeoutMs, const StillWaiting& waiting) {
     lws_client_connect_info ci{};
     ci.context = context_;
     ci.address = host.c_str();
@@ -61,7 +61,10 @@ class WebSocket final : public Transport {
     lws* wsi = lws_client_connect_via_info(&ci);
     if (!wsi) return false;
     const auto until = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!connected_ && !failed_ && Clock::now() < until) Service(20);
+    for (int look = 1; !connected_ && !failed_ && Clock::now() < until; ++look) {
+      Service(20);
+      if (look % 3 == 0 && waiting && !waiting()) return false;
+    }
     if (!connected_) return false;
     events_.clear();  // its joining is the connection itself
     return true;
@@ -303,10 +306,10 @@ EnetStart ListenWebSocket(std::uint16_t port, int firstPeer) {
   return {std::move(socket), ""};
 }
 
-EnetStart ConnectWebSocket(const std::string& host, std::uint16_t port, unsigned timeoutMs) {
+EnetStart ConnectWebSocket(const std::string& host, std::uint16_t port, unsigned timeoutMs, const StillWaiting& waiting) {
   auto socket = std::make_unique<WebSocket>(false, 0);
   if (!socket->Start(0)) return {nullptr, "cannot open a network socket"};
-  if (!socket->Connect(host, port, timeoutMs))
+  if (!socket->Connect(host, port, timeoutMs, waiting))
     return {nullptr, "no answer from " + host + ":" + std::to_string(port) + " over WebSocket"};
   return {std::move(socket), ""};
 }
