@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -44,7 +45,7 @@ MemoryGameFiles BundledLevels() {
 void StartGame(int players) {
   KeepGameFilesInMemory(BundledLevels());
   Game = GameState{};
-  StartHeadless("wait 4000000000\n");
+  if (!StartHeadless("wait 4000000000\n").Ok()) std::abort();
   InitSettings();
   Game.GameMode = static_cast<std::int16_t>(players);
   Game.PlayerCount = static_cast<std::int16_t>(players);

@@ -28,7 +28,7 @@ struct Output {
     window = SDL_CreateWindow("bench", 0, 0, width, height, 0);
     if (window == nullptr) return;
     renderer = SDL_CreateRenderer(window, -1, 0);
-    ok = renderer != nullptr && presenter.Start(renderer).empty();
+    ok = renderer != nullptr && presenter.Start(renderer).Ok();
   }
   ~Output() {
     presenter = ScreenPresenter{};

@@ -59,6 +59,10 @@ for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
 [ -s "$work/display" ] || { echo "perf-start: Xvfb did not start" >&2; exit 1; }
 export DISPLAY=":$(head -n1 "$work/display")"
 mkdir "$work/game"
+# A window memory of its own: the window opens as for a new player, and the
+# player's own is left as it is.
+mkdir "$work/config"
+export XDG_CONFIG_HOME="$work/config"
 
 summary() {
   # PERF_RAW=1: "NAME least median most load" for --readme.

@@ -82,7 +82,10 @@ mkdir "$work/game"
 } >"$work/game/setup.cfg"
 printf '5820\r\n35\r\n8\r\n0\r\n1\r\n0\r\n10\r\n4\r\n0\r\n1\r\n0\r\n10\r\n12\r\n0\r\n1\r\n0\r\n' >"$work/game/taso1o.dat"
 
-"$game" --dir "$work/game" >"$work/game.log" 2>&1 &
+# A window memory of its own: the window opens as for a new player, whatever
+# size the player's own game last had, and the player's is left as it is.
+mkdir "$work/config"
+XDG_CONFIG_HOME="$work/config" "$game" --dir "$work/game" >"$work/game.log" 2>&1 &
 pid=$!
 pids+=("$pid")
 # PERF_PID=FILE: the game's process id, for a profiler to attach to.

@@ -355,14 +355,18 @@ TEST_F(RecordedRun, ShotsEveryGiveTheScreenAtEachStepOfGameTime) {
 }
 
 // A replay watched again renders again: its own shot replaces the picture
-// it left, and only a PNG picture.
+// it left, and only a PNG picture, or the empty file a shot not yet on the
+// disk can leave after a power cut.
 TEST_F(RecordedRun, AReplaysShotReplacesTheOldPicture) {
   const fs::path picture = root_ / "start" / "at3000.png";
-  std::ofstream(picture, std::ios::binary) << "\x89PNG\r\n\x1a\n an older one";
-  const Outcome run = Start("--headless --replay r.txt");
-  EXPECT_EQ(run.status, 3);
-  EXPECT_EQ(run.err, "");
-  EXPECT_TRUE(ReadPng(picture).ok);
+  for (const char* old : {"\x89PNG\r\n\x1a\n an older one", ""}) {
+    SCOPED_TRACE(*old == '\0' ? "an empty file" : "an older picture");
+    std::ofstream(picture, std::ios::binary | std::ios::trunc) << old;
+    const Outcome run = Start("--headless --replay r.txt");
+    EXPECT_EQ(run.status, 3);
+    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(ReadPng(picture).ok);
+  }
 }
 
 // A recording lists the game's own files it did not read, so that a replay

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,8 @@
 #include "platform/machine/key_admission.h"
 #include "platform/machine/key_script.h"
 #include "platform/machine/keyboard.h"
+#include "platform/machine/pcg32.h"
+#include "platform/machine/png_shot.h"
 #include "platform/machine/program.h"
 #include "platform/machine/script_player.h"
 #include "platform/machine/text_screen.h"
@@ -271,6 +274,61 @@ TEST_F(Shots, AShotHoldsEveryPixelOfTheScreen) {
   ASSERT_TRUE(shot.ok);
   ASSERT_EQ(shot.pixels.size(), ScreenPixels().size());
   EXPECT_TRUE(std::equal(shot.pixels.begin(), shot.pixels.end(), ScreenPixels().begin()));
+}
+
+// Every pixel comes back from a shot whatever the screen holds: what the
+// packer looks for (runs, rows shifted a pixel either way, a pattern again
+// further back), rows that come again only beyond deflate's reach, and
+// noise. Screens of runs and of rows like their neighbours pack small.
+TEST_F(Shots, EveryKindOfScreenComesBackFromItsShot) {
+  Pcg32 random;
+  std::array<std::array<std::uint8_t, ScreenWidth>, 50> farRows{};
+  for (auto& row : farRows)
+    for (auto& p : row) p = static_cast<std::uint8_t>(random.Next());
+  std::array<std::uint8_t, 48> glyphs{};
+  for (auto& g : glyphs) g = static_cast<std::uint8_t>(random.Next());
+  // Noise, then pieces of any length copied from any distance back.
+  static ScreenBuffer pieces{};
+  for (std::size_t at = 0; at < pieces.size();) {
+    const std::size_t length = std::min<std::size_t>(1 + random.Below(300), pieces.size() - at);
+    const std::size_t back = 1 + random.Below(40000);
+    for (std::size_t i = 0; i < length; ++i, ++at)
+      pieces[at] = at < 2000 || back > at ? static_cast<std::uint8_t>(random.Next()) : pieces[at - back];
+  }
+  struct Case {
+    const char* what;
+    std::function<std::uint8_t(int x, int y)> pixel;
+    std::uintmax_t most;  // bytes of the file; 0: any size
+  };
+  const std::vector<Case> cases{
+      {"one colour", [](int, int) { return 7; }, 3000},
+      {"stripes slanting right", [](int x, int y) { return ((x + y) / 9) % 5; }, 8000},
+      {"stripes slanting left", [](int x, int y) { return ((x - y + 1000) / 9) % 5; }, 8000},
+      {"a row of glyphs, each row of them another", [&](int x, int y) { return (glyphs[(x / 8) % 3 * 16 + y % 16] >> (x % 8)) & 1 ? 15 : 1; }, 8000},
+      {"rows that come again only beyond the window", [&](int x, int y) { return farRows[y % 50][x]; }, 0},
+      {"noise", [&](int, int) { return static_cast<std::uint8_t>(random.Next()); }, 0},
+      {"pieces of what came before, of any length from any distance",
+       [&](int x, int y) { return pieces[static_cast<std::size_t>(y) * ScreenWidth + x]; }, 0},
+  };
+  Palette palette{};
+  for (int i = 0; i < 256; ++i) palette[i] = Rgb6{static_cast<std::uint8_t>(i % 64), static_cast<std::uint8_t>(i / 4), 63};
+  static ScreenBuffer pixels{};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (int y = 0; y < ScreenHeight; ++y)
+      for (int x = 0; x < ScreenWidth; ++x) pixels[static_cast<std::size_t>(y) * ScreenWidth + x] = c.pixel(x, y);
+    const fs::path file = dir_ / "kind.png";
+    ASSERT_TRUE(WritePngShot(file, pixels, palette));
+    const PngImage shot = ReadPng(file);
+    ASSERT_TRUE(shot.ok);
+    ASSERT_EQ(shot.pixels.size(), pixels.size());
+    EXPECT_TRUE(std::equal(shot.pixels.begin(), shot.pixels.end(), pixels.begin()));
+    ASSERT_EQ(shot.palette.size(), 256u);
+    EXPECT_EQ(shot.palette[70].red, Component8(palette[70].red));
+    if (c.most != 0) {
+      EXPECT_LE(fs::file_size(file), c.most);
+    }
+  }
 }
 
 // Shots every so many milliseconds are taken as their time comes, each

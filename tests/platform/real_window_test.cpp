@@ -371,6 +371,17 @@ TEST_F(RealWindow, CloseAndSignalsCallTheQuitHandlerInsideTheWait) {
     helper_.join();
   }
   EXPECT_EQ(quitCalls, 4);
+  // A timed wait of play too, its sleep cut short by the signal.
+  const pthread_t game = ::pthread_self();
+  Meanwhile([game] {
+    std::this_thread::sleep_for(milliseconds(200));
+    ::pthread_kill(game, SIGTERM);
+  });
+  const auto begin = SteadyClock::now();
+  EXPECT_THROW(Delay(10000), QuitCalled);
+  EXPECT_LT(SteadyClock::now() - begin, milliseconds(5000)) << "the quit came as the signal did, not at the wait's end";
+  helper_.join();
+  EXPECT_EQ(quitCalls, 5);
 }
 
 // A write waiting for the game directory's lock, which another program

@@ -1,6 +1,7 @@
 // The screen saved as an 8-bit indexed PNG with its whole 256-entry palette:
-// the file put together here (png_file.cpp), its rows packed with libdeflate
-// on the desktop (png_shot.cpp) and stored unpacked on the page (png_bytes.cpp).
+// the file put together here (png_file.cpp), its rows packed on the desktop
+// (png_pack.cpp, written by png_shot.cpp) and stored unpacked on the page
+// (png_bytes.cpp).
 #pragma once
 
 #include <cstdint>

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cerrno>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -47,6 +48,9 @@ constexpr Nanoseconds FramePeriod{16'666'667};
 // The display's connection found empty this recently is not looked at again
 // as a wait starts.
 constexpr Nanoseconds RecentLook{std::chrono::milliseconds(1)};
+// SDL's look, which alone sees a quit signal, is taken at least this often;
+// a signal that cuts a wait's sleep short is looked for at once.
+constexpr Nanoseconds SignalLook{std::chrono::milliseconds(500)};
 // A shot's file name stays in the title this long.
 constexpr Nanoseconds ShotNameTime{std::chrono::seconds(2)};
 
@@ -416,6 +420,7 @@ class Window final : public GameClock<Window, WindowTiming, ScriptPlayer> {
       std::array<pollfd, 2> watched{pollfd{xFd_, POLLIN, 0}, pollfd{SessionHandle(), POLLIN, 0}};
       const nfds_t count = watched[1].fd >= 0 ? 2 : 1;
       const int got = ppoll(watched.data(), count, &timeout, nullptr);  // data, or a signal (SDL's quit)
+      if (got < 0 && errno == EINTR) lastPump_ = {};
       // Only the session's traffic: the display has nothing new to take.
       const bool woken = got < 0 || (got > 0 && watched[0].revents != 0);
       emptyLook_ = woken ? SteadyClock::time_point{} : SteadyClock::now();
@@ -457,12 +462,13 @@ class Window final : public GameClock<Window, WindowTiming, ScriptPlayer> {
 
   // On X, SDL's look at the connection costs a dozen system calls; a step of
   // play needs one when nothing came: the connection has no data, Xlib and
-  // SDL hold no events. A signal is seen by SDL's look only, so one is taken
-  // at least ten times a second.
+  // SDL hold no events. A signal is seen by SDL's look only: one is taken
+  // after a sleep a signal cut short, and twice a second in any case for a
+  // signal that came while the game ran.
   bool SomethingToTake() {
     if (xFd_ < 0) return true;
     const auto now = SteadyClock::now();
-    if (now - lastPump_ > std::chrono::milliseconds(100)) return true;
+    if (now - lastPump_ > SignalLook) return true;
     if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) != 0) return true;
     constexpr int QueuedAlready = 0;
     if (eventsQueued_(display_, QueuedAlready) > 0) return true;
