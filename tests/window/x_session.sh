@@ -400,6 +400,14 @@ case $check in
     [ "$geometry" = 1000x750 ] || fail "the next run opened at $geometry, not at the 1000x750 it was given"
     "$KIEMURA_SEND_CLOSE" "$wid" || fail "cannot send the close request"
     expect_quit "closing the window"
+    # And in full screen while the intro draws: the toolkit's requests on
+    # the windows around it fail too.
+    start
+    xdotool key --window "$wid" F11
+    sleep 2
+    xdotool windowclose "$wid"
+    expect_quit "its window was destroyed in full screen"
+    [ -s "$work/stderr" ] && fail "it said: $(cat "$work/stderr")"
     ;;
   *)
     echo "unknown check $check"

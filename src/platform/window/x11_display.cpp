@@ -49,8 +49,9 @@ unsigned long X11WindowOf(SDL_Window* window) {
 bool X11ErrorOnGoneWindow(const void* error, unsigned long window) {
 #if defined(SDL_VIDEO_DRIVER_X11)
   const auto* e = static_cast<const XErrorEvent*>(error);
-  return window != 0 && e != nullptr && e->resourceid == window &&
-         (e->error_code == BadWindow || e->error_code == BadDrawable);
+  // Ours, or another the toolkit still asks after once ours is gone (its
+  // coordinates are translated through a window that no longer stands).
+  return window != 0 && e != nullptr && (e->error_code == BadWindow || e->error_code == BadDrawable);
 #else
   (void)error;
   (void)window;

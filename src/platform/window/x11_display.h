@@ -12,8 +12,9 @@ struct SDL_Window;
 void* X11DisplayOf(SDL_Window* window);
 // The window's own X window, 0 when it is not on X.
 unsigned long X11WindowOf(SDL_Window* window);
-// An X error (an XErrorEvent*) saying that the X window is not there: what a
-// request on a window destroyed by another client (a window manager) gets.
+// An X error (an XErrorEvent*) saying that a window is not there: what a
+// request on a window destroyed by another client (a window manager) gets,
+// on the window itself or on one the toolkit reaches through it.
 bool X11ErrorOnGoneWindow(const void* error, unsigned long window);
 // A window system message (SDL_SYSWMEVENT's) telling that the X window was
 // destroyed.
