@@ -31,10 +31,10 @@ inline constexpr std::uint64_t SilenceLimit = 10000;
 // HorizonPeriod. Acknowledgements ride with these, alone only after AckWait.
 // At the slowest speeds a beat is shorter than QuietGap: then the horizon goes
 // once a QuietGap, past the newest step it passed.
-inline constexpr std::uint64_t ResendPeriod = 20;
+inline constexpr std::uint64_t ResendPeriod = 25;
 inline constexpr std::uint64_t HorizonPeriod = 40;
-inline constexpr std::uint64_t QuietGap = 20;
-inline constexpr std::uint64_t AckWait = 20;
+inline constexpr std::uint64_t QuietGap = 25;
+inline constexpr std::uint64_t AckWait = 40;
 // After the host has left, what it relayed from another guest may still
 // come for this long.
 inline constexpr std::uint64_t RelayGrace = 1000;

@@ -303,8 +303,10 @@ NetStart Host(const NetSetup& setup, std::string_view version, KeyScript script)
   // The ones in, in join order, are the seats.
   std::erase_if(guests, [](const Joiner& j) { return !(j.hello && j.roundTrips.size() >= RoundTripSamples); });
   const int seats = static_cast<int>(guests.size()) + 1;
-  // The input delay: the slowest way a key travels (guest to guest goes through
-  // the host) at the highest round trip measured, and a margin for the resends.
+  // The input delay: the slowest way a key travels (guest to guest goes
+  // through the host), each leg at the highest round trip measured, and a
+  // margin for a horizon held back at the slowest speeds, a QuietGap at each
+  // end of a relay.
   std::uint32_t oneWay = 0, sum = 0;
   for (const Joiner& j : guests) {
     const std::uint32_t highest = *std::max_element(j.roundTrips.begin(), j.roundTrips.end());
@@ -314,8 +316,6 @@ NetStart Host(const NetSetup& setup, std::string_view version, KeyScript script)
     oneWay = std::max(oneWay, way);
     sum += way;
   }
-  // A horizon passing a step at the slowest speeds may wait a QuietGap at
-  // each end of a relay.
   const std::uint32_t delay = std::clamp<std::uint32_t>(std::max(oneWay, sum) + 2 * QuietGap, 20, 1000);
   const std::uint64_t seed = setup.headless ? script.seed : std::random_device{}();
   const std::string header = setup.header.write(seed, HostFiles());
