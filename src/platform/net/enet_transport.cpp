@@ -87,9 +87,10 @@ class Enet final : public Transport {
     if (closed_) return;
     closed_ = true;
     for (auto& [id, peer] : peers_) enet_peer_disconnect_later(peer, 0);
-    // A moment for the goodbye and the last keys to leave.
+    // Until each peer has taken the goodbye, which leaves after the last keys:
+    // over a lossy link each may need resending, a round trip or more.
     ENetEvent event;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(3000);
     while (!peers_.empty() && std::chrono::steady_clock::now() < until) {
       if (enet_host_service(host_, &event, 20) > 0) {
         if (event.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(event.packet);

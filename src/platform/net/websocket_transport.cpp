@@ -195,8 +195,16 @@ class WebSocket final : public Transport {
           if (lws_write(wsi, frame.data() + LWS_PRE, n, LWS_WRITE_BINARY) < static_cast<int>(n)) return -1;
           p.out.pop_front();
         }
-        if (!p.out.empty()) lws_callback_on_writable(wsi);
-        else if (p.closing) return -1;
+        if (!p.out.empty()) {
+          lws_callback_on_writable(wsi);
+        } else if (p.closing) {
+          // A close frame, answered by the other end once it has read all
+          // before it; without one the socket is shut at once, and the
+          // other end's words still on the way make this end reset it,
+          // taking its own last segments, still to be resent, with it.
+          lws_close_reason(wsi, LWS_CLOSE_STATUS_NORMAL, nullptr, 0);
+          return -1;
+        }
         return 0;
       }
       case LWS_CALLBACK_CLOSED:
