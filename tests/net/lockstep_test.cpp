@@ -227,13 +227,21 @@ TEST(Lockstep, AGuestCannotForgeOrFloodKeys) {
 }
 
 // What travels while no one types is mostly how far each seat's keys are in:
-// at the slowest and a fast speed, with a round trip of 80 ms and a delay that
-// covers a key's way through the host, every machine sends under 2 kB a
-// second, the host that relays included, and the clocks are seldom held.
+// at the slowest and a fast speed, with a round trip of 80 ms, 2 % loss and
+// a delay that covers a key's way through the host, every machine sends
+// under 2 kB a second, the host that relays included, and the clocks are
+// held under 2 % of the time at Speed 1, under 1 % at Speed 5.
 TEST(Lockstep, AQuietGameSendsLittleAndSeldomWaits) {
-  for (const std::uint32_t step : {15u, 75u}) {
+  // Speed 1 and Speed 5, and the most of ten seconds the clocks may be held.
+  const struct {
+    std::uint32_t step;
+    std::uint64_t held;
+  } speeds[] = {{15, 200}, {75, 100}};
+  for (const auto [step, held] : speeds) {
     SCOPED_TRACE(step);
-    Game game(3, 40, step, 110);
+    // Two legs of 40 ms and a QuietGap at each end of the relay, as a host chooses it.
+    Game game(3, 40, step, 2 * 40 + 2 * net::QuietGap);
+    game.net.loss = 0.02;
     game.Run(1000);
     std::vector<std::uint64_t> sent, stalled;
     for (const auto& m : game.machines) {
@@ -246,7 +254,7 @@ TEST(Lockstep, AQuietGameSendsLittleAndSeldomWaits) {
     for (std::size_t s = 0; s < game.machines.size(); ++s) {
       const auto& m = game.machines[s];
       EXPECT_LT((m.lock->BytesSent() - sent[s]) / 10, 2000u) << "seat " << s;
-      EXPECT_LT(m.stalled - stalled[s], 100u) << "seat " << s << " held a percent of the time at most";
+      EXPECT_LT(m.stalled - stalled[s], held) << "seat " << s;
       EXPECT_EQ(m.admitted, game.Expected());
     }
   }
