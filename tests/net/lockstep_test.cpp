@@ -239,7 +239,7 @@ TEST(Lockstep, AQuietGameSendsLittleAndSeldomWaits) {
   } speeds[] = {{15, 200}, {75, 100}};
   for (const auto [step, held] : speeds) {
     SCOPED_TRACE(step);
-    // Two legs of 40 ms and a QuietGap at each end of the relay, as a host chooses it.
+    // Two legs of 40 ms and a margin of two QuietGaps, as a host chooses it.
     Game game(3, 40, step, 2 * 40 + 2 * net::QuietGap);
     game.net.loss = 0.02;
     game.Run(1000);

@@ -397,8 +397,18 @@ Lockstep::Due Lockstep::StreamDue(const PeerState& p, int seat, std::uint64_t no
   if (unacked && since >= ResendPeriod) return Due::Yes;
   if (p.sentHorizon[i] == st.horizon) return Due::No;
   // A time the others will ask for: the last such message holds it back at
-  // most QuietGap, whatever went in between.
-  if (now - p.lastNeeded >= QuietGap && Needed(p.sentHorizon[i], st.horizon)) return Due::Needed;
+  // most QuietGap, whatever went in between. What the host relays goes on at
+  // once, as it was held back at its own seat already; the host's own
+  // horizon rides with it, so alone it waits twice as long while another
+  // guest's keys are relayed.
+  if (Needed(p.sentHorizon[i], st.horizon)) {
+    const bool relayed = IsHost() && seat != seat_;
+    const bool relaying = IsHost() && std::any_of(peers_.begin(), peers_.end(), [&](const auto& other) {
+      return other.second.seat != p.seat && other.second.live;
+    });
+    const std::uint64_t gap = relayed ? 0 : relaying ? 2 * QuietGap : QuietGap;
+    if (now - p.lastNeeded >= gap) return Due::Needed;
+  }
   return since >= HorizonPeriod ? Due::Yes : Due::No;
 }
 

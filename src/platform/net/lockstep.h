@@ -28,7 +28,8 @@ inline constexpr std::uint64_t SilenceLimit = 10000;
 // ResendPeriod. A horizon that moved goes at once when it passes a time the
 // others' clocks will ask for (the next steps of the game's beat, a key's
 // time), but not within QuietGap of the last message, and otherwise after
-// HorizonPeriod. Acknowledgements ride with these, alone only after AckWait.
+// HorizonPeriod; what the host relays goes on at once. Acknowledgements ride
+// with these, alone only after AckWait.
 // At the slowest speeds a beat is shorter than QuietGap: then the horizon goes
 // once a QuietGap, past the newest step it passed.
 inline constexpr std::uint64_t ResendPeriod = 25;

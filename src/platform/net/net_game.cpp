@@ -305,8 +305,8 @@ NetStart Host(const NetSetup& setup, std::string_view version, KeyScript script)
   const int seats = static_cast<int>(guests.size()) + 1;
   // The input delay: the slowest way a key travels (guest to guest goes
   // through the host), each leg at the highest round trip measured, and a
-  // margin for a horizon held back at the slowest speeds, a QuietGap at each
-  // end of a relay.
+  // margin: a horizon may be held back a QuietGap at the slowest speeds,
+  // and the few round trips of the lobby see little of the jitter.
   std::uint32_t oneWay = 0, sum = 0;
   for (const Joiner& j : guests) {
     const std::uint32_t highest = *std::max_element(j.roundTrips.begin(), j.roundTrips.end());
