@@ -32,6 +32,7 @@ Flat Flatten(const KeyScript& script) {
   Flat flat;
   for (const ScriptEvent& e : script.events) {
     if (e.kind == ScriptEvent::Kind::Shot) flat.items.emplace_back(e.time, "s" + e.file);
+    else if (e.kind == ScriptEvent::Kind::Pause) flat.items.emplace_back(e.time, "p");
     else
       for (const char b : e.bytes) flat.items.emplace_back(e.time, std::string("b") + b);
   }
@@ -51,6 +52,8 @@ std::string Plain(const KeyScript& script, bool fixedShotName) {
     waitUntil(e.time);
     if (e.kind == ScriptEvent::Kind::Shot) {
       text += "shot " + (fixedShotName ? std::string("shot.png") : e.file) + "\r\n";
+    } else if (e.kind == ScriptEvent::Kind::Pause) {
+      text += "key Pause\r\n";
     } else {
       for (const char b : e.bytes) text += "byte " + std::to_string(static_cast<std::uint8_t>(b)) + "\r\n";
     }
@@ -60,10 +63,10 @@ std::string Plain(const KeyScript& script, bool fixedShotName) {
 }
 
 void Check(const KeyScript& script) {
-  if (!script.error.empty()) {
+  if (!script.verdict.Ok()) {
     Require(script.events.empty() && script.endTime == 0, "a refused script has no events");
-    Require(script.error.starts_with("script line "), "a refusal names its line");
-    Require(std::all_of(script.error.begin(), script.error.end(), [](char b) { return b >= ' ' && b < 0x7F; }),
+    Require(script.verdict.Why().starts_with("script line "), "a refusal names its line");
+    Require(std::all_of(script.verdict.Why().begin(), script.verdict.Why().end(), [](char b) { return b >= ' ' && b < 0x7F; }),
             "a refusal is one line of printable characters");
     return;
   }
@@ -72,7 +75,8 @@ void Check(const KeyScript& script) {
     Require(e.time >= last && e.time <= script.endTime, "events in time order within the script");
     last = e.time;
     if (e.kind == ScriptEvent::Kind::Keys) Require(!e.bytes.empty(), "a key event has keys");
-    else Require(!e.file.empty(), "a shot has a file name");
+    else if (e.kind == ScriptEvent::Kind::Shot) Require(!e.file.empty(), "a shot has a file name");
+    else Require(e.bytes.empty() && e.file.empty(), "the Pause key has no bytes");
   }
 }
 
@@ -82,10 +86,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   const KeyScript script = ParseKeyScript(text);
   Check(script);
-  if (!script.error.empty()) return 0;
+  if (!script.verdict.Ok()) return 0;
 
   const KeyScript again = ParseKeyScript(Plain(script, false));
-  Require(again.error.empty(), "the plain commands are taken");
+  Require(again.verdict.Ok(), "the plain commands are taken");
   Require(Flatten(again) == Flatten(script), "the plain commands give the same keys and shots");
 
   if (script.endTime > LongestRun) return 0;

@@ -42,17 +42,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::span<const std::uint8_t> bytes(data, size);
   const net::ReadResult read = net::ReadMessage(bytes);
   if (!read.message) {
-    Require(PrintableLine(read.error), "a refusal is one line of printable characters");
+    Require(PrintableLine(read.verdict.Why()), "a refusal is one line of printable characters");
   } else {
     const std::vector<std::uint8_t> again = net::Encode(*read.message);
     Require(std::equal(again.begin(), again.end(), bytes.begin(), bytes.end()), "a message taken writes back the same");
     if (const auto* start = std::get_if<net::Start>(&*read.message)) {
       const StartHeader header = ReadStartHeader(start->header);
-      if (header.error.empty())
+      if (header.verdict.Ok())
         for (const EmbeddedFile& f : header.files)
           Require(!f.bytes || f.bytes->size() <= GameFileCap, "a header's file is within the read cap");
       else
-        Require(PrintableLine(header.error), "a header's refusal is one printable line");
+        Require(PrintableLine(header.verdict.Why()), "a header's refusal is one printable line");
     }
   }
 

@@ -44,6 +44,7 @@ std::string Written(const KeyScript& script) {
   for (const ScriptEvent& e : script.events) {
     waitUntil(e.time);
     if (e.kind == ScriptEvent::Kind::Shot) text += "shot " + e.file + "\n";
+    else if (e.kind == ScriptEvent::Kind::Pause) text += "key Pause\n";
     else
       for (const char b : e.bytes) text += "byte " + std::to_string(static_cast<std::uint8_t>(b)) + "\n";
   }
@@ -62,7 +63,9 @@ bool SameFiles(const KeyScript& a, const KeyScript& b) {
 // Every key byte on its own, so a key written as bytes compares equal.
 std::map<std::uint32_t, std::string> KeysByTime(const KeyScript& script) {
   std::map<std::uint32_t, std::string> keys;
-  for (const ScriptEvent& e : script.events) keys[e.time] += e.kind == ScriptEvent::Kind::Shot ? "\x01shot:" + e.file + "\x01" : e.bytes;
+  for (const ScriptEvent& e : script.events) keys[e.time] += e.kind == ScriptEvent::Kind::Shot    ? "\x01shot:" + e.file + "\x01"
+                                                   : e.kind == ScriptEvent::Kind::Pause ? std::string("\x01pause\x01")
+                                                                                        : e.bytes;
   return keys;
 }
 
@@ -82,8 +85,8 @@ std::map<std::string, std::string> DirectoryNow() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const ReplayRead read = ParseReplay(std::string_view(reinterpret_cast<const char*>(data), size));
-  if (!read.error.empty()) {
-    Require(std::all_of(read.error.begin(), read.error.end(), [](char b) { return b >= ' ' && b < 0x7F; }),
+  if (!read.verdict.Ok()) {
+    Require(std::all_of(read.verdict.Why().begin(), read.verdict.Why().end(), [](char b) { return b >= ' ' && b < 0x7F; }),
             "a refusal is one line of printable characters");
     return 0;
   }
@@ -93,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(!f.bytes || f.bytes->size() <= GameFileCap, "an embedded file is within the game's read cap");
   const KeyScript& replay = read.script;
   const ReplayRead again = ParseReplay(Written(replay));
-  Require(again.error.empty(), "a replay written back out is taken");
+  Require(again.verdict.Ok(), "a replay written back out is taken");
   Require(again.script.seed == replay.seed, "a replay written back out has the same seed");
   Require(SameFiles(again.script, replay), "a replay written back out holds the same files");
   Require(KeysByTime(again.script) == KeysByTime(replay) && again.script.endTime == replay.endTime,

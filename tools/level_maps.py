@@ -4,7 +4,7 @@
 Usage: level_maps.py [--only FILE...] [--check] [--tool PATH]
 
 Each level below is one figure, drawn layer by layer from a few shapes
-(bands, rings, rooms, combs, slants) whose sizes and doors set how hard it
+(bands, rings, rooms, combs, slants, arrows) whose sizes and doors set how hard it
 is. The starts are the first of a series of start triples with which the
 level tool's strict check passes: triples drawn by a generator seeded by the
 level's place in the list, then a fixed list; so a map is drawn the same way
@@ -67,28 +67,47 @@ class Field:
 # Figures. Each draws into a Field from its parameters; the layers it leaves
 # empty stay open.
 
-def shelves(f, gap, layers, stagger=True):
+def shelves(f, gap, layers, stagger=True, openings=None):
     """Full-length shelves across the lower layers, each layer's shelves
     between the rows of the layer above, so a worm climbs from band to band;
-    on the top layer the same shelves with wide gaps."""
+    on the top layer the same shelves with wide gaps, or whole but for
+    `openings` (a count and a width) a shelf, each shelf's a little along
+    from the one above."""
     for z in range(LAYERS):
         if z not in layers:
             continue
         offset = (z * gap // 2) % gap if stagger else 0
-        for r in range(1 + offset, H + 1, gap):
-            if z == 0:
+        for k, r in enumerate(range(1 + offset, H + 1, gap)):
+            if z == 0 and openings is None:
                 for c0 in range(1, W + 1, 23):
                     f.hline(0, r, c0 + 4, c0 + 4 + 23 - 10)
             else:
                 f.hline(z, r, 1, W)
+                if z == 0:
+                    count, width = openings
+                    for i in range(count):
+                        c = 1 + (i * W // count + k * W // (2 * count)) % W
+                        f.hline(0, r, c, c + width - 1, wall=False)
 
 
-def posts(f, spacing, layers, length):
+def in_opening(c, line, count, width):
+    """Whether column c is in one of the `count` openings of width `width`
+    of a line, spread along the field and each line's a little along from
+    the line above."""
+    for i in range(count):
+        start = (i * W // count + line * W // (2 * count)) % W
+        if (c - 1 - start) % W < width:
+            return True
+    return False
+
+
+def posts(f, spacing, layers, length, stagger=True, first=2):
     """Full-height posts on the lower layers, each layer's between the posts
-    of the layer above; on the top layer short posts of the same beat."""
+    of the layer above (or all at the same columns); on the top layer short
+    posts of the same beat."""
     for z in layers:
-        offset = (z * spacing // 2) % spacing
-        for c in range(2 + offset, W + 1, spacing):
+        offset = (z * spacing // 2) % spacing if stagger else 0
+        for c in range(first + offset, W + 1, spacing):
             if z == 0 and (c // spacing) % 2:
                 f.vline(0, c, 4, 4 + length - 1)
             elif z == 0:
@@ -97,7 +116,7 @@ def posts(f, spacing, layers, length):
                 f.vline(z, c, 1, H)
 
 
-def rooms(f, columns, rows, layers, doors_top):
+def rooms(f, columns, rows, layers, doors_top, door_rows=3):
     """A grid of rooms: closed on the lower layers, reached only by a layer
     change from the room above; on the top layer the same grid with doors."""
     xs = [1 + round(i * W / columns) for i in range(columns)]
@@ -118,10 +137,10 @@ def rooms(f, columns, rows, layers, doors_top):
                 ny = ys[(j + 1) % len(ys)] + (H if j + 1 == len(ys) else 0)
                 for x in xs:
                     mid = (y + ny) // 2
-                    f.vline(0, x, mid - 1, mid + 1, wall=False)
+                    f.vline(0, x, mid - 1, mid - 1 + door_rows - 1, wall=False)
 
 
-def rings(f, count, layers, closed, step=2, inset=6, top=3):
+def rings(f, count, layers, closed, step=2, inset=6, top=3, door=(4, 7)):
     """Rings round the middle of the field; on each layer the doors of the
     rings face another side, and on the layers in `closed` the rings have no
     doors at all, so their insides are reached only from another layer."""
@@ -137,10 +156,12 @@ def rings(f, count, layers, closed, step=2, inset=6, top=3):
             # Two doors facing each other, on sides that turn with the layer.
             if (z + k) % 2 == 0:
                 for c in (c0, c1):
-                    f.vline(z, c, (r0 + r1) // 2 - 1, (r0 + r1) // 2 + 2, wall=False)
+                    top_row = (r0 + r1) // 2 + 1 - door[0] // 2
+                    f.vline(z, c, top_row, top_row + door[0] - 1, wall=False)
             else:
                 for r in (r0, r1):
-                    f.hline(z, r, (c0 + c1) // 2 - 3, (c0 + c1) // 2 + 3, wall=False)
+                    left = (c0 + c1) // 2 - door[1] // 2
+                    f.hline(z, r, left, left + door[1] - 1, wall=False)
 
 
 def combs(f, spacing, layers, tooth):
@@ -158,7 +179,7 @@ def combs(f, spacing, layers, tooth):
                 f.vline(z, c, H - tooth + 1, H)
 
 
-def slants(f, spacing, layers):
+def slants(f, spacing, layers, broken=(7, 10)):
     """Slanting walls across the field, leaning one way on the even layers and
     the other on the odd ones; on the top layer they stop short of the edges
     and are broken in the middle, so the layer stays one."""
@@ -166,14 +187,14 @@ def slants(f, spacing, layers):
         lean = 1 if z % 2 == 0 else -1
         for start in range(0, W, spacing):
             for r in range(1, H + 1):
-                if (z == 0 and (7 <= r <= 10 or r <= 2 or r >= H - 1)) or r in (1, H):
+                if (z == 0 and (broken[0] <= r <= broken[1] or r <= 2 or r >= H - 1)) or r in (1, H):
                     continue
                 c = start + lean * 2 * r
                 f.put(z, c, r)
                 f.put(z, c + 1, r)
 
 
-def checker(f, size, layers):
+def checker(f, size, layers, turn=True, both=False):
     """A board of boxes: on each lower layer every other box is closed, the
     others open, turning from layer to layer; on the top layer every box has
     a door."""
@@ -183,15 +204,17 @@ def checker(f, size, layers):
                 c1, r1 = c0 + size, r0 + 3
                 if z == 0:
                     f.box(0, c0, r0, c1, r1)
-                    f.hline(0, r0 if (i + j) % 2 else r1, c0 + 1, c1 - 1, wall=False)
-                elif (i + j + z) % 2 == 0:
+                    for r in (r0, r1) if both else (r0 if (i + j) % 2 else r1,):
+                        f.hline(0, r, c0 + 1, c1 - 1, wall=False)
+                elif (i + j + (z if turn else 0)) % 2 == 0:
                     f.box(z, c0, r0, c1, r1)
 
 
-def cross(f, layers, arm_gap, columns=(23, 47), rows=(1, 9)):
+def cross(f, layers, arm_gap, columns=(23, 47), rows=(1, 9), door=None):
     """A cross of two walls each way across the lower layers, which cuts them
-    into four courts; on the top layer the cross has a wide opening at its
-    middle and at the ends of its arms."""
+    into four courts; on the top layer the cross has an opening at its
+    middle and at the ends of its arms (`door` rows tall, or all but the
+    ends of each stretch)."""
     for z in layers:
         for c in columns:
             f.vline(z, c, 1, H)
@@ -200,7 +223,11 @@ def cross(f, layers, arm_gap, columns=(23, 47), rows=(1, 9)):
         if z == 0:
             for c in columns:
                 for r0, r1 in zip(rows, rows[1:] + (rows[0] + H,)):
-                    f.vline(0, c, r0 + 2, r1 - 2, wall=False)
+                    if door is None:
+                        f.vline(0, c, r0 + 2, r1 - 2, wall=False)
+                    else:
+                        middle = (r0 + r1) // 2
+                        f.vline(0, c, middle - door // 2, middle - door // 2 + door - 1, wall=False)
             for r in rows:
                 for c0, c1 in zip((0,) + columns, columns + (W + 1,)):
                     middle = (c0 + c1) // 2
@@ -223,23 +250,27 @@ def diamonds(f, layers, sizes, centres):
                     f.put(z, c, r)
 
 
-def zigzags(f, layers, gap, depth):
+def zigzags(f, layers, gap, depth, stagger=True, openings=None):
     """Zigzag walls along the field: whole on the lower layers, where they cut
     each layer into lanes, each layer's between the walls of the layer
     above; on the top layer their crests are left out, a row of cups."""
     for z in layers:
-        offset = (z * gap // 2) % gap
+        offset = (z * gap // 2) % gap if stagger else 0
         # Up and down by a row a column, with two columns flat at each turn,
         # so that no turn leaves a pocket one cell wide.
         shape = [0] * 3 + list(range(1, depth)) + [depth] * 3 + list(range(depth - 1, 0, -1))
         for base in range(2 + offset, H + 1, gap):
-            if z == 0 and base + depth >= H:
+            if z == 0 and base + depth >= H and openings is None:
                 continue  # on the top layer, no zigzag against the bottom edge
+            line = (base - 2 - offset) // gap
             for c in range(1, W + 1):
                 k = (c - 1) % len(shape)
                 # On the top layer the crests are left out, and the field's
-                # last columns, where a zigzag would not close.
-                if z == 0 and (k < 3 or c > W - W % len(shape)):
+                # last columns, where a zigzag would not close; or the
+                # zigzag is whole but for its openings.
+                if z == 0 and openings is None and (k < 3 or c > W - W % len(shape)):
+                    continue
+                if z == 0 and openings is not None and in_opening(c, line, *openings):
                     continue
                 r, before = base + shape[k], base + shape[k - 1]
                 f.vline(z, c, min(r, before), max(r, before))
@@ -277,13 +308,13 @@ def ladder(f, layers, rung, gap=0):
             f.vline(z, c, 6, 11 if z else 8)
 
 
-def grid(f, layers, spacing_x, spacing_y, door):
+def grid(f, layers, spacing_x, spacing_y, door, stagger=True):
     """A hash of long walls across the field; each layer's walls where the
     layer above has its open squares, and on the top layer doors at every
     crossing."""
     for z in layers:
-        ox = (z * spacing_x // 2) % spacing_x
-        oy = (z * spacing_y // 2) % spacing_y
+        ox = (z * spacing_x // 2) % spacing_x if stagger else 0
+        oy = (z * spacing_y // 2) % spacing_y if stagger else 0
         for c in range(5 + ox, W + 1, spacing_x):
             f.vline(z, c, 1, H)
         for r in range(4 + oy, H + 1, spacing_y):
@@ -294,14 +325,14 @@ def grid(f, layers, spacing_x, spacing_y, door):
                     f.rect(0, c - door, r - 1, c + door, r + 1, wall=False)
 
 
-def bricks(f, layers, length, course):
+def bricks(f, layers, length, course, stagger=True):
     """A brick wall: courses of bricks with joints between them, each course's
     joints half a brick on from the course below, and each layer's courses
     between those of the layer above."""
     for z in layers:
-        oy = (z * course // 2) % course
+        oy = (z * course // 2) % course if stagger else 0
         for k, r in enumerate(range(1 + oy, H + 1, course)):
-            ox = (k * (length + 2) // 2 + z * 3) % (length + 2)
+            ox = (k * (length + 2) // 2 + (z * 3 if stagger else 0)) % (length + 2)
             for c in range(1 + ox, W + 1, length + 2):
                 f.hline(z, r, c, min(c + length - 1, W))
             # No joint one cell wide where the course comes round the edge.
@@ -311,15 +342,21 @@ def bricks(f, layers, length, course):
                 f.put(z, 1, r)
 
 
-def waves(f, layers, gap, height):
+def waves(f, layers, gap, height, stagger=True, openings=None):
     """Waves along the field, whole on the lower layers, where they part each
     layer into lanes that rise and fall, each layer's between the waves of
     the layer above; on the top layer every wave is broken at its crests."""
     for z in layers:
-        offset = (z * gap // 2) % gap
-        for base in range(3 + offset, H + 1, gap):
+        offset = (z * gap // 2) % gap if stagger else 0
+        for line, base in enumerate(range(3 + offset, H + 1, gap)):
             for c in range(1, W + 1):
                 r = base + round(height * math.sin(2 * math.pi * (c - 1) / 23))
+                if z == 0 and openings is not None:
+                    if not in_opening(c, line, *openings):
+                        f.put(0, c, r)
+                        if abs(math.cos(2 * math.pi * (c - 1) / 23)) > 0.8:
+                            f.put(0, c, r + 1)
+                    continue
                 if z == 0 and (abs(math.cos(2 * math.pi * (c - 1) / 23)) < 0.3 or c in (1, W) or r <= 1 or r >= H - 1):
                     continue
                 f.put(z, c, r)
@@ -327,8 +364,26 @@ def waves(f, layers, gap, height):
                     f.put(z, c, r + 1)  # the steep part of a wave, closed
 
 
+def arrows(f, layers, size, spacing, rows):
+    """Arrows in rows along the field: each a chevron of two short slanting
+    strokes, pointing right on the even layers and left on the odd ones,
+    each layer's between those of the layer above."""
+    for z in layers:
+        point = 1 if z % 2 == 0 else -1
+        offset = (z * spacing // 2) % spacing
+        for cy in rows:
+            for cx in range(8 + offset, W - 4, spacing):
+                # The tip is solid, so its inside leaves no pocket one cell wide.
+                for c in range(cx - 3 * point, cx + point, point):
+                    f.put(z, c, cy)
+                for d in range(1, size + 1):
+                    for r in (cy - d, cy + d):
+                        f.put(z, cx - 2 * d * point, r)
+                        f.put(z, cx - (2 * d + 1) * point, r)
+
+
 FIGURES = {f.__name__: f for f in (shelves, posts, rooms, rings, combs, slants, checker, cross, diamonds, zigzags, windows, ladder,
-                                          grid, bricks, waves)}
+                                          grid, bricks, waves, arrows)}
 
 # Start triples after the searched ones: worms 1 and 2 on either side of the
 # middle, each as far from it as the other, heading along their rows in turn;
@@ -442,34 +497,34 @@ WARM, COOL = (200, 50, 180, 216, 172), (172, 54, 208, 56, 198)
 ALL = [0, 1, 2, 3, 4]
 
 LEVELS = [
-    level("taso7a.map", "Hyllyt", "Shelves with wide gaps on the top layer; on layer 1 the same shelves run whole, "
-          "so its bands are reached only by a layer change.", BLUE,
-          ("shelves", dict(gap=8, layers=[0, 1], stagger=False)), checks=["split1 >= 0.25"]),
+    level("taso7a.map", "Nuolet", "Two rows of arrows on the top layer, pointing along the field; on layer 1 "
+          "arrows pointing back, between those of the top layer.", BLUE,
+          ("arrows", dict(layers=[0, 1], size=2, spacing=12, rows=(4, 12)))),
     level("taso6a.map", "Paalurivi", "Rows of short posts on the top layer; on layer 1 posts from edge to edge, "
           "between those of the top layer.", CYAN, ("posts", dict(spacing=12, layers=[0, 1], length=5)),
           checks=["split1 >= 0.25"]),
     level("taso4a.map", "Kellarit", "Six rooms with wide doors on the top layer; on layer 1 the same rooms are closed, "
           "and their food is reached by stepping down from the room above.", YELLOW,
-          ("rooms", dict(columns=3, rows=2, layers=[0, 1], doors_top=7)), checks=["split1 >= 0.5"]),
+          ("rooms", dict(columns=3, rows=2, layers=[0, 1], doors_top=11)), checks=["split1 >= 0.5"]),
     level("taso10a.map", "Kehä", "A ring round the middle with two doors on the top layer; on layer 1 it is "
           "closed, so its inside is reached through the top layer.", WARM,
           ("rings", dict(count=1, layers=[0, 1], closed=[1])), checks=["split1 >= 0.25"],
           starts=[((35 - a, 2, 0, 1, 0), (35 + a, 15, 0, -1, 0), (35 + b, r, 0, d, 0))
                   for a in (15, 10, 20) for b, r, d in ((20, 1, -1), (-20, 16, 1), (0, 8, 1), (0, 9, -1))]),
     level("taso9a.map", "Risteys", "A great cross open at its middle on the top layer; on layer 1 it cuts the field "
-          "into four courts.", COOL, ("cross", dict(layers=[0, 1], arm_gap=7, columns=(18, 52))), checks=["split1 >= 0.5"]),
+          "into four courts.", COOL, ("cross", dict(layers=[0, 1], arm_gap=13, columns=(18, 52), door=6)), checks=["split1 >= 0.5"]),
     level("taso2a.map", "Timantit", "Nested diamonds round the middle, their tips open on the top layer; on layer 1 "
           "they stand whole round another point.", BLUE,
           ("diamonds", dict(layers=[0, 1], sizes=[3, 7], centres=[(35, 8), (18, 8)]))),
     level("taso3a.map", "Kampa", "A comb: a back along the top edge, and teeth from it and from the bottom edge in turn.", CYAN,
           ("combs", dict(spacing=12, layers=[0], tooth=10))),
-    level("taso8a.map", "Vinot", "Slanting walls across the field, broken in the middle; on layer 1 they lean the "
-          "other way.", YELLOW, ("slants", dict(spacing=16, layers=[0, 1]))),
+    level("taso8a.map", "Vinot", "Short slanting walls on the top layer, above and below its open middle; on "
+          "layer 1 whole slants that lean the other way.", YELLOW, ("slants", dict(spacing=20, layers=[0, 1], broken=(5, 12)))),
     level("taso5a.map", "Tikapuut", "A ladder along the field: two rails, open in the middle, and rungs between them.", WARM,
           ("ladder", dict(layers=[0], rung=12, gap=9)),
           starts=[((35 - a, 4, 0, 1, 0), (35 + a, 13, 0, -1, 0), (35 + b, r, 0, d, 0))
                   for a in (15, 10, 20) for b, r, d in ((0, 10, 1), (0, 9, -1), (20, 1, -1), (-20, 16, 1))]),
-    level("taso8b.map", "Shakkilauta", "A board of boxes with a door each on the top layer; below, every other box is "
+    level("taso4c.map", "Shakkilauta", "A board of boxes with a door each on the top layer; below, every other box is "
           "closed, the closed and the open ones changing places from layer to layer.", COOL,
           ("checker", dict(size=8, layers=[0, 1, 2, 3]))),
     level("taso10b.map", "Siksak", "Zigzags along the field: broken on the top layer, whole on three layers below, "
@@ -481,18 +536,20 @@ LEVELS = [
     level("taso1c.map", "Ristikko", "A hash of long walls with doors at every crossing on the top layer; on the "
           "layers below the walls are whole and stand where the layer above has its squares.", YELLOW,
           ("grid", dict(layers=[0, 1, 2, 3], spacing_x=17, spacing_y=8, door=1)), checks=["split1 >= 0.5"]),
-    level("taso10c.map", "Porrashyllyt", "Shelves on every layer, whole below the top layer, each layer's between "
-          "the shelves of the layer above, so a worm climbs from band to band.", WARM,
-          ("shelves", dict(gap=6, layers=ALL)), checks=["split1 >= 0.5", "split4 >= 0.5"]),
-    level("taso4c.map", "Paalumetsä", "Posts from edge to edge on four lower layers, each layer's between the posts "
+    level("taso3c.map", "Paaluhallit", "Posts from edge to edge at the same columns on every layer part the field "
+          "into five halls; on the top layer the posts are shorter, and the halls are joined only above and below "
+          "them.", WARM, ("posts", dict(spacing=14, layers=ALL, length=12, stagger=False, first=7)),
+          checks=["split1 >= 0.75", "split4 >= 0.75"]),
+    level("taso8b.map", "Paalumetsä", "Posts from edge to edge on four lower layers, each layer's between the posts "
           "of the layer above; short posts on the top layer.", COOL,
           ("posts", dict(spacing=10, layers=ALL, length=6)), checks=["split2 >= 0.5"]),
     level("taso6b.map", "Kampakerrokset", "Combs on four layers, each layer's teeth half a beat on from those of the "
           "layer above: the way along a layer winds, the way through the layers goes straight.", BLUE,
           ("combs", dict(spacing=10, layers=[0, 1, 2, 3], tooth=12)), checks=["short0 >= 1.4"]),
-    level("taso3c.map", "Kehäkerrokset", "Rings round the middle whose doors turn from layer to layer; on layer 2 "
-          "they have none, so their insides are reached from the layers next to it.", CYAN,
-          ("rings", dict(count=3, layers=[0, 1, 2, 3], closed=[2])), checks=["split2 >= 0.25"]),
+    level("taso10c.map", "Kehäkerrokset", "Two rings round the middle through every layer, closed below the top "
+          "layer: each ring's inside is reached only through its narrow doors on the top layer.", CYAN,
+          ("rings", dict(count=2, layers=ALL, closed=[1, 2, 3, 4], door=(2, 3))),
+          checks=["split1 >= 0.5", "split4 >= 0.5"]),
     level("taso3b.map", "Timanttikaivos", "Nested diamonds round a point of each layer, the points moving along the "
           "field from layer to layer; their tips open on the top layer.", YELLOW,
           ("diamonds", dict(layers=ALL, sizes=[4, 7], centres=[(35, 8), (14, 8), (56, 8), (25, 8), (45, 8)]))),
@@ -503,8 +560,8 @@ LEVELS = [
           "other on the odd ones.", COOL, ("slants", dict(spacing=12, layers=ALL)), checks=["short1 >= 1.3"]),
     level("taso9b.map", "Köysitikkaat", "A ladder along the field on four layers, each layer's rungs where the layer "
           "above has its gaps.", BLUE, ("ladder", dict(layers=[0, 1, 2, 3], rung=8))),
-    level("taso4d.map", "Laatikot", "A board of narrow boxes on every layer: with doors on the top layer, every "
-          "other one closed below.", CYAN, ("checker", dict(size=6, layers=ALL))),
+    level("taso4d.map", "Laatikot", "A board of narrow boxes on every layer: open at both ends on the top layer, "
+          "every other one closed below.", CYAN, ("checker", dict(size=6, layers=ALL, both=True))),
     level("taso10d.map", "Sahalaita", "Close zigzags on every layer, whole below the top layer.", YELLOW,
           ("zigzags", dict(layers=ALL, gap=5, depth=2)), checks=["split1 >= 0.5"]),
     level("taso8e.map", "Ikkunarivit", "Rows of small windows through four walled layers, each layer's windows "
@@ -513,20 +570,21 @@ LEVELS = [
     level("taso1d.map", "Verkko", "A close hash of walls on every layer, each layer's squares where the layer above "
           "has its walls.", COOL, ("grid", dict(layers=ALL, spacing_x=12, spacing_y=8, door=2)),
           checks=["split1 >= 0.5"]),
-    level("taso7b.map", "Huonekerrokset", "Rooms on three layers: with doors on the top layer, closed below, each "
-          "reached from the room above it.", BLUE, ("rooms", dict(columns=4, rows=2, layers=[0, 1, 2, 3], doors_top=5)),
-          checks=["split1 >= 0.75"]),
-    level("taso9d.map", "Kerroshyllyt", "Close shelves on every layer, whole below the top layer and each layer's "
-          "between those of the layer above: a climb from band to band.", WARM,
-          ("shelves", dict(gap=4, layers=ALL)), checks=["split1 >= 0.7", "split2 >= 0.7"]),
+    level("taso7b.map", "Hyllyportaat", "Close shelves through every layer; on the top layer each shelf has one "
+          "narrow opening, by turns at the edge and in the middle, and only there are the bands joined.", BLUE, ("shelves", dict(gap=4, layers=ALL, stagger=False, openings=(1, 3))),
+          checks=["split1 >= 0.7", "split4 >= 0.7"]),
+    level("taso9d.map", "Kerroshyllyt", "Shelves through every layer; on the top layer each has a single opening "
+          "two cells wide, half the field along from the one above, so the way from band to band is long.", WARM,
+          ("shelves", dict(gap=5, layers=ALL, stagger=False, openings=(1, 2))), checks=["split1 >= 0.6", "split2 >= 0.6"]),
     level("taso8c.map", "Kivijalka", "A brick wall on every layer, each course's joints half a brick "
           "on from the course below and each layer's courses between those of the layer above.", COOL,
           ("bricks", dict(layers=ALL, length=12, course=3))),
     level("taso3d.map", "Tiheä kampa", "Close combs on every layer, the teeth of each half a beat on from those of "
           "the layer above.", BLUE, ("combs", dict(spacing=6, layers=ALL, tooth=13)), checks=["short1 >= 1.5"]),
-    level("taso3e.map", "Sisäkehät", "Three rings round the middle, their doors turning from layer to layer; on "
-          "layers 2 and 4 the rings are closed.", CYAN,
-          ("rings", dict(count=3, layers=ALL, closed=[2, 4], inset=5, top=2)), checks=["split2 >= 0.25", "split4 >= 0.25"]),
+    level("taso3e.map", "Sisäkehät", "Three rings round the middle through every layer, closed below the top "
+          "layer, their doors on the top layer a cell or two wide: the way in and out of each is one narrow door.", CYAN,
+          ("rings", dict(count=3, layers=ALL, closed=[1, 2, 3, 4], inset=5, top=2, door=(1, 2))),
+          checks=["split2 >= 0.5", "split4 >= 0.5"]),
     level("taso2b.map", "Timanttiketju", "A chain of nested diamonds on every layer, the chain moved along from "
           "layer to layer.", YELLOW,
           ("diamonds", dict(layers=ALL, sizes=[3, 6], centres=[(18, 8), (52, 8), (35, 8), (10, 8), (60, 8)]))),
@@ -537,8 +595,8 @@ LEVELS = [
           "and the other on the odd ones.", COOL, ("slants", dict(spacing=8, layers=ALL)), checks=["short1 >= 1.3"]),
     level("taso9c.map", "Tikasrappu", "A ladder on every layer with close rungs, each layer's rungs where the layer "
           "above has its gaps.", BLUE, ("ladder", dict(layers=ALL, rung=5))),
-    level("taso6d.map", "Lokerot", "A close board of boxes on every layer: doors on the top layer, every other box "
-          "closed below, turning from layer to layer.", CYAN, ("checker", dict(size=4, layers=ALL))),
+    level("taso6d.map", "Lokerot", "A close board of boxes on every layer: open at both ends on the top layer, "
+          "every other box closed below, turning from layer to layer.", CYAN, ("checker", dict(size=4, layers=ALL, both=True))),
     level("taso2d.map", "Maininki", "Long low waves along every layer, whole below the top layer, where they part "
           "each layer into lanes; on the top layer broken at the crests.", COOL,
           ("waves", dict(layers=ALL, gap=6, height=1)), checks=["split1 >= 0.4"]),
@@ -550,12 +608,12 @@ LEVELS = [
           ("bricks", dict(layers=ALL, length=14, course=3))),
     level("taso8d.map", "Aallot", "Waves along every layer, whole below the top layer, where they part each layer "
           "into rising and falling lanes; on the top layer broken at the crests.", COOL,
-          ("waves", dict(layers=ALL, gap=5, height=1)), checks=["split1 >= 0.5"]),
+          ("waves", dict(layers=ALL, gap=6, height=2)), checks=["split1 >= 0.4"]),
     level("taso10e.map", "Ikkunaseinä", "Every layer but the top walled whole but for close rows of windows, each "
-          "reached only from the layer next to it.", BLUE, ("windows", dict(layers=ALL, width=6, height=3)),
+          "reached only from the layer next to it.", BLUE, ("windows", dict(layers=ALL, width=4, height=4)),
           checks=["split1 >= 0.9", "split4 >= 0.9"]),
     level("taso1e.map", "Tiheä verkko", "A close hash of walls on every layer, each layer's squares where the layer "
-          "above has its walls.", CYAN, ("grid", dict(layers=ALL, spacing_x=12, spacing_y=5, door=1)),
+          "above has its walls.", CYAN, ("grid", dict(layers=ALL, spacing_x=10, spacing_y=4, door=1)),
           checks=["split1 >= 0.8"]),
     level("taso4e.map", "Muurilimitys", "A close brick wall on every layer, the bricks short and the courses near.",
           YELLOW, ("bricks", dict(layers=ALL, length=10, course=3))),

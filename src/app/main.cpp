@@ -9,6 +9,7 @@
 #include "app/net_lobby.h"
 #include "app/start_backend.h"
 #include "core/game_flow.h"
+#include "core/own_files.h"
 #include "platform/machine/program.h"
 #include "platform/machine/run_recording.h"
 #include "platform/machine/text_file.h"
@@ -65,6 +66,8 @@ int RunToExit(const Options& options, bool textLive) {
 int main(int argc, char** argv) {
   // A write past the file size limit then fails like one to a full disk.
   std::signal(SIGXFSZ, SIG_IGN);
+  // The names of the game's files, for what a recording may list.
+  SetOwnFileNames(IsOwnGameFile);
   Options options;
   if (const Verdict parsed = ParseCommandLine(argc, argv, options); !parsed.Ok()) return Fail(parsed.Why());
   if (options.help) {

@@ -31,7 +31,7 @@ BackendStart Refused(std::string reason) { return {Verdict::Failed(std::move(rea
 // A net game's start header is a replay's.
 net::StartFiles NetStartFiles(std::string_view text) {
   StartHeader read = ReadStartHeader(text);
-  return {read.seed, std::move(read.files), std::move(read.error)};
+  return {read.seed, std::move(read.files), std::move(read.verdict)};
 }
 
 // The directory the program was started in, where shots are written.
@@ -49,10 +49,11 @@ BackendStart StartBackend(const Options& options, std::string_view version) {
   std::optional<KeyScript> replay;
   if (options.replay) {
     ScriptFile file = ReadScriptFile(*options.replay);
-    if (!file.error.empty()) return Refused("cannot take the replay: " + file.error);
+    if (!file.verdict.Ok()) return Refused("cannot take the replay: " + file.verdict.Why());
     ReplayRead read = ParseReplay(file.text);
     file = {};  // its text is no longer needed
-    if (!read.error.empty()) return {Verdict::Failed("the replay " + EscapedBytes(options.replay->string()) + " is " + read.error), 2};
+    if (!read.verdict.Ok())
+      return {Verdict::Failed("the replay " + EscapedBytes(options.replay->string()) + " is " + read.verdict.Why()), 2};
     replay = std::move(read.script);
     UseReplayFiles(*replay);
   }
@@ -66,9 +67,9 @@ BackendStart StartBackend(const Options& options, std::string_view version) {
     setup.headless = options.headless;
     if (options.script) {
       ScriptFile file = ReadScriptFile(*options.script);
-      if (!file.error.empty()) return Refused("cannot take the script: " + file.error);
+      if (!file.verdict.Ok()) return Refused("cannot take the script: " + file.verdict.Why());
       setup.script = ParseKeyScript(file.text);
-      if (!setup.script.error.empty()) return Refused(setup.script.error);
+      if (!setup.script.verdict.Ok()) return Refused(setup.script.verdict.Why());
     }
     setup.header = {StartHeaderText, NetStartFiles};
     // A guest steers with its own keys: they are read before the host's files take their place.
@@ -84,9 +85,11 @@ BackendStart StartBackend(const Options& options, std::string_view version) {
     const bool lobby = setup.lobby != nullptr;
     const net::NetStart start = net::StartNetGame(std::move(setup), version);
     if (lobby) EndNetLobby();
-    if (!start.error.empty()) {
+    if (!start.verdict.Ok()) {
+      // The window says why rather than closing at once; leaving the lobby needs no word.
+      if (lobby && start.status != 0) ShowNetStartFailed(start.verdict.Why());
       StopBackend();
-      return {Verdict::Failed(start.error), start.status};
+      return {start.verdict, start.status};
     }
   } else if (options.headless && replay) {
     // The replay's own shots go where the program was started, over no file
@@ -107,7 +110,7 @@ BackendStart StartBackend(const Options& options, std::string_view version) {
     std::string script;
     if (options.script) {
       ScriptFile file = ReadScriptFile(*options.script);
-      if (!file.error.empty()) return Refused("cannot take the script: " + file.error);
+      if (!file.verdict.Ok()) return Refused("cannot take the script: " + file.verdict.Why());
       script = std::move(file.text);
     }
     if (const Verdict taken = StartHeadless(script, StartDirectory()); !taken.Ok()) return Refused(taken.Why());

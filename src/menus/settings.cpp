@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr std::string_view SettingsFile = "setup.cfg";
-
 constexpr std::uint8_t EndOfText = 26;  // what a key past the file's end reads as
 
 

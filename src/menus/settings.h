@@ -3,8 +3,11 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 #include "core/game_state.h"
+
+inline constexpr std::string_view SettingsFile = "setup.cfg";
 
 // The range of a stored setting, and the value a file that gives none in it
 // takes instead: setup.cfg and the saves are read against these.

@@ -4,6 +4,7 @@
 #include <array>
 #include <bitset>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,26 @@
 namespace {
 
 constexpr int HighestLevel = 999;
+
+// A name taso<digits><letter>.dat in any case, in lower case: its digits
+// (at least one) and its letter.
+struct LevelNameParts {
+  std::string digits;
+  char letter = 0;
+};
+std::optional<LevelNameParts> SplitLevelFileName(std::string_view name) {
+  std::string lower(name);
+  std::transform(lower.begin(), lower.end(), lower.begin(), LowerAscii);
+  std::string_view rest(lower);
+  if (!rest.starts_with("taso") || !rest.ends_with(".dat")) return std::nullopt;
+  rest = rest.substr(4, rest.size() - 8);
+  if (rest.size() < 2) return std::nullopt;
+  const char letter = rest.back();
+  rest.remove_suffix(1);
+  if (!std::all_of(rest.begin(), rest.end(), [](char c) { return c >= '0' && c <= '9'; })) return std::nullopt;
+  return LevelNameParts{std::string(rest), letter};
+}
+
 // The set letter of a level file name, or 0 for any other name.
 char SetLetterOfFile(std::string_view name) {
   if (name.size() < 10) return 0;  // "taso" + digit + letter + ".dat"
@@ -52,20 +73,17 @@ std::string_view SetLetter(int levelSet) {
 }
 
 int LevelNumberOfFile(std::string_view name, char setLetter) {
-  std::string lower(name);
-  std::transform(lower.begin(), lower.end(), lower.begin(), LowerAscii);
-  std::string_view rest(lower);
-  if (!rest.starts_with("taso") || !rest.ends_with(".dat")) return 0;
-  rest = rest.substr(4, rest.size() - 8);
-  if (rest.size() < 2 || rest.back() != LowerAscii(setLetter)) return 0;
-  rest.remove_suffix(1);
-  if (rest.size() > 3 || rest.front() == '0') return 0;
+  const auto parts = SplitLevelFileName(name);
+  if (!parts || parts->letter != LowerAscii(setLetter)) return 0;
+  if (parts->digits.size() > 3 || parts->digits.front() == '0') return 0;
   int number = 0;
-  for (const char c : rest) {
-    if (c < '0' || c > '9') return 0;
-    number = number * 10 + (c - '0');
-  }
+  for (const char c : parts->digits) number = number * 10 + (c - '0');
   return number;
+}
+
+bool IsLevelFileName(std::string_view name) {
+  const auto parts = SplitLevelFileName(name);
+  return parts && parts->letter >= 'a' && parts->letter <= 'z';
 }
 
 bool LevelSetInGameDirectory(char setLetter) { return SetHasFileIn(GameFileNames(), setLetter); }

@@ -17,6 +17,9 @@ std::string_view SetLetter(int levelSet);
 // The number N of a level file name taso<N><letter>.dat of the given set, in
 // any case, N 1..999 written without leading zeros; 0 for any other name.
 int LevelNumberOfFile(std::string_view name, char setLetter);
+// taso<N><letter>.dat in any case, N any run of digits and the letter any of
+// a to z: a level file's name, of a set the game plays or not.
+bool IsLevelFileName(std::string_view name);
 // A set's levels come from the game directory alone when it holds any level
 // file of the set, otherwise from the bundled levels alone. The own levels
 // ("o") are only ever the game directory's.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -35,10 +36,12 @@ std::string SetupCfg(int mode, std::array<int, 3> background, const std::array<s
 }
 
 // The box as the kernel draws it at the screen's top-left corner, for the
-// given players' glyphs in the columns up, down, left, right, layer up, layer down.
-ScreenBuffer ReferenceBox(const std::vector<std::string>& glyphs) {
+// given players' glyphs in the columns up, down, left, right, layer up, layer
+// down (none: no table of steering keys), and the keys listed below.
+ScreenBuffer ReferenceBox(const std::vector<std::string>& glyphs, std::span<const KeyHelp> listed = OtherKeys) {
   const int players = static_cast<int>(glyphs.size());
-  const int height = 188 + 14 * players;
+  const int firstListed = players > 0 ? 86 + 14 * players : 62;
+  const int height = firstListed + 14 * static_cast<int>(listed.size() - 1) + 32;
   ResetGraphics();
   DrawBevelBox(0, 0, 479, height - 1);
   SetTextStyle(DefaultFont, HorizDir, 3);
@@ -46,7 +49,7 @@ ScreenBuffer ReferenceBox(const std::vector<std::string>& glyphs) {
   OutTextXY(180, 24, "TAUKO");
   SetTextStyle(DefaultFont, HorizDir, 1);
   const std::array<const char*, 6> words{"YLÖS", "ALAS", "VAS", "OIK", "T.YLÖS", "T.ALAS"};
-  for (int c = 0; c < 6; ++c) {
+  for (int c = 0; players > 0 && c < 6; ++c) {
     const std::string word = Cp437(words[static_cast<std::size_t>(c)]);
     const int x = 128 + 56 * c;
     SetColor(0);
@@ -59,12 +62,12 @@ ScreenBuffer ReferenceBox(const std::vector<std::string>& glyphs) {
                 std::string(1, glyphs[static_cast<std::size_t>(p - 1)][static_cast<std::size_t>(c)]));
     }
   }
-  for (std::size_t i = 0; i < OtherKeys.size(); ++i) {
-    const int y = 86 + 14 * players + 14 * static_cast<int>(i);
+  for (std::size_t i = 0; i < listed.size(); ++i) {
+    const int y = firstListed + 14 * static_cast<int>(i);
     SetColor(4);
-    OutTextXY(24, y, OtherKeys[i].key);
+    OutTextXY(24, y, listed[i].key);
     SetColor(0);
-    OutTextXY(128, y, Cp437(OtherKeys[i].action));
+    OutTextXY(128, y, Cp437(listed[i].action));
   }
   return ScreenPixels();
 }
@@ -120,4 +123,20 @@ TEST(PauseBox, ShowsThePlayingPlayersKeysAsBoundNow) {
     while (box.pixels[inWord] != 0) ++inWord;
     EXPECT_EQ(box.argb[inWord], Argb(Rgb6{10, 20, 30}));
   }
+}
+
+// A watched replay's box lists what its watcher can press, not the players'
+// keys (those are the replay's own).
+TEST(PauseBox, AWatchedReplayListsItsOwnKeys) {
+  std::vector<std::string_view> listed;
+  for (const auto& k : ReplayKeys) listed.push_back(k.key);
+  EXPECT_EQ(listed, (std::vector<std::string_view>{"Pause", "Space", "+", "-", "F11", "PrintScreen", "Esc"}));
+
+  TempGameDir dir;
+  FreshGame();
+  InitSettings();
+  const PauseOverlay box = DrawReplayPauseOverlay(ScreenPalette());
+  ASSERT_EQ(box.width, 480);
+  ASSERT_EQ(box.height, 62 + 14 * 6 + 32);
+  EXPECT_EQ(Differences(box, ReferenceBox({}, ReplayKeys)), 0);
 }

@@ -11,6 +11,9 @@
 #     killed     guest 2 killed mid-game: the host and guest 1 play to the end
 #     websocket5 speed5 with guest 2 over WebSocket, as a browser joins
 #     websocket1 speed1 the same
+#     page5      speed5 with guest 2 the web page in headless chromium, over
+#                WebSocket (the page built into build-web/site, or $KIEMURA_SITE)
+#     page1      speed1 the same
 # Each machine's figures (input delay, stall time, bytes sent) are printed as
 # "figures: CASE SEAT ..." lines. Exit 0 when the case holds, 1 when not, 77
 # when this machine cannot make namespaces (not root, or a tool missing).
@@ -24,6 +27,15 @@ for tool in ip nft vde_switch wirefilter; do
   command -v "$tool" >/dev/null 2>&1 || { echo "lab: $tool is missing"; exit 77; }
 done
 [ "$(id -u)" = 0 ] || { echo "lab: namespaces need root"; exit 77; }
+WEB=$(cd "$(dirname "$0")/../../web" && pwd)
+case "$CASE" in
+  page*)
+    command -v node >/dev/null 2>&1 || { echo "lab: node is missing"; exit 77; }
+    [ -x "${CHROMIUM:-/usr/bin/chromium}" ] || { echo "lab: chromium is missing"; exit 77; }
+    [ -d "$WEB/node_modules/playwright-core" ] || { echo "lab: playwright-core is missing (cd web && npm ci)"; exit 77; }
+    [ -f "${KIEMURA_SITE:-$WEB/../build-web/site}/kiemurakilpa.wasm" ] || { echo "lab: the page is not built"; exit 77; }
+    ;;
+esac
 
 # A prefix of our own, so labs of several runs stand side by side.
 P=k$(echo "$CASE" | cut -c1-2)$(( $$ % 10000 ))
@@ -153,6 +165,8 @@ case "$CASE" in
   killed) speed=5; play=30000; every=300 ;;
   websocket5) speed=5; play=60000; every=300; link3=ws:// ;;
   websocket1) speed=1; play=60000; every=150; link3=ws:// ;;
+  page5) speed=5; play=60000; every=300; page3=1 ;;
+  page1) speed=1; play=60000; every=150; page3=1 ;;
   *) echo "lab: no case $CASE"; exit 2 ;;
 esac
 settings $speed
@@ -165,7 +179,16 @@ start 1 --host 47123 --players 3
 sleep 0.5
 start 2 --join 10.77.0.1
 sleep 0.3
-start 3 --join "${link3:-}10.77.0.1"
+if [ -n "${page3:-}" ]; then
+  # The page's game clock starts when the host's does: its keys from then on.
+  mkdir -p "$WORK/m3"
+  (cd "$WORK/m3" && exec ip netns exec ${P}3 node "$WEB/tests/lab_guest.mjs" 10.77.0.1:47123 $((play + 10000)) $every run.rec \
+    >out.txt 2>err.txt </dev/null) &
+  PIDS="$PIDS $!"
+  PID3=$!
+else
+  start 3 --join "${link3:-}10.77.0.1"
+fi
 limit=$((play / 1000 + 60))
 
 case "$CASE" in

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "net/fake_network.h"
+#include "platform/net/shared_pause.h"
 
 namespace {
 
@@ -16,47 +17,88 @@ using net::Lockstep;
 // Three (or two) machines of one game on the fake network, each with a game
 // clock stepping 50 ms at a time, paced to the fake real time and never past
 // what every seat's keys allow, as the backends do: a step held for the
-// others' keys puts the next ones later, it does not catch up.
+// others' keys puts the next ones later, it does not catch up. Each holds the
+// shared pause as the backends do: at the next step once it is due, the clock
+// standing still and the link going on until some seat ends it.
 struct Game {
   explicit Game(int seats, std::uint64_t oneWay = 40, std::uint32_t step = 50, std::uint32_t delay = 100)
       : Step(step), Delay(delay), net(seats, oneWay) {
-    for (int s = 0; s < seats; ++s)
-      machines.push_back({std::make_unique<Lockstep>(net.At(s), s, seats, std::array<int, 3>{0, 1, 2}), 0, Step, {}, 0});
+    for (int s = 0; s < seats; ++s) {
+      auto lock = std::make_unique<Lockstep>(net.At(s), s, seats, std::array<int, 3>{0, 1, 2});
+      auto pause = std::make_unique<net::SharedPause>(*lock, Delay);
+      Machine& m = machines.emplace_back();
+      m.lock = std::move(lock);
+      m.pause = std::move(pause);
+      m.due = Step;
+    }
   }
 
+  struct Hold {
+    std::uint32_t clock = 0;  // where the clock stood
+    std::vector<int> by;      // who paused
+    friend bool operator==(const Hold&, const Hold&) = default;
+  };
   struct Machine {
     std::unique_ptr<Lockstep> lock;
+    std::unique_ptr<net::SharedPause> pause;
     std::uint32_t clock = 0;
     std::uint64_t due = 0;                          // the real time of the next step
     std::map<std::uint32_t, std::string> admitted;  // what each admission gave
     std::uint64_t stalled = 0;                      // ms the clock could not move
+    std::uint64_t heldMs = 0;                       // ms held in pauses
+    bool held = false;
+    std::vector<Hold> holds;  // each hold, as it began
+    std::vector<std::uint32_t> resumedAt;  // the clock as each hold ended
   };
 
   // Keys typed on a machine at a real time.
   void Type(int seat, std::uint64_t at, std::string bytes) { typing[at].push_back({seat, std::move(bytes)}); }
+  // What a machine's Pause key or focus asks for at a real time.
+  void Ask(int seat, std::uint64_t at, SharedHold::Ask ask) { asks[at].push_back({seat, ask}); }
 
   void Run(std::uint64_t ms) {
     for (const std::uint64_t end = net.now + ms; net.now < end; ++net.now) {
       for (std::size_t s = 0; s < machines.size(); ++s) {
         Machine& m = machines[s];
         if (net.dead[static_cast<int>(s)] || m.lock->Ended()) continue;
-        // The machine's own time runs with real time, up to its next admission.
+        // The machine's own time runs with real time, up to its next
+        // admission; a hold takes none of it.
         const auto own =
             static_cast<std::uint32_t>(m.clock + Step - std::min<std::uint64_t>(Step, m.due - std::min(m.due, net.now)));
         for (const auto& [seat, bytes] : typing[net.now])
-          if (seat == static_cast<int>(s)) {
+          if (seat == static_cast<int>(s) && !m.held) {
             m.lock->Type(own + Delay, bytes);
             // Due at the first admission at or after its time plus the delay.
             expected[(own + Delay + Step - 1) / Step * Step][s] += bytes;
           }
+        m.pause->Saw(own);
+        for (const auto& [seat, ask] : asks[net.now])
+          if (seat == static_cast<int>(s)) m.pause->Ask(ask);
         m.lock->SetOwnHorizon(own + Delay);
         m.lock->SetBeat(m.clock, Step);
         m.lock->Pump(net.now);
+        if (m.held && !m.pause->Holding()) {
+          m.held = false;
+          m.pause->End();
+          m.resumedAt.push_back(m.clock);
+        }
+        if (!m.held && m.pause->Due(inPlay)) {
+          m.pause->Begin();
+          m.held = true;
+          m.holds.push_back({m.clock, m.pause->Pausers()});
+        }
+        if (m.held) {
+          ++m.heldMs;
+          ++m.due;  // the next step as far off as when the hold began
+          continue;
+        }
         if (m.due <= net.now) {
           if (m.clock + Step < m.lock->Horizon()) {
             m.clock += Step;
             m.due = net.now + Step;
-            if (std::string b = m.lock->Admit(m.clock); !b.empty()) m.admitted[m.clock] = b;
+            std::vector<Lockstep::SeatMark> marks;
+            if (std::string b = m.lock->Admit(m.clock, &marks); !b.empty()) m.admitted[m.clock] = b;
+            m.pause->Admitted(m.clock, marks);
           } else {
             ++m.stalled;
             m.lock->Waiting(m.clock + Step);
@@ -80,6 +122,8 @@ struct Game {
   std::vector<Machine> machines;
   std::map<std::uint32_t, std::array<std::string, 3>> expected;
   std::map<std::uint64_t, std::vector<std::pair<int, std::string>>> typing;
+  std::map<std::uint64_t, std::vector<std::pair<int, SharedHold::Ask>>> asks;
+  bool inPlay = true;  // the waits are play's, which a lost focus holds too
 };
 
 // Every machine admits the same bytes at the same times, seat by seat, each
@@ -258,6 +302,113 @@ TEST(Lockstep, AQuietGameSendsLittleAndSeldomWaits) {
       EXPECT_EQ(m.admitted, game.Expected());
     }
   }
+}
+
+// A guest's Pause holds every machine at the same step of the clock, named
+// as the one who paused, for as long as it takes: the link talks on, so no
+// one is dropped in a pause longer than the silence that drops a seat.
+// Another seat's Pause ends it, and every machine goes on from the same
+// step with the same keys, those typed just before the pause too.
+TEST(SharedPause, AGuestsPauseHoldsEverySeatAtOneStepUntilASeatEndsIt) {
+  Game game(3);
+  game.Type(0, 990, "a");
+  game.Ask(1, 1000, SharedHold::Ask::Pause);
+  game.Type(2, 1010, "b");
+  game.Run(2000);
+  const std::uint32_t heldAt = game.machines[0].clock;
+  for (const auto& m : game.machines) {
+    ASSERT_EQ(m.holds.size(), 1u);
+    EXPECT_EQ(m.holds[0], (Game::Hold{heldAt, {1}}));
+    EXPECT_TRUE(m.held);
+  }
+  game.Run(net::SilenceLimit + 5000);
+  for (const auto& m : game.machines) {
+    EXPECT_EQ(m.clock, heldAt) << "a clock moved in the pause";
+    EXPECT_FALSE(m.lock->Ended());
+    for (int s = 0; s < 3; ++s) EXPECT_FALSE(m.lock->Dropped(s)) << "seat " << s << " dropped in a pause";
+  }
+  game.Ask(2, game.net.now, SharedHold::Ask::Pause);  // ends it, as the held Pause key does
+  game.Type(0, game.net.now + 500, "c");
+  game.Run(3000);
+  for (const auto& m : game.machines) {
+    EXPECT_FALSE(m.held);
+    EXPECT_EQ(m.resumedAt, std::vector<std::uint32_t>{heldAt});
+    EXPECT_GT(m.clock, heldAt + 2000);
+    EXPECT_EQ(m.admitted, game.machines[0].admitted);
+  }
+  std::string keys;
+  for (const auto& [t, b] : game.machines[0].admitted) keys += b;
+  EXPECT_EQ(keys, "abc") << "a key around the pause was lost";
+}
+
+// A seat silent in a pause is still dropped after ten seconds. A pause ends
+// with its pauser gone; a pause by a seat still there holds on until it or
+// another ends it.
+TEST(SharedPause, ASilentSeatIsDroppedInAPauseAndItsPauseEndsWithIt) {
+  for (const int pauser : {1, 2}) {
+    SCOPED_TRACE(pauser);
+    Game game(3);
+    game.Ask(pauser, 1000, SharedHold::Ask::Pause);
+    game.Run(2000);
+    const std::uint32_t heldAt = game.machines[0].clock;
+    game.net.dead[2] = true;
+    game.net.cut[2] = true;
+    game.Run(net::SilenceLimit + 2000);
+    for (int s : {0, 1}) {
+      const auto& m = game.machines[static_cast<std::size_t>(s)];
+      EXPECT_TRUE(m.lock->Dropped(2));
+      EXPECT_EQ(m.holds.size(), 1u);
+      EXPECT_EQ(m.held, pauser == 1) << "seat " << s;
+      if (pauser == 1) EXPECT_EQ(m.clock, heldAt);
+      else EXPECT_GT(m.clock, heldAt + 1000) << "a pause outlived its pauser";
+    }
+  }
+}
+
+// A lost focus pauses only play: lost and back in a menu, no pause comes;
+// lost in play, every machine holds, and only the seat whose focus it was
+// ends it with a key (any seat still may with Pause).
+TEST(SharedPause, ALostFocusPausesOnlyPlayAndItsSeatsKeyEndsIt) {
+  Game game(3);
+  game.inPlay = false;
+  game.Ask(2, 500, SharedHold::Ask::FocusLost);
+  game.Ask(2, 900, SharedHold::Ask::FocusBack);
+  game.Run(1500);
+  game.inPlay = true;
+  game.Run(1000);
+  for (const auto& m : game.machines) EXPECT_TRUE(m.holds.empty()) << "a focus back before play still paused it";
+
+  game.Ask(2, 3000, SharedHold::Ask::FocusLost);
+  game.Run(1000);
+  for (std::size_t s = 0; s < 3; ++s) {
+    const auto& m = game.machines[s];
+    ASSERT_TRUE(m.held);
+    EXPECT_EQ(m.holds[0].by, std::vector<int>{2});
+    EXPECT_EQ(m.pause->ForOwnFocus(), s == 2) << "only its own seat's key ends a lost focus's pause";
+  }
+  game.Ask(2, game.net.now + 500, SharedHold::Ask::Resume);  // a key there, its focus back
+  game.Run(1000);
+  for (const auto& m : game.machines) {
+    EXPECT_FALSE(m.held);
+    EXPECT_EQ(m.resumedAt, game.machines[0].resumedAt);
+  }
+}
+
+// Marks travel as records of the key stream: refused past the few a seat
+// may have at one time, never admitted as key bytes.
+TEST(SharedPause, PauseMarksAreCappedAndNeverKeys) {
+  Game game(2);
+  game.Run(200);
+  const std::uint32_t horizon = game.machines[1].lock->OwnHorizon();
+  std::vector<net::KeyRecord> flood(net::MaxBytesPerAdmission + 1, {horizon + 100, {}, net::PauseMark::Pause});
+  const std::uint64_t before = game.machines[0].lock->Refused();
+  game.net.At(1).Send(0, net::Encode(net::KeyMessage{{net::KeyStream{1, 0, horizon + 200, flood}}, {}}), net::Transport::Delivery::Unreliable);
+  game.Run(100);
+  EXPECT_EQ(game.machines[0].lock->Refused(), before + 1);
+  game.machines[1].lock->Mark(0, net::PauseMark::Pause);
+  game.Run(1000);
+  EXPECT_TRUE(game.machines[0].admitted.empty());
+  EXPECT_EQ(game.machines[0].holds.size(), 1u);
 }
 
 }  // namespace

@@ -33,6 +33,27 @@ struct NetGameTest : ::testing::Test {
     fs::remove_all(root, ignored);
   }
   static std::string Name() { return ::testing::UnitTest::GetInstance()->current_test_info()->name(); }
+
+  // A host and two guests on the loopback, played to their ends.
+  void PlayThree(Machine& host, Machine& one, Machine& two, int hostSeconds = 60) {
+    host.Start({"--host", port, "--players", "3"});
+    one.Start({"--join", "127.0.0.1:" + port}, "sleep 0.3 &&");
+    two.Start({"--join", "127.0.0.1:" + port}, "sleep 0.6 &&");
+    EXPECT_EQ(host.Wait(hostSeconds), 0) << host.Err();
+    EXPECT_EQ(one.Wait(20), 0) << one.Err();
+    EXPECT_EQ(two.Wait(20), 0) << two.Err();
+  }
+  // One game on all three: the same exit screen, and each recording watched
+  // alone shows the same pictures.
+  static void ExpectOneGame(const Machine& host, const Machine& one, const Machine& two) {
+    EXPECT_EQ(one.Out(), host.Out());
+    EXPECT_EQ(two.Out(), host.Out());
+    const auto screens = host.Screens(500);
+    EXPECT_GE(screens.size(), 25u);
+    EXPECT_EQ(one.Screens(500), screens);
+    EXPECT_EQ(two.Screens(500), screens);
+  }
+
   fs::path root;
   const std::string port = std::to_string(netrun::FreePort());
 };
@@ -41,19 +62,9 @@ struct NetGameTest : ::testing::Test {
 // the same exit screen, and the guests' directories untouched.
 TEST_F(NetGameTest, ThreeHeadlessGamesOnTheLoopbackShowTheSamePictures) {
   Machine host(root / "host", HostScript), one(root / "one", GuestScript), two(root / "two", GuestScript);
-  host.Start({"--host", port, "--players", "3"});
-  one.Start({"--join", "127.0.0.1:" + port}, "sleep 0.3 &&");
-  two.Start({"--join", "127.0.0.1:" + port}, "sleep 0.6 &&");
-  EXPECT_EQ(host.Wait(60), 0) << host.Err();
-  EXPECT_EQ(one.Wait(20), 0) << one.Err();
-  EXPECT_EQ(two.Wait(20), 0) << two.Err();
+  PlayThree(host, one, two);
   EXPECT_NE(host.Out().find("KIEMURAKILPA"), std::string::npos);
-  EXPECT_EQ(one.Out(), host.Out());
-  EXPECT_EQ(two.Out(), host.Out());
-  const auto screens = host.Screens(500);
-  EXPECT_GE(screens.size(), 25u);
-  EXPECT_EQ(one.Screens(500), screens);
-  EXPECT_EQ(two.Screens(500), screens);
+  ExpectOneGame(host, one, two);
   // A guest's own files are never written: the host's were held in memory.
   EXPECT_TRUE(fs::is_empty(one.Dir() / "game"));
   EXPECT_TRUE(fs::is_empty(two.Dir() / "game"));
@@ -82,6 +93,39 @@ TEST_F(NetGameTest, AGuestKilledMidGameLeavesTheOthersPlaying) {
   EXPECT_EQ(one.Screens(1000), host.Screens(1000));
 }
 
+// A guest's Pause holds every machine at the same step, named on each, for
+// longer than the silence that drops a seat: the link talks on and no one is
+// dropped. The same guest's second Pause ends it, and the three recordings
+// are one replay: the same pictures at the same times, the pause not in it.
+TEST_F(NetGameTest, AGuestsPauseHoldsEveryMachineAndTheRecordingsStayOneReplay) {
+  const std::string hostScript =
+      "key Space\nwait 6100\nkey Down\nkey Enter\nkey Enter\nkey Up\nwait 300\nkey Enter\n"
+      "wait 17000\nkey Esc\nwait 1500\nkey Esc\nwait 1500\nkey Esc\nwait 1500\nkey Esc\nwait 1500\nkey Esc\nwait 5000\n";
+  const std::string pauser = "wait 8000\nkey 8\nwait 500\nkey Pause\nwait 10500\nkey Pause\nwait 500\nkey 4\nwait 60000\n";
+  Machine host(root / "host", hostScript), one(root / "one", pauser), two(root / "two", GuestScript);
+  PlayThree(host, one, two, 90);
+  // The same step everywhere, the pauser named, the same step to go on from
+  // after more than ten seconds held, and no seat dropped in the pause (one
+  // leaving at the game's end is told so too).
+  const auto line = [](const std::string& err, const std::string& start) {
+    const auto at = err.find(start);
+    return at == std::string::npos ? std::string() : err.substr(at, err.find('\n', at) - at);
+  };
+  const std::string paused = line(host.Err(), "paused by guest 1 at "), goesOn = line(host.Err(), "the game goes on from ");
+  ASSERT_FALSE(paused.empty()) << host.Err();
+  ASSERT_FALSE(goesOn.empty()) << host.Err();
+  for (const Machine* m : {&host, &one, &two}) {
+    EXPECT_EQ(line(m->Err(), "paused by "), paused) << m->Err();
+    EXPECT_EQ(line(m->Err(), "the game goes on from "), goesOn) << m->Err();
+    const std::string ended = line(m->Err(), "the pause ended after ");
+    ASSERT_FALSE(ended.empty()) << m->Err();
+    EXPECT_GE(std::stod(ended.substr(std::string("the pause ended after ").size())), 10.0) << ended;
+    EXPECT_EQ(m->Err().rfind("dropped", m->Err().find(ended)), std::string::npos) << m->Err();
+  }
+  ExpectOneGame(host, one, two);
+  EXPECT_EQ(netrun::Slurp(one.Dir() / "run.rec"), netrun::Slurp(host.Dir() / "run.rec"));
+}
+
 // A guest of another version is told so at once, with both versions named;
 // a damaged message from it is only refused.
 TEST_F(NetGameTest, AGuestOfAnotherVersionIsRefusedNamingBoth) {
@@ -89,7 +133,7 @@ TEST_F(NetGameTest, AGuestOfAnotherVersionIsRefusedNamingBoth) {
   host.Start({"--host", port, "--players", "2"});
   net::EnetStart link;
   for (int tries = 0; tries < 40 && !link.transport; ++tries) link = net::ConnectEnet("127.0.0.1", static_cast<std::uint16_t>(std::stoi(port)), 250);
-  ASSERT_TRUE(link.transport) << link.error;
+  ASSERT_TRUE(link.transport) << link.verdict.Why();
   link.transport->Send(0, std::vector<std::uint8_t>{0x55, 1, 2}, net::Transport::Delivery::Reliable);
   link.transport->Send(0, net::Encode(net::Hello{"0.0.1-other"}), net::Transport::Delivery::Reliable);
   std::string refusal;

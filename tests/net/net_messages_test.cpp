@@ -25,8 +25,9 @@ TEST(NetMessages, EveryKindReadsBackAsWritten) {
       Refused{"another version: the host has 0.1.0, the guest 0.2.0"},
       Start{"0.1.0", 2, 3, 45, "seed 5\nend\n"},
       KeyMessage{{KeyStream{1, 7, 1200, {{1000, std::string("\0H", 2)}, {1000, "a"}, {1199, "\x1b"}}},
-            KeyStream{0, 300, Never, {}}},
-           {Ack{2, 9}, Ack{0, 1u << 31}}},
+                  KeyStream{0, 300, Never, {}},
+                  KeyStream{2, 0, 900, {{800, {}, PauseMark::Pause}, {850, "x"}, {899, {}, PauseMark::Resume, 790}}}},
+                 {Ack{2, 9}, Ack{0, 1u << 31}}},
       KeyMessage{},
       Hash{0, 3000, 0x0123456789abcdefULL},
       Leave{1, 12, 4000, Leave::Why::Dropped},
@@ -36,13 +37,16 @@ TEST(NetMessages, EveryKindReadsBackAsWritten) {
   };
   for (const Message& m : messages) {
     const ReadResult read = ReadMessage(Encode(m));
-    ASSERT_TRUE(read.message) << read.error;
+    ASSERT_TRUE(read.message) << read.verdict.Why();
     EXPECT_EQ(Encode(*read.message), Encode(m));
     EXPECT_EQ(read.message->index(), m.index());
   }
   const auto keys = std::get<KeyMessage>(*ReadMessage(Encode(messages[3])).message).streams.at(0);
   EXPECT_EQ(keys.records, (std::vector<KeyRecord>{{1000, std::string("\0H", 2)}, {1000, "a"}, {1199, "\x1b"}}));
   EXPECT_EQ(keys.horizon, 1200u);
+  // A pause mark in a seat's stream, and the pause a resume names.
+  const auto marks = std::get<KeyMessage>(*ReadMessage(Encode(messages[3])).message).streams.at(2);
+  EXPECT_EQ(marks.records, std::get<KeyMessage>(messages[3]).streams.at(2).records);
 }
 
 std::vector<std::uint8_t> KeysWith(std::vector<KeyRecord> records, std::uint32_t horizon, int seat = 1) {
@@ -70,6 +74,12 @@ TEST(NetMessages, DamagedOrOutOfBoundsMessagesAreRefused) {
       {"cut short", cut},
       {"a record too long", KeysWith({{5, std::string(MaxRecordBytes + 1, 'a')}}, 10)},
       {"an empty record", KeysWith({{5, ""}}, 10)},
+      // One stream of seat 1, horizon 10, from record 0, one record at time 5
+      // with a mark for its length.
+      {"an unknown pause mark", Bytes({4, 1, 1, 10, 0, 1, 5, 0x85, 0})},
+      {"a pause mark numbered 0", Bytes({4, 1, 1, 10, 0, 1, 5, 0x80, 0})},
+      {"a resume cut short", Bytes({4, 1, 1, 10, 0, 1, 5, 0x84, 0x81})},
+      {"a resume's pause in more bytes than it needs", Bytes({4, 1, 1, 10, 0, 1, 5, 0x84, 0x80, 0x00, 0})},
       {"too many records", KeysWith(many, 10)},
       {"records out of order", KeysWith({{6, "a"}, {5, "b"}}, 10)},
       {"a record at its own horizon", KeysWith({{10, "a"}}, 10)},
@@ -91,8 +101,8 @@ TEST(NetMessages, DamagedOrOutOfBoundsMessagesAreRefused) {
   for (const auto& c : cases) {
     const ReadResult read = ReadMessage(c.bytes);
     EXPECT_FALSE(read.message) << c.what;
-    EXPECT_FALSE(read.error.empty()) << c.what;
-    EXPECT_EQ(read.error.find('\n'), std::string::npos) << c.what;
+    EXPECT_FALSE(read.verdict.Ok()) << c.what;
+    EXPECT_EQ(read.verdict.Why().find('\n'), std::string::npos) << c.what;
   }
 }
 
@@ -103,7 +113,7 @@ TEST(NetMessages, StartHeaderCarriesTheFilesWithinTheReplaysLimits) {
                                         {FilePlace::Levels, "taso1a.dat", std::string("\x00\xff\r\n", 4)},
                                         {FilePlace::Game, "pisteet.dat", std::nullopt}};
   const StartHeader read = ReadStartHeader(StartHeaderText(99, files));
-  ASSERT_EQ(read.error, "");
+  ASSERT_EQ(read.verdict.Why(), "");
   EXPECT_EQ(read.seed, 99u);
   ASSERT_EQ(read.files.size(), 3u);
   EXPECT_EQ(read.files[0].bytes, files[0].bytes);
@@ -119,7 +129,7 @@ TEST(NetMessages, StartHeaderCarriesTheFilesWithinTheReplaysLimits) {
       {"no end", "seed 1\n"},
       {"a file past the game's read cap", StartHeaderText(1, {{FilePlace::Game, "big", std::string(GameFileCap + 1, 'x')}})},
   };
-  for (const auto& c : refused) EXPECT_NE(ReadStartHeader(c.text).error, "") << c.what;
+  for (const auto& c : refused) EXPECT_FALSE(ReadStartHeader(c.text).verdict.Ok()) << c.what;
 }
 
 }  // namespace

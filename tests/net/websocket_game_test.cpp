@@ -64,16 +64,16 @@ std::vector<std::uint8_t> Bytes(const std::string& s) { return {s.begin(), s.end
 TEST(HostLinks, AnEnetGuestAndAWebSocketGuestShareTheHost) {
   const auto port = static_cast<std::uint16_t>(netrun::FreePort());
   net::EnetStart host = net::ListenHost(port);
-  ASSERT_TRUE(host.transport) << host.error;
+  ASSERT_TRUE(host.transport) << host.verdict.Why();
   Transport& h = *host.transport;
 
   std::vector<TransportEvent> seen;
   net::EnetStart web = ConnectWhileHosting(h, seen, [&] { return net::ConnectWebSocket("127.0.0.1", port, 2000); });
-  ASSERT_TRUE(web.transport) << web.error;
+  ASSERT_TRUE(web.transport) << web.verdict.Why();
   const auto webJoined = Joined(h, seen);
   ASSERT_TRUE(webJoined);
   net::EnetStart enet = ConnectWhileHosting(h, seen, [&] { return net::ConnectEnet("127.0.0.1", port, 2000); });
-  ASSERT_TRUE(enet.transport) << enet.error;
+  ASSERT_TRUE(enet.transport) << enet.verdict.Why();
   const auto enetJoined = Joined(h, seen, enet.transport.get());
   ASSERT_TRUE(enetJoined);
   EXPECT_NE(webJoined->peer, enetJoined->peer);
@@ -116,7 +116,7 @@ TEST(HostLinks, AnEnetGuestAndAWebSocketGuestShareTheHost) {
   ASSERT_TRUE(lost);
   EXPECT_EQ(lost->peer, webJoined->peer);
   net::EnetStart again = ConnectWhileHosting(h, seen, [&] { return net::ConnectWebSocket("127.0.0.1", port, 2000); });
-  ASSERT_TRUE(again.transport) << again.error;
+  ASSERT_TRUE(again.transport) << again.verdict.Why();
   EXPECT_TRUE(Joined(h, seen));
 }
 
@@ -125,10 +125,10 @@ TEST(HostLinks, AnEnetGuestAndAWebSocketGuestShareTheHost) {
 TEST(HostLinks, AnOversizedWebSocketMessageIsDropped) {
   const auto port = static_cast<std::uint16_t>(netrun::FreePort());
   net::EnetStart host = net::ListenWebSocket(port, 1000);
-  ASSERT_TRUE(host.transport) << host.error;
+  ASSERT_TRUE(host.transport) << host.verdict.Why();
   std::vector<TransportEvent> seen;
   net::EnetStart web = ConnectWhileHosting(*host.transport, seen, [&] { return net::ConnectWebSocket("127.0.0.1", port, 2000); });
-  ASSERT_TRUE(web.transport) << web.error;
+  ASSERT_TRUE(web.transport) << web.verdict.Why();
   ASSERT_TRUE(Joined(*host.transport, seen));
   web.transport->Send(0, std::vector<std::uint8_t>(net::MaxMessageBytes + 1, 7), Transport::Delivery::Reliable);
   web.transport->Send(0, Bytes("after"), Transport::Delivery::Reliable);
@@ -150,11 +150,11 @@ TEST(HostLinks, AnOversizedWebSocketMessageIsDropped) {
 TEST(HostLinks, AnEnetLinkKeepsEveryUnreliableMessageWhenRoundTripsJump) {
   const auto port = static_cast<std::uint16_t>(netrun::FreePort());
   net::EnetStart host = net::ListenEnet(port);
-  ASSERT_TRUE(host.transport) << host.error;
+  ASSERT_TRUE(host.transport) << host.verdict.Why();
   Transport& h = *host.transport;
   std::vector<TransportEvent> seen;
   net::EnetStart guest = ConnectWhileHosting(h, seen, [&] { return net::ConnectEnet("127.0.0.1", port, 2000); });
-  ASSERT_TRUE(guest.transport) << guest.error;
+  ASSERT_TRUE(guest.transport) << guest.verdict.Why();
   const auto joined = Joined(h, seen, guest.transport.get());
   ASSERT_TRUE(joined);
 

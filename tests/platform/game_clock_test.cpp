@@ -79,9 +79,11 @@ class FakeBackend final : public GameClock<FakeBackend, FakeTiming, ScriptPlayer
   // A pause is held for one wait for an event, which presses Pause again.
   void PressPause() { pause_.PauseKey(); }
   int heldWaits = 0;
+  FakeTiming::Time heldFor = 0;  // how long the wait for an event lasts
   void ShowHold(bool) {}
   void WaitHeld() {
     ++heldWaits;
+    FakeTiming::now += heldFor;
     pause_.PauseKey();
   }
 
@@ -91,6 +93,27 @@ class FakeBackend final : public GameClock<FakeBackend, FakeTiming, ScriptPlayer
     bool repeat;
   };
   std::multimap<FakeTiming::Time, Typed> typed_;
+};
+
+// A pause shared with other machines, as a session holds it: asked for
+// here, due once admitted, held until a seat asks to go on.
+struct FakeHold : SharedHold {
+  std::vector<Ask> asks;
+  bool pauseIn = false;  // a Pause asked for, not yet admitted
+  bool due = false, begun = false;
+  void AskHold(Ask ask) override {
+    asks.push_back(ask);
+    pauseIn = pauseIn || ask == Ask::Pause;
+    if (ask == Ask::Resume) begun = false;
+  }
+  bool HoldDue(bool) const override { return due; }
+  void HoldBegun() override {
+    due = false;
+    begun = true;
+  }
+  bool Holding() const override { return begun; }
+  bool HeldForOwnFocus() const override { return false; }
+  void HoldEnded() override { begun = false; }
 };
 
 // Keys typed while the game draws or looks reach it only when a wait moves
@@ -226,36 +249,39 @@ TEST(GameClock, ReadingAWaitingKeyKeepsTheStepGrid) {
 
 // Whoever decides the keys (a net session) is handed the local keys of each
 // wait as a record of the clock's time and admits what the game gets then;
-// it also sets a key wait's length and may refuse a pause.
+// it also sets a key wait's length and holds the pause for every seat: the
+// Pause key only asks, and the game is held when the gate says, until a
+// Pause here (or elsewhere) ends it.
 TEST(GameClock, AKeyGateDecidesTheKeysTheKeyWaitAndThePause) {
-  struct Seats final : KeyGate {
+  struct Seats final : KeyGate, FakeHold {
     std::vector<AdmittedKeys> local;
-    bool pauses = false;
     void Admit(AdmittedKeys keys) override {
       local.push_back(keys);
       AdmitKeys(keys);
       AdmitKeys({keys.time, "r"});  // another seat's key of the same time
+      due = due || std::exchange(pauseIn, false);  // the pause asked for, admitted now
     }
     std::uint64_t KeyWaitLength(std::int64_t) override { return 50; }
-    bool PauseAllowed() override { return pauses; }
+    SharedHold* Hold() override { return this; }
   } seats;
   FakeBackend clock;
   clock.SetKeyGate(&seats);
   clock.Type(1005, 'a');
   clock.PressPause();
   clock.Delay(20);
-  EXPECT_EQ(clock.heldWaits, 0) << "a pause the gate refused held the game";
+  EXPECT_EQ(clock.heldWaits, 0) << "a shared pause held the game before it was admitted";
   ASSERT_EQ(seats.local.size(), 1u);
   EXPECT_EQ(seats.local[0].time, 20u);
   EXPECT_EQ(seats.local[0].bytes, "a");
   EXPECT_EQ(Waiting(), "ar");
 
+  // Admitted at 20: the next wait holds, and the Pause pressed in the hold ends it.
   clock.Type(1030, 'b');
   EXPECT_EQ(clock.ReadKey(), 'b');
-  EXPECT_EQ(clock.Clock(), 70u);
+  EXPECT_EQ(clock.heldWaits, 1);
+  EXPECT_EQ(seats.asks, (std::vector<SharedHold::Ask>{SharedHold::Ask::Pause, SharedHold::Ask::Resume}));
+  EXPECT_EQ(clock.Clock(), 70u) << "the hold moved the clock";
   Waiting();
-
-  seats.pauses = true;
   clock.Delay(20);
   EXPECT_EQ(clock.heldWaits, 1);
 }
@@ -269,7 +295,6 @@ TEST(GameClock, AStepHeldForTheOthersKeysPutsTheNextOnesLater) {
     FakeTiming::Time until = 0;
     void Admit(AdmittedKeys keys) override { AdmitKeys(keys); }
     std::uint64_t KeyWaitLength(std::int64_t) override { return 1; }
-    bool PauseAllowed() override { return false; }
     bool Ready(std::uint64_t) override { return FakeTiming::now >= until; }
   } others;
   FakeBackend clock;
@@ -282,6 +307,34 @@ TEST(GameClock, AStepHeldForTheOthersKeysPutsTheNextOnesLater) {
   clock.Delay(20);
   EXPECT_EQ(clock.deadlines.back(), 1070) << "steps not held keep their grid";
   EXPECT_EQ(clock.Clock(), 60u);
+}
+
+// A shared hold takes none of this machine's own time: the session hears
+// the time the hold began at all through it, and a key typed after it goes
+// at the time the wait had reached, not that plus the hold.
+TEST(GameClock, ASharedHoldTakesNoneOfThisMachinesOwnTime) {
+  struct Session final : KeyGate, FakeHold {
+    std::vector<std::uint64_t> looks, typed;
+    void Admit(AdmittedKeys keys) override { AdmitKeys(keys); }
+    std::uint64_t KeyWaitLength(std::int64_t) override { return 1; }
+    bool TakesTyping() const override { return true; }
+    void Typed(std::uint64_t own, std::string_view bytes) override {
+      typed.push_back(own);
+      AdmitKeys({own, std::string(bytes)});
+    }
+    void Look(std::uint64_t own) override { looks.push_back(own); }
+    SharedHold* Hold() override { return this; }
+  } session;
+  session.due = true;
+  FakeBackend clock;
+  clock.SetKeyGate(&session);
+  clock.heldFor = 5000;
+  clock.Type(1000 + 5000 + 30, 'k');  // 30 ms into the wait once the hold is over
+  EXPECT_EQ(clock.ReadKey(), 'k');
+  EXPECT_EQ(clock.heldWaits, 1);
+  EXPECT_EQ(session.typed, std::vector<std::uint64_t>{30});
+  ASSERT_FALSE(session.looks.empty());
+  EXPECT_LE(*std::max_element(session.looks.begin(), session.looks.end()), 30u) << "the hold's time was promised away";
 }
 
 }  // namespace

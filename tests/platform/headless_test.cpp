@@ -28,7 +28,7 @@ using namespace std::string_literals;
 // The bytes of all key events of a script, in order.
 std::string ScriptBytes(std::string_view script) {
   const KeyScript parsed = ParseKeyScript(script);
-  EXPECT_EQ(parsed.error, "");
+  EXPECT_EQ(parsed.verdict.Why(), "");
   std::string bytes;
   for (const auto& e : parsed.events) bytes += e.bytes;
   return bytes;
@@ -77,7 +77,7 @@ TEST(KeyScript, CommandsCommentsAndTimes) {
       "wait 50\n"
       "shot out/a.png\n"
       "wait 7");
-  ASSERT_EQ(script.error, "");
+  ASSERT_EQ(script.verdict.Why(), "");
   const std::vector<ScriptEvent> expected{
       {0, ScriptEvent::Kind::Keys, "\r", ""},
       {100, ScriptEvent::Kind::Keys, "P\x84\x84 # rest", ""},
@@ -115,8 +115,8 @@ TEST(KeyScript, MalformedLinesGiveTheirReason) {
   for (const auto& tc : cases) {
     SCOPED_TRACE(tc.script);
     const KeyScript parsed = ParseKeyScript(tc.script);
-    EXPECT_TRUE(parsed.error.starts_with(tc.reasonStart)) << parsed.error;
-    EXPECT_EQ(parsed.error.find('\n'), std::string::npos);
+    EXPECT_TRUE(parsed.verdict.Why().starts_with(tc.reasonStart)) << parsed.verdict.Why();
+    EXPECT_EQ(parsed.verdict.Why().find('\n'), std::string::npos);
     EXPECT_TRUE(parsed.events.empty());
   }
   EXPECT_FALSE(StartHeadless("key Foo").Ok());
@@ -277,7 +277,7 @@ TEST_F(Shots, AShotHoldsEveryPixelOfTheScreen) {
 // before the keys of its time, up to the script's end and no further.
 TEST_F(Shots, ShotsEveryAreTakenAsTheirTimeComes) {
   const KeyScript script = ParseKeyScript("wait 200\nkey x\nwait 150");
-  ASSERT_EQ(script.error, "");
+  ASSERT_EQ(script.verdict.Why(), "");
   StartHeadless(script, ShotPlan{dir_, 100, dir_ / "strip"});
   fs::create_directories(dir_ / "strip");
   const auto taken = [&] {

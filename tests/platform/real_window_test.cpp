@@ -21,9 +21,11 @@
 #include "platform/machine/escaped_bytes.h"
 #include "platform/machine/graphics.h"
 #include "platform/machine/keyboard.h"
+#include "platform/machine/pause_overlay.h"
 #include "platform/machine/program.h"
 #include "platform/machine/text_file.h"
 #include "platform/machine/timer.h"
+#include "platform/replay/replay.h"
 #include "platform/window/window.h"
 #include "platform/window/window_memory.h"
 #include "support/game_files.h"
@@ -191,6 +193,21 @@ TEST_F(RealWindow, PauseHoldsTheWaitAndLeavesTheScreen) {
   EXPECT_GE(SteadyClock::now() - begin, milliseconds(350));
   EXPECT_TRUE(ScreenPixels() == before);
   EXPECT_FALSE(KeyPressed());
+}
+
+// The pause box lists the keys of what is on the window: the players' keys
+// in a game, the watcher's in a watched replay.
+TEST_F(RealWindow, APausedReplayShowsTheWatchersKeys) {
+  const std::vector<std::uint8_t> game = MakePauseOverlay().pixels;
+  EXPECT_EQ(game, DrawPauseOverlay(CurrentPauseKeys(), ScreenPalette()).pixels);
+  StopBackend();
+  const KeyScript replay = ParseKeyScript("wait 60000\n");
+  ASSERT_EQ(StartWindow({}, &replay).verdict.Why(), "");
+  const std::vector<std::uint8_t> watched = MakePauseOverlay().pixels;
+  EXPECT_EQ(watched, DrawReplayPauseOverlay(ScreenPalette()).pixels);
+  EXPECT_NE(watched, game);
+  PushKey(SDLK_ESCAPE);  // the watching ends, so the window need not hold its last picture
+  StopBackend();
 }
 
 // Losing the focus during play pauses it; a key after the focus is back

@@ -40,7 +40,7 @@ TEST(ReplayFormat, EmbeddedFilesComeBackByteForByte) {
     const std::string text = "wait 5\n" + EmbeddedFileLines(FilePlace::Levels, "Taso 1a.dat", bytes) +
                              ListedFileLine(FilePlace::Game, "save.001") + "key a\nend\n";
     const KeyScript script = ParseKeyScript(text);
-    ASSERT_EQ(script.error, "");
+    ASSERT_EQ(script.verdict.Why(), "");
     EXPECT_TRUE(script.ended);
     ASSERT_EQ(script.files.size(), 2u);
     EXPECT_EQ(script.files[0].place, FilePlace::Levels);
@@ -74,7 +74,7 @@ TEST(ReplayFormat, BadFileLinesAreNamed) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     const KeyScript script = ParseKeyScript(c.text);
-    EXPECT_NE(script.error.find(c.reason), std::string::npos) << script.error;
+    EXPECT_NE(script.verdict.Why().find(c.reason), std::string::npos) << script.verdict.Why();
     EXPECT_TRUE(script.files.empty());
   }
 }
@@ -95,8 +95,8 @@ TEST(ReplayFormat, ShotsAndWaitsOfAReplayAreHeldToTheirBounds) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
     const ReplayRead read = ParseReplay(c.line + "\nend\n");
-    EXPECT_EQ(read.error.empty(), c.replayTakes) << read.error;
-    EXPECT_EQ(ParseKeyScript(c.line + "\n").error, "") << "a key script takes it";
+    EXPECT_EQ(read.verdict.Ok(), c.replayTakes) << read.verdict.Why();
+    EXPECT_EQ(ParseKeyScript(c.line + "\n").verdict.Why(), "") << "a key script takes it";
   }
 }
 
@@ -111,9 +111,9 @@ TEST(ReplayFormat, RefusalNamingAFileIsOneLine) {
   for (const auto& text : texts) {
     SCOPED_TRACE(text);
     const ReplayRead read = ParseReplay(text);
-    ASSERT_FALSE(read.error.empty());
-    EXPECT_EQ(read.error.find('\n'), std::string::npos) << read.error;
-    EXPECT_NE(read.error.find(EscapedBytes("a\nb")), std::string::npos) << read.error;
+    ASSERT_FALSE(read.verdict.Ok());
+    EXPECT_EQ(read.verdict.Why().find('\n'), std::string::npos) << read.verdict.Why();
+    EXPECT_NE(read.verdict.Why().find(EscapedBytes("a\nb")), std::string::npos) << read.verdict.Why();
   }
 }
 
@@ -130,7 +130,7 @@ TEST(Recording, IsAWholeReplayAfterEachSave) {
   std::ifstream in(file, std::ios::binary);
   const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   const ReplayRead read = ParseReplay(text);
-  ASSERT_EQ(read.error, "");
+  ASSERT_EQ(read.verdict.Why(), "");
   bool setup = false;
   for (const auto& f : read.script.files) setup = setup || (f.name == "setup.cfg" && f.bytes == SetupCfg(1, 10, 1));
   EXPECT_TRUE(setup) << "setup.cfg as it was read";
@@ -155,7 +155,7 @@ TEST(Recording, AScriptsShotIsKeptAsItsFileName) {
   std::ifstream in(file, std::ios::binary);
   const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   const ReplayRead read = ParseReplay(text);
-  ASSERT_EQ(read.error, "");
+  ASSERT_EQ(read.verdict.Why(), "");
   std::vector<std::string> shots;
   for (const auto& e : read.script.events)
     if (e.kind == ScriptEvent::Kind::Shot) shots.push_back(e.file);

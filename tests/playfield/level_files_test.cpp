@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/game_state.h"
+#include "core/own_files.h"
 #include "core/worm_ring.h"
 #include "level_dir.h"
 #include "platform/machine/graphics.h"
@@ -331,6 +332,21 @@ TEST_F(LevelFiles, LevelNumbersOfFileNames) {
       {"taso1a.dat.bak", 'a', 0}, {"taso-1a.dat", 'a', 0},  {"", 'a', 0},
   };
   for (const auto& tc : cases) EXPECT_EQ(LevelNumberOfFile(tc.name, tc.set), tc.number) << tc.name;
+}
+
+// The names the platform is told are the game's own: what a recording may
+// list of the game directory, and nothing else kept there.
+TEST(OwnFiles, TheGamesOwnFileNames) {
+  const struct {
+    const char* name;
+    bool own;
+  } cases[] = {
+      {"setup.cfg", true},   {"SAVE.CFG", true},     {"save.001", true},     {"Save.005", true},
+      {"pisteet.dat", true}, {"taso1a.dat", true},   {"TASO0007Z.DAT", true}, {"save.006", false},
+      {"save.000", false},   {"setup.cfg~", false},  {"tasoa.dat", false},   {"taso1.dat", false},
+      {"taso1a.txt", false}, {"diary.txt", false},   {"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsOwnGameFile(c.name), c.own) << c.name;
 }
 
 TEST_F(LevelFiles, AFoundLevelIsDrawn) {

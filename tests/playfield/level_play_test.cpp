@@ -17,9 +17,13 @@ namespace fs = std::filesystem;
 const fs::path BuiltLevels = fs::path(KIEMURA_BINARY_DIR) / "levels";
 constexpr std::array<char, 5> Sets{'a', 'b', 'c', 'd', 'e'};
 
+// Runs a level in each setting: enough that the order of the sets is not
+// the luck of a few seeds.
+constexpr std::size_t PlaySeeds = 24;
+
 struct Setting {
   int layers, players, growth;
-  std::array<int, 8> seeds;
+  std::array<int, PlaySeeds> seeds;
 };
 
 // Deaths a set, in every level of it under every seed, and the table of them.
@@ -42,27 +46,36 @@ std::array<int, 5> DeathsBySet(const Setting& setting, std::string& table) {
   return deaths;
 }
 
-// A hasty player (it takes the shortest way to the food) steering one worm at
-// five layers, where a long worm can always turn away through the layers, and
-// steering three worms at one layer, where they crowd each other. The hardest
-// sets are the deadliest: set E at least as deadly as set A at five layers,
-// and with three worms each of sets D and E deadlier than each of A, B and C.
-TEST(LevelPlay, TheHardestSetsAreTheDeadliest) {
-  struct Case {
-    Setting setting;
-    bool crowded;
-  };
-  const std::array<Case, 2> cases{{{{5, 1, 50, {21, 22, 23, 24, 25, 26, 27, 28}}, false}, {{1, 3, 20, {31, 32, 33, 34, 35, 36, 37, 38}}, true}}};
-  for (const auto& [setting, crowded] : cases) {
-    SCOPED_TRACE(std::to_string(setting.players) + " worms at " + std::to_string(setting.layers) + " layers");
-    std::string table;
-    const auto deaths = DeathsBySet(setting, table);
-    EXPECT_GE(deaths[4], deaths[0]) << table;
-    if (crowded)
-      for (const std::size_t hard : {3, 4})
-        for (const std::size_t easy : {0, 1, 2}) EXPECT_GT(deaths[hard], deaths[easy]) << table;
-    std::printf("%d worms at %d layers, deaths level by level:\n%s", setting.players, setting.layers, table.c_str());
-  }
+// N seeds in a row from `first`.
+template <std::size_t N>
+std::array<int, N> Seeds(int first) {
+  std::array<int, N> seeds{};
+  for (std::size_t k = 0; k < N; ++k) seeds[k] = first + static_cast<int>(k);
+  return seeds;
+}
+
+// Each set deadlier than the one before it.
+void ExpectDeathsRise(const Setting& setting) {
+  std::string table;
+  const auto deaths = DeathsBySet(setting, table);
+  for (std::size_t s = 1; s < Sets.size(); ++s)
+    EXPECT_LT(deaths[s - 1], deaths[s]) << "set " << static_cast<char>(Sets[s] - 'a' + 'A') << " is not deadlier than set "
+                                        << static_cast<char>(Sets[s - 1] - 'a' + 'A') << ", deaths level by level:\n"
+                                        << table;
+  std::printf("%d worms at %d layers, deaths level by level:\n%s", setting.players, setting.layers, table.c_str());
+}
+
+// A hasty player (it takes the shortest way to the food) steering one long
+// worm at five layers: it dies only where the layers hold it in, in regions
+// joined by few narrow ways that its own body fills.
+TEST(LevelPlay, WithOneWormAtFiveLayersEachSetIsDeadlierThanTheOneBefore) {
+  ExpectDeathsRise({5, 1, 100, Seeds<PlaySeeds>(21)});
+}
+
+// The same player steering three worms at one layer, where they crowd each
+// other on the top layer.
+TEST(LevelPlay, WithThreeWormsAtOneLayerEachSetIsDeadlierThanTheOneBefore) {
+  ExpectDeathsRise({1, 3, 20, Seeds<PlaySeeds>(31)});
 }
 
 }  // namespace

@@ -85,7 +85,7 @@ class ReplayedGame : public ::testing::Test {
   std::map<std::string, std::string> FilesWrittenByReplay() {
     std::map<std::string, std::string> written;
     ReplayRead read = ParseReplay(ReadAll(Replay()));
-    EXPECT_EQ(read.error, "");
+    EXPECT_EQ(read.verdict.Why(), "");
     UseReplayFiles(read.script);
     fs::create_directories(work_.Path() / "in-process");
     StartHeadless(read.script, work_.Path() / "in-process");

@@ -333,7 +333,7 @@ class ArrangedDisk final : public GameFileStore {
     if (!failing.contains(name)) return disk_.Read(place, name);
     FileRead read;
     read.result = FileRead::Result::Unreadable;
-    read.error = std::strerror(EIO);
+    read.verdict = Verdict::Failed(std::strerror(EIO));
     return read;
   }
   Verdict Write(const std::string& name, std::string_view bytes) override {

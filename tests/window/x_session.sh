@@ -2,7 +2,7 @@
 # The game in a real window on a virtual X display, driven through X as a
 # player would drive it.
 #   x_session.sh GAME CHECK
-# CHECK: picture | replay | net-guest | net-lobby | net-host-left | esc-quit | topten-quit | x-killed | destroyed | close | sigterm | sigint | sighup
+# CHECK: picture | replay | net-guest | net-focus | net-lobby | net-host-left | net-no-answer | esc-quit | topten-quit | x-killed | destroyed | close | sigterm | sigint | sighup
 # Run under xvfb-run (the CTest entries do).
 set -u
 game=$1 check=$2
@@ -104,6 +104,36 @@ headless_picture() {
   [ -f "$work/headless.png" ] || fail "the headless run left no shot"
 }
 
+# A headless host on the loopback for two players, its keys the script $1,
+# its recording host/host.rec; sets port and host (its pid).
+start_net_host() {
+  port=$(free_port)
+  mkdir -p "$work/host"
+  printf '%b' "$1" >"$work/host/keys.txt"
+  (cd "$work/host" && exec "$game" --dir . --headless --script keys.txt --record host.rec --host "$port" --players 2 \
+    >host.out 2>host.err) &
+  host=$!
+}
+
+# The window's net game and the host's have ended well, and the two
+# recordings, watched alone, show the same pictures; sets shots.
+expect_net_game_alike() {
+  await_end 40
+  [ "$status" = 0 ] || fail "the guest ended with status $status"
+  wait "$host"
+  host_status=$?
+  [ "$host_status" = 0 ] || fail "the host ended with status $host_status: $(cat "$work/host/host.err")"
+  for side in host guest; do
+    rec="$work/host/host.rec"
+    [ $side = guest ] && rec="$work/guest.rec"
+    mkdir -p "$work/$side-screens"
+    (cd "$work/$side-screens" && "$game" --headless --replay "$rec" --shots-every 500 . >/dev/null 2>&1)
+  done
+  shots=$(ls "$work/host-screens" | wc -l)
+  [ "$shots" -ge 25 ] || fail "only $shots screens in the host's recording"
+  diff -rq "$work/host-screens" "$work/guest-screens" >/dev/null || fail "the guest's recording shows other pictures than the host's"
+}
+
 case $check in
   picture)
     prepare_game
@@ -168,34 +198,39 @@ case $check in
     # script starts a two-player game and quits from the main menu; the
     # window steers player 2 with its own player-1 key. Both recordings show
     # the same pictures, and the window's title gives the input delay.
-    port=$(free_port)
-    mkdir -p "$work/host"
-    printf 'key Space\nwait 6100\nkey Down\nkey Enter\nkey Up\nwait 300\nkey Enter\nwait 6000\nkey Esc\nwait 1500\nkey Esc\nwait 1500\nkey Esc\nwait 1500\nkey Esc\nwait 1500\nkey Esc\nwait 5000\n' >"$work/host/keys.txt"
-    (cd "$work/host" && exec "$game" --dir . --headless --script keys.txt --record host.rec --host "$port" --players 2 \
-      >host.out 2>host.err) &
-    host=$!
+    start_net_host 'key Space\nwait 6100\nkey Down\nkey Enter\nkey Up\nwait 300\nkey Enter\nwait 6000\nkey Esc\nwait 1500\nkey Esc\nwait 1500\nkey Esc\nwait 1500\nkey Esc\nwait 1500\nkey Esc\nwait 5000\n'
     start --join "127.0.0.1:$port" --record "$work/guest.rec"
     sleep 9
     xdotool key --window "$wid" 8
     title=$(xprop -id "$wid" WM_NAME)
     [[ $title == *"input delay "*" ms"* ]] || fail "the guest's title is $title"
-    await_end 40
-    [ "$status" = 0 ] || fail "the guest ended with status $status"
-    wait "$host"
-    host_status=$?
-    [ "$host_status" = 0 ] || fail "the host ended with status $host_status: $(cat "$work/host/host.err")"
+    expect_net_game_alike
     grep -q '^key r$' "$work/host/host.rec" || fail "the guest's 8 did not reach the host as player 2's up"
-    for side in host guest; do
-      rec="$work/host/host.rec"
-      [ $side = guest ] && rec="$work/guest.rec"
-      mkdir -p "$work/$side-screens"
-      (cd "$work/$side-screens" && "$game" --headless --replay "$rec" --shots-every 500 . >/dev/null 2>&1)
-    done
-    shots=$(ls "$work/host-screens" | wc -l)
-    [ "$shots" -ge 25 ] || fail "only $shots screens in the host's recording"
-    diff -rq "$work/host-screens" "$work/guest-screens" >/dev/null || fail "the guest's recording shows other pictures than the host's"
     [ -z "$(ls -A "$work/game")" ] || fail "the guest wrote into its own game directory: $(ls "$work/game")"
     echo "the window played the host's game as its guest: $shots screens alike; titled $title"
+    ;;
+  net-focus)
+    # The window as a headless host's guest loses its focus in play: both
+    # machines hold, the host names the guest, the window's title says who
+    # paused; with the focus back a key ends the pause on both, that key not
+    # the game's, and the two recordings still show the same pictures.
+    start_net_host 'key Space\nwait 6100\nkey Down\nkey Enter\nkey Up\nwait 300\nkey Enter\nwait 9000\nkey Esc\nwait 1500\nkey Esc\nwait 1500\nkey Esc\nwait 1500\nkey Esc\nwait 1500\nkey Esc\nwait 5000\n'
+    start --join "127.0.0.1:$port" --record "$work/guest.rec"
+    sleep 9
+    root=$(xwininfo -root | awk '/Window id:/ {print $4}')
+    xdotool windowfocus --sync "$root" 2>/dev/null || fail "cannot move the focus away"
+    sleep 1.5
+    grep -q "paused by guest 1 at " "$work/host/host.err" || fail "the host did not hold for the guest's lost focus: $(cat "$work/host/host.err")"
+    title=$(xprop -id "$wid" WM_NAME)
+    [[ $title == *"paused by guest 1"* ]] || fail "the guest's title is $title"
+    xdotool windowfocus --sync "$wid" 2>/dev/null
+    sleep 0.3
+    xdotool key --window "$wid" x
+    sleep 1
+    grep -q "the pause ended" "$work/host/host.err" || fail "a key with the focus back did not end the pause: $(cat "$work/host/host.err")"
+    expect_net_game_alike
+    grep -q '^key x$' "$work/host/host.rec" && fail "the key that ended the pause reached the game"
+    echo "a lost focus held both machines, titled $title; a key with the focus back went on; $shots screens alike"
     ;;
   net-lobby)
     # The window hosts: its lobby shows the guest who joined until Enter
@@ -247,6 +282,28 @@ case $check in
     [ "$status" = 4 ] || fail "the guest ended with status $status, not 4"
     grep -q "the host left the game" "$work/stderr" || fail "the guest's stderr does not say the host left"
     echo "the guest showed the end in a box until a key and ended with status 4"
+    ;;
+  net-no-answer)
+    # The window joins a port where no game listens: while it waits for the
+    # answer its lobby says it is connecting; when none comes the reason
+    # stands on the panel until a key, and the run ends with status 4.
+    port=$(free_port)
+    start --join "127.0.0.1:$port"
+    sleep 1.5
+    import -window "$wid" "PNG24:$work/connecting.png" || fail "no screenshot while connecting"
+    fill=$(convert "$work/connecting.png" -resize 800x600 -format '%[pixel:p{150,400}]' info:)
+    [ "$fill" = "srgb(202,210,210)" ] || fail "no lobby panel while connecting: $fill"
+    sleep 5
+    kill -0 "$pid" 2>/dev/null || fail "the guest ended without showing why: $(cat "$work/stderr")"
+    import -window "$wid" "PNG24:$work/failed.png" || fail "no screenshot of the reason"
+    fill=$(convert "$work/failed.png" -resize 800x600 -format '%[pixel:p{150,400}]' info:)
+    [ "$fill" = "srgb(202,210,210)" ] || fail "no panel says why: $fill"
+    cmp -s "$work/connecting.png" "$work/failed.png" && fail "the panel still says it is connecting"
+    xdotool key --window "$wid" space
+    await_end 3
+    [ "$status" = 4 ] || fail "the guest ended with status $status, not 4"
+    grep -q "no answer from 127.0.0.1:$port" "$work/stderr" || fail "stderr does not say why"
+    echo "the window said it was connecting, then why it could not, until a key; status 4"
     ;;
   esc-quit)
     # Esc in the main menu, once the intro is over, quits.
@@ -325,10 +382,24 @@ case $check in
     [ -f "$work/game/setup.cfg" ] || fail "setup.cfg was not written after $check"
     ;;
   destroyed)
+    # The window destroyed from outside (as a window manager may), while the
+    # game is held in a pause: a close like any other, the quit as the main
+    # menu's, and the size the player gave it kept for the next run.
     start
+    xdotool windowsize "$wid" 1000 750
     sleep 0.5
-    xdotool windowclose "$wid"   # the window destroyed from outside
-    expect_lost "its window was destroyed"
+    xdotool key --window "$wid" Pause
+    sleep 0.3
+    rm -f "$work/game/setup.cfg"
+    xdotool windowclose "$wid"
+    expect_quit "its window was destroyed"
+    [ -s "$work/stderr" ] && fail "it said: $(cat "$work/stderr")"
+    [ -f "$work/game/setup.cfg" ] || fail "setup.cfg was not written"
+    start
+    geometry=$(xdotool getwindowgeometry "$wid" | awk '/Geometry/ {print $2}')
+    [ "$geometry" = 1000x750 ] || fail "the next run opened at $geometry, not at the 1000x750 it was given"
+    "$KIEMURA_SEND_CLOSE" "$wid" || fail "cannot send the close request"
+    expect_quit "closing the window"
     ;;
   *)
     echo "unknown check $check"

@@ -118,6 +118,11 @@
     const now = keys.join(',');
     if (now === keysShown) return;
     keysShown = now;
+    // No keys bound yet: a net game's lobby, before the host's settings came.
+    if (keys.subarray(1).every((b) => b === 0)) {
+      steering.replaceChildren();
+      return;
+    }
     const players = Math.min(3, Math.max(1, keys[0]));
     // "PLAYER" over the players' numbers, so that three columns fit the panel.
     const title = document.createElement('tr'), head = document.createElement('tr');
@@ -502,8 +507,9 @@
       say('Peli ei ole käynnissä: taso jäi tallentamatta.', true);
       return;
     }
+    // The next own level, under the name the game gives it.
     const highest = game._kiemura_highest_own_level();
-    const target = 'taso' + (highest + 1) + 'o.dat';
+    const target = game.UTF8ToString(game._kiemura_own_level_file(highest + 1));
     const temporary = GameDir + '/.' + target + '.tmp';
     const module = game;
     module.FS.writeFile(temporary, level);
@@ -554,9 +560,10 @@
 
   // ------------------------------------------------------------ the run
 
-  // A net game's host, from ?join=HOST:PORT or the page's field: a name or
-  // an address and a port, nothing else.
-  const JoinPattern = /^[A-Za-z0-9.-]+(:[0-9]{1,5})?$/;
+  // A net game's host, from ?join=HOST:PORT or the page's field: a name, an
+  // IPv4 address or an IPv6 address in brackets ([::1]:47123), and a port;
+  // nothing else.
+  const JoinPattern = /^(?:[A-Za-z0-9.-]+|\[[0-9A-Fa-f:.]+\])(:[0-9]{1,5})?$/;
   let joinTarget = new URLSearchParams(location.search).get('join');
   if (joinTarget !== null && !JoinPattern.test(joinTarget)) {
     say('Verkkopelin isäntä ei kelpaa: ' + joinTarget, true);
@@ -576,11 +583,16 @@
   const page = {
     present, overlay, takeEvents, sleep, download,
     // The net game's input delay, the seat a stall waits for, a seat dropped,
-    // the end: in the title, as the window shows them, and in the panel.
+    // the end or why it could not begin: in the panel.
     netNews(line) {
-      document.title = 'Kiemurakilpa: ' + line;
       say(line, false);
     },
+    // What the session says of itself (the seat, the delay, who is waited
+    // for), as the window's title says it.
+    netTitle(line) {
+      document.title = 'Kiemurakilpa: ' + line;
+    },
+    wake,
     replaySpeed(shift) {
       document.title = 'Kiemurakilpa: uusinta' + (shift > 0 ? ' ×' + (1 << shift) : shift < 0 ? ' ×1/' + (1 << -shift) : '');
     },

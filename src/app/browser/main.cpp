@@ -16,8 +16,10 @@
 #include <vector>
 
 #include "app/net_keys.h"
+#include "app/net_lobby.h"
 #include "core/game_flow.h"
 #include "core/game_state.h"
+#include "core/own_files.h"
 #include "menus/settings.h"
 #include "platform/browser/browser.h"
 #include "platform/browser/page_bridge.h"
@@ -71,7 +73,7 @@ fs::path NewReplayFile() {
 // A net game's start header is a replay's.
 net::StartFiles NetStartFiles(std::string_view text) {
   StartHeader read = ReadStartHeader(text);
-  return {read.seed, std::move(read.files), std::move(read.error)};
+  return {read.seed, std::move(read.files), std::move(read.verdict)};
 }
 
 }  // namespace
@@ -106,43 +108,55 @@ EMSCRIPTEN_KEEPALIVE const std::uint8_t* kiemura_keys() {
 // the game's own reading of level file names; the page adds the next one.
 EMSCRIPTEN_KEEPALIVE int kiemura_highest_own_level() { return HighestLevelInGameDirectory('o'); }
 
+// The file name own level n goes by, for the page to store a dropped level
+// under; valid until the next call.
+EMSCRIPTEN_KEEPALIVE const char* kiemura_own_level_file(int n) {
+  static std::string name;
+  name = LevelFileName(std::to_string(n), "o");
+  return name.c_str();
+}
+
 }  // extern "C"
 
 int main(int argc, char** argv) {
   // emscripten starts with a umask of 0777, which would make every file the
   // game writes unreadable, to the game itself too.
   ::umask(022);
+  SetOwnFileNames(IsOwnGameFile);
   SetGameDirectory(GameDir, OtherGames::NeverSeeIt);
   SetBundledLevelDirectory(LevelDir);
   std::optional<KeyScript> replay;
   const bool joining = argc == 3 && std::string(argv[1]) == "--join";
-  if (joining) {
-    // A guest steers with its own keys: they are read before the host's files take their place.
-    UseOwnSteeringKeys();
-    if (const net::NetStart start = JoinFromPage(argv[2], KIEMURA_VERSION, {StartHeaderText, NetStartFiles});
-        !start.error.empty()) {
-      std::fprintf(stderr, "kiemurakilpa: %s\n", start.error.c_str());
-      kiemura_net_news(start.error.c_str());
-      kiemura_ended(0);
-      return start.status;
-    }
-  } else if (argc == 3 && std::string(argv[1]) == "--replay") {
+  if (argc == 3 && std::string(argv[1]) == "--replay") {
     // The desktop game's limits: a regular file, its size known before a byte is read.
     const ScriptFile file = ReadScriptFile(argv[2]);
-    ReplayRead read = file.error.empty() ? ParseReplay(file.text) : ReplayRead{};
-    if (!file.error.empty() || !read.error.empty()) {
-      if (!file.error.empty())
-        std::fprintf(stderr, "kiemurakilpa: the replay: %s\n", file.error.c_str());
+    ReplayRead read = file.verdict.Ok() ? ParseReplay(file.text) : ReplayRead{};
+    if (!file.verdict.Ok() || !read.verdict.Ok()) {
+      if (!file.verdict.Ok())
+        std::fprintf(stderr, "kiemurakilpa: the replay: %s\n", file.verdict.Why().c_str());
       else
         std::fprintf(stderr, "kiemurakilpa: the replay %s is %s\n", EscapedBytes(fs::path(argv[2]).filename().string()).c_str(),
-                     read.error.c_str());
+                     read.verdict.Why().c_str());
       kiemura_ended(1);
       return 2;
     }
     replay = std::move(read.script);
     UseReplayFiles(*replay);
   }
-  if (!joining) StartBrowser(replay ? &*replay : nullptr);
+  if (joining) {
+    // A guest steers with its own keys: they are read before the host's files take their place.
+    UseOwnSteeringKeys();
+    StartBrowser();
+    if (const net::NetStart start = JoinFromPage(argv[2], KIEMURA_VERSION, {StartHeaderText, NetStartFiles});
+        !start.verdict.Ok()) {
+      std::fprintf(stderr, "kiemurakilpa: %s\n", start.verdict.Why().c_str());
+      kiemura_net_news(start.verdict.Why().c_str());
+      kiemura_ended(0);
+      return start.status;
+    }
+  } else {
+    StartBrowser(replay ? &*replay : nullptr);
+  }
   if (!replay) {
     if (const Verdict recording = StartRecording(NewReplayFile(), KIEMURA_VERSION); !recording.Ok())
       std::fprintf(stderr, "kiemurakilpa: %s\n", recording.Why().c_str());
@@ -150,20 +164,24 @@ int main(int argc, char** argv) {
     playing = !joining;
   }
   int status = 0;
+  bool exitScreen = !replay;
   try {
     RunGame();
   } catch (const ProgramExit& e) {
     status = e.code;
   } catch (const net::NetGameEnded& e) {
-    // The host left, the link was lost or the machines disagreed: said on the page.
+    // The host left, the link was lost or the machines disagreed: said on
+    // the page and over the last picture, which stays.
     std::fprintf(stderr, "kiemurakilpa: %s\n", e.message.c_str());
     kiemura_net_news(e.message.c_str());
+    DrawNetGameEnd(e.message, OwnGameHint);
+    exitScreen = false;
     status = net::NetEndStatus;
   }
   playing = false;
   SaveRecording();
   net::StopNetGame();
-  if (!replay) ShowTextScreenOnPage();
+  if (exitScreen) ShowTextScreenOnPage();
   kiemura_ended(replay ? 1 : 0);
   return status;
 }

@@ -3,14 +3,14 @@
 #include <emscripten.h>
 #include <emscripten/websocket.h>
 
-#include <array>
 #include <charconv>
 #include <deque>
 #include <memory>
-#include <vector>
+#include <optional>
 
-#include "platform/browser/browser.h"
+#include "app/net_lobby.h"
 #include "platform/browser/page_bridge.h"
+#include "platform/machine/pause_overlay.h"
 #include "platform/net/websocket_transport.h"
 
 namespace {
@@ -19,7 +19,7 @@ using net::Transport;
 using net::TransportEvent;
 
 // The browser's WebSocket to the host, peer 0. Its events come between the
-// game's waits; a wait sleeps in the page a little at a time until one has.
+// game's waits and wake the wait they come in.
 class PageLink final : public Transport {
  public:
   explicit PageLink(const std::string& url) {
@@ -35,13 +35,16 @@ class PageLink final : public Transport {
     }
     emscripten_websocket_set_onopen_callback(socket_, this, [](int, const EmscriptenWebSocketOpenEvent*, void* self) {
       static_cast<PageLink*>(self)->open_ = true;
+      kiemura_wake();
       return EM_TRUE;
     });
     emscripten_websocket_set_onmessage_callback(socket_, this, [](int, const EmscriptenWebSocketMessageEvent* e, void* self) {
       auto* link = static_cast<PageLink*>(self);
       // Text is not the game's; nothing longer than its largest message is taken.
-      if (!e->isText && e->numBytes <= net::MaxMessageBytes && !link->closed_)
+      if (!e->isText && e->numBytes <= net::MaxMessageBytes && !link->closed_) {
         link->events_.push_back({TransportEvent::Kind::Message, 0, {e->data, e->data + e->numBytes}});
+        kiemura_wake();
+      }
       return EM_TRUE;
     });
     emscripten_websocket_set_onerror_callback(socket_, this, [](int, const EmscriptenWebSocketErrorEvent*, void* self) {
@@ -53,6 +56,7 @@ class PageLink final : public Transport {
       if (!link->open_) link->failed_ = true;
       else if (!link->closed_) link->events_.push_back({TransportEvent::Kind::Lost, 0, {}});
       link->closed_ = true;
+      kiemura_wake();
       return EM_TRUE;
     });
   }
@@ -65,10 +69,14 @@ class PageLink final : public Transport {
     }
   }
 
-  // Waits up to timeoutMs for the host to answer.
-  bool Opened(double timeoutMs) {
+  // Waits up to timeoutMs for the host to answer, looking at `waiting` every
+  // 50 ms; false when it did not, or the player left.
+  bool Opened(double timeoutMs, const net::StillWaiting& waiting) {
     const double until = emscripten_get_now() + timeoutMs;
-    while (!open_ && !failed_ && emscripten_get_now() < until) kiemura_wait(10);
+    while (!open_ && !failed_ && emscripten_get_now() < until) {
+      kiemura_wait(50);
+      if (waiting && !waiting()) return false;
+    }
     return open_ && !failed_;
   }
 
@@ -87,7 +95,7 @@ class PageLink final : public Transport {
       }
       const double left = until - emscripten_get_now();
       if (left <= 0) return std::nullopt;
-      kiemura_wait(left < 5 ? left : 5);
+      kiemura_wait(left);
     }
   }
 
@@ -103,57 +111,86 @@ class PageLink final : public Transport {
   bool open_ = false, failed_ = false, closed_ = false;
 };
 
-// The page's keys and canvas for the net game's machine.
-class PageFront final : public net::NetFront {
- public:
-  std::string TakeTyped() override {
-    std::string typed;
-    std::array<std::uint8_t, 512> events{};
-    for (;;) {
-      const int n = kiemura_take_events(events.data(), static_cast<int>(events.size()));
-      for (int i = 0; i + 1 < n; i += 2)
-        if (events[static_cast<std::size_t>(i)] == PageEvent::Byte)
-          typed += static_cast<char>(events[static_cast<std::size_t>(i) + 1]);
-      if (n < static_cast<int>(events.size())) return typed;
-    }
-  }
-  void Show() override { ShowScreenChanges(); }
-  void Tell(const std::string& line) override { kiemura_net_news(line.c_str()); }
-};
+// HOST:PORT, an IPv6 address in brackets.
+std::string HostAndPort(const JoinTarget& target) {
+  const bool v6 = target.host.find(':') != std::string::npos;
+  return (v6 ? "[" + target.host + "]" : target.host) + ":" + std::to_string(target.port);
+}
 
 }  // namespace
 
-net::NetStart JoinFromPage(std::string_view where, std::string_view version, net::HeaderFormat header) {
-  std::string host(where);
-  unsigned port = net::DefaultPort;
-  if (const auto colon = host.rfind(':'); colon != std::string::npos && host.find(':') == colon) {
-    const std::string digits = host.substr(colon + 1);
-    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), port);
-    if (ec != std::errc{} || end != digits.data() + digits.size() || port == 0 || port > 65535)
-      return {"the port after the colon is not a port: " + digits, net::NetEndStatus};
-    host.erase(colon);
+std::optional<JoinTarget> ParseJoinTarget(std::string_view where) {
+  std::string_view host = where, port;
+  if (where.starts_with('[')) {
+    // An IPv6 address, in brackets as in a URL: hexadecimal digits, colons
+    // and the dots of an embedded IPv4 address.
+    const std::size_t close = where.find(']');
+    if (close == std::string_view::npos) return std::nullopt;
+    host = where.substr(1, close - 1);
+    if (host.find(':') == std::string_view::npos ||
+        host.find_first_not_of("0123456789abcdefABCDEF:.") != std::string_view::npos)
+      return std::nullopt;
+    const std::string_view rest = where.substr(close + 1);
+    if (!rest.empty()) {
+      if (rest.front() != ':') return std::nullopt;
+      port = rest.substr(1);
+      if (port.empty()) return std::nullopt;
+    }
+  } else {
+    // A name or an IPv4 address, nothing that could change what the URL says.
+    if (const std::size_t colon = where.find(':'); colon != std::string_view::npos) {
+      host = where.substr(0, colon);
+      port = where.substr(colon + 1);
+      if (port.empty()) return std::nullopt;
+    }
+    if (host.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.-") != std::string_view::npos)
+      return std::nullopt;
   }
-  // A name or an address, nothing that could change what the address says.
-  if (host.empty() || host.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.-") != std::string::npos)
-    return {"no such host: " + host, net::NetEndStatus};
+  if (host.empty()) return std::nullopt;
+  unsigned number = net::DefaultPort;
+  if (!port.empty()) {
+    const auto [end, ec] = std::from_chars(port.data(), port.data() + port.size(), number);
+    if (ec != std::errc{} || end != port.data() + port.size() || number == 0 || number > 65535) return std::nullopt;
+  }
+  return JoinTarget{std::string(host), static_cast<std::uint16_t>(number)};
+}
+
+std::string JoinUrl(const JoinTarget& target) { return "ws://" + HostAndPort(target) + "/"; }
+
+net::NetStart JoinFromPage(std::string_view where, std::string_view version, net::HeaderFormat header) {
+  const std::optional<JoinTarget> target = ParseJoinTarget(where);
+  if (!target) {
+    net::NetStart refused{Verdict::Failed("no such host: " + std::string(where)), net::NetEndStatus};
+    DrawNetStartFailed(refused.verdict.Why(), OwnGameHint);
+    return refused;
+  }
   net::NetSetup setup;
-  setup.joinHost = host;
-  setup.port = static_cast<std::uint16_t>(port);
+  setup.joinHost = target->host;
+  setup.port = target->port;
   setup.header = header;
-  setup.front = std::make_shared<PageFront>();
-  setup.link = [host, port]() -> net::EnetStart {
-    auto link = std::make_unique<PageLink>("ws://" + host + ":" + std::to_string(port) + "/");
-    if (!link->Opened(5000)) return {nullptr, "no answer from " + host + ":" + std::to_string(port)};
-    return {std::move(link), ""};
+  setup.lobby = ShowNetLobby;
+  setup.news = [](const std::string& line) { kiemura_net_news(line.c_str()); };
+  const std::string shown = HostAndPort(*target);
+  setup.link = [url = JoinUrl(*target), shown](const net::StillWaiting& waiting) -> net::EnetStart {
+    auto link = std::make_unique<PageLink>(url);
+    if (!link->Opened(net::ConnectLimit, waiting)) return net::EnetStart::Failed("no answer from " + shown);
+    return {std::move(link), {}};
   };
-  kiemura_net_news(("joining " + host + ":" + std::to_string(port)).c_str());
-  return net::StartNetGame(std::move(setup), version);
+  kiemura_net_news(("joining " + shown).c_str());
+  net::NetStart start = net::StartNetGame(std::move(setup), version);
+  EndNetLobby();
+  if (!start.verdict.Ok() && start.status != 0) DrawNetStartFailed(start.verdict.Why(), OwnGameHint);
+  return start;
 }
 
 // The page hosts no game and reaches a host only over its WebSocket.
 namespace net {
-EnetStart ListenHost(std::uint16_t) { return {nullptr, "the page cannot host a game"}; }
-EnetStart ConnectEnet(const std::string&, std::uint16_t, unsigned) { return {nullptr, "the page joins over WebSocket only"}; }
-EnetStart ConnectWebSocket(const std::string&, std::uint16_t, unsigned) { return {nullptr, "the page joins through its own link"}; }
+EnetStart ListenHost(std::uint16_t) { return EnetStart::Failed("the page cannot host a game"); }
+EnetStart ConnectEnet(const std::string&, std::uint16_t, unsigned, const StillWaiting&) {
+  return EnetStart::Failed("the page joins over WebSocket only");
+}
+EnetStart ConnectWebSocket(const std::string&, std::uint16_t, unsigned, const StillWaiting&) {
+  return EnetStart::Failed("the page joins through its own link");
+}
 bool OverWebSocket(int) { return false; }
 }  // namespace net

@@ -1,12 +1,32 @@
 // The page as a guest of a net game: its link to the host is the browser's
-// WebSocket, its keyboard the page's keys, its screen the canvas.
+// WebSocket; the game runs on the page's own backend, with the net session
+// as its clock's key gate, as in the window.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "platform/net/net_game.h"
 
-// Joins the host at "HOST[:PORT]" (the port of the host's --host) and builds
-// the net game's machine once the host starts; a reason when it cannot.
+// A host the page joins: a name, an IPv4 address or an IPv6 address (kept
+// without its brackets), and its port.
+struct JoinTarget {
+  std::string host;
+  std::uint16_t port = 0;
+};
+// "HOST[:PORT]" or "[IPV6][:PORT]"; nothing when it is not one of them.
+std::optional<JoinTarget> ParseJoinTarget(std::string_view where);
+// The WebSocket's URL for the host.
+std::string JoinUrl(const JoinTarget& target);
+
+// What the page's panels say the player can do once a net game has ended
+// or could not begin: the page's own game is a key away.
+inline constexpr std::string_view OwnGameHint = "Enter starts this page's own game";
+
+// Joins the host at "HOST[:PORT]" (the port of the host's --host), showing
+// the lobby while it connects and waits, and plugs the net game into the
+// page's machine once the host starts; a reason when it cannot, which the
+// lobby's panel also shows.
 net::NetStart JoinFromPage(std::string_view where, std::string_view version, net::HeaderFormat header);

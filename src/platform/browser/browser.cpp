@@ -65,24 +65,51 @@ class Browser final : public GameClock<Browser, PageTiming, ScriptPlayer> {
   }
 
   std::uint64_t SeedBase() const override { return seedBase_; }
+  void UseSeedBase(std::uint64_t seed) override { seedBase_ = seed; }
+
+  // The lobby's waits: the picture shown and the keys kept for the lobby.
+  std::optional<std::string> WaitOutsideGame(unsigned milliseconds) override {
+    outside_ = std::string();
+    const Millis deadline = Now() + milliseconds;
+    for (;;) {
+      TakeEvents();
+      const Millis now = Now();
+      if (now >= deadline || !outside_->empty()) break;
+      Sleep(deadline - now);
+    }
+    Show();
+    std::string typed = std::move(*outside_);
+    outside_.reset();
+    return typed;
+  }
 
  private:
   // The one wait: takes the page's events, pauses when asked, shows what was
-  // drawn, and sleeps until the deadline or (waiting for a key) a key. A wait
-  // that ends at once yields only when the game has not yielded for a while.
+  // drawn, and sleeps until the deadline or (waiting for a key) a key; a net
+  // session is looked at as often as it asks. A wait that ends at once
+  // yields only when the game has not yielded for a while.
   void Wait(Millis deadline, Until until, bool inPlay) {
     for (;;) {
       TakeEvents();
       HoldIfDue(inPlay);
+      ShowSessionTitle();
       if (until == Until::Key && KeyCame()) break;
       const Millis now = Now();
       if (until == Until::Deadline && now >= deadline) {
         if (now - lastYield_ >= YieldPeriod) Sleep(0);
         break;
       }
-      Sleep(deadline - now);
+      Sleep(std::min(deadline, SessionWake(now)) - now);
     }
     Show();
+  }
+
+  // What a net session says of itself, in the page's title as in the window's.
+  void ShowSessionTitle() {
+    const std::string_view title = SessionTitle();
+    if (title.empty() || title == sessionTitle_) return;
+    sessionTitle_ = title;
+    kiemura_net_title(sessionTitle_.c_str());
   }
 
   void Sleep(Millis milliseconds) {
@@ -136,7 +163,8 @@ class Browser final : public GameClock<Browser, PageTiming, ScriptPlayer> {
   // nobody's (the key that ended a pause, any key while the game is held).
   void KeyEnded() {
     if (key_.empty()) return;
-    if (replay_) ReplayKey(key_);
+    if (outside_) *outside_ += key_;
+    else if (replay_) ReplayKey(key_);
     else if (!droppingKey_ && !pause_.Paused()) Stage(key_, keyRepeats_);
     key_.clear();
   }
@@ -183,6 +211,8 @@ class Browser final : public GameClock<Browser, PageTiming, ScriptPlayer> {
   std::string key_;            // the bytes of the key coming in
   bool keyRepeats_ = false;    // it is a held key's repeat
   bool droppingKey_ = false;   // it ended a pause
+  std::optional<std::string> outside_;  // typed in a wait outside the game (the lobby's)
+  std::string sessionTitle_;   // a net session's, as the page shows it
   unsigned shots_ = 0;
 };
 

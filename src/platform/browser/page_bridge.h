@@ -28,6 +28,11 @@ void kiemura_wait(double milliseconds);
 void kiemura_download(const char* name, const std::uint8_t* bytes, int size, const char* type);
 // A net game's news for the player (the input delay, a stall's seat, a drop).
 void kiemura_net_news(const char* line);
+// What a net game's session says of itself, for the page's title.
+void kiemura_net_title(const char* line);
+// Something came for the game outside its events (a net game's message):
+// its wait ends soon after.
+void kiemura_wake();
 // A watched replay's speed, as a power of two, for the page to show.
 void kiemura_replay_speed(int shift);
 }

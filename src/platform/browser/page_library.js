@@ -24,6 +24,14 @@ mergeInto(LibraryManager.library, {
   kiemura_net_news: function (line) {
     Module.page.netNews(UTF8ToString(line));
   },
+  kiemura_net_title: function (line) {
+    Module.page.netTitle(UTF8ToString(line));
+  },
+  // Called from a callback of the game's own: the wait is woken once that
+  // has returned, never from inside it.
+  kiemura_wake: function () {
+    Promise.resolve().then(function () { Module.page.wake(); });
+  },
   kiemura_replay_speed: function (shift) {
     Module.page.replaySpeed(shift);
   },

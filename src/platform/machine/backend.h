@@ -50,6 +50,8 @@ class Backend {
   virtual std::uint64_t SeedBase() const = 0;
   // A headless run started with StartHeadless.
   virtual bool HeadlessRun() const { return false; }
+  // A replay watched at its own pace instead of the keyboard.
+  virtual bool WatchingReplay() const { return false; }
   // Whoever decides the game's keys from now on (a net session); nullptr:
   // the keyboard here alone. A backend without a keyboard ignores it.
   virtual void SetKeyGate(KeyGate*) {}

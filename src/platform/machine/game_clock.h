@@ -121,7 +121,12 @@ class GameClock : public Backend {
 
   std::uint32_t Clock() const override { return static_cast<std::uint32_t>(gameClock_); }
 
-  void SetKeyGate(KeyGate* gate) override { gate_ = gate; }
+  void SetKeyGate(KeyGate* gate) override {
+    gate_ = gate;
+    pause_.Share(gate != nullptr ? gate->Hold() : nullptr);
+  }
+  // Only where real time passes: a headless script is played, not watched.
+  bool WatchingReplay() const override { return Timing::Paced && replay_.has_value(); }
 
  protected:
   // A replay is watched at its own pace times 2 to this power, up and down.
@@ -185,14 +190,23 @@ class GameClock : public Backend {
   // Holds the game inside the wait while a pause asked for is due: its
   // screen untouched, the replay's pace and the steps' grid going on from
   // the moment it ends. A shared session is looked at here too, in every
-  // turn of every wait.
+  // turn of every wait and of the hold: its link goes on while the clock
+  // stands still.
   void HoldIfDue(bool inPlay) {
     if (gate_ != nullptr) gate_->Look(OwnTime(Timing::Now()));
-    if (!pause_.Due(inPlay) || !Gate().PauseAllowed()) return;
-    const double position = ReplayPosition(Timing::Now());
+    if (!pause_.Due(inPlay)) return;
+    const Time heldFrom = Timing::Now();
+    const double position = ReplayPosition(heldFrom);
+    // This machine's own time stands still while held: no key of the hold's
+    // length is promised or typed ahead.
+    const std::uint64_t heldOwn = OwnTime(heldFrom);
     pause_.Begin();
     self().ShowHold(true);
-    while (pause_.Paused()) self().WaitHeld();
+    while (pause_.Paused()) {
+      self().WaitHeld();
+      if (gate_ != nullptr) gate_->Look(heldOwn);
+    }
+    if (ownRuns_) ownFrom_ += Timing::Now() - heldFrom;
     pause_.End();
     self().ShowHold(false);
     grid_.Leave();  // the steps go on from now, not from before the pause

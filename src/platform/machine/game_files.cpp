@@ -26,7 +26,7 @@ FileRead ReadFileStart(const fs::path& p) {
   FileRead read;
   const auto unreadable = [&read](int error) {
     read.result = FileRead::Result::Unreadable;
-    read.error = std::strerror(error);
+    read.verdict = Verdict::Failed(std::strerror(error));
     return read;
   };
   const int fd = ::open(p.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -41,7 +41,7 @@ FileRead ReadFileStart(const fs::path& p) {
   WholeRead whole = ReadUpTo(fd, GameFileCap);
   if (!whole.verdict.Ok()) {
     read.result = FileRead::Result::Unreadable;
-    read.error = whole.verdict.Why();
+    read.verdict = std::move(whole.verdict);
     return read;
   }
   read.result = FileRead::Result::Read;
@@ -429,7 +429,7 @@ FileRead MemoryFiles::Read(FilePlace place, const std::string& name) {
   if (it == files.end()) return read;
   if (!it->second) {
     read.result = FileRead::Result::Unreadable;
-    read.error = "its bytes are not kept";
+    read.verdict = Verdict::Failed("its bytes are not kept");
     return read;
   }
   read.result = FileRead::Result::Read;

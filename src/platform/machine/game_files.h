@@ -42,7 +42,7 @@ struct FileRead {
   Result result = Result::Missing;
   std::string bytes;   // when read: at most GameFileCap of them
   bool whole = true;   // false when the file goes on past the cap
-  std::string error;   // when unreadable: why, in a few words
+  Verdict verdict;     // when unreadable: why, in a few words
   bool Ok() const { return result == Result::Read; }
 };
 

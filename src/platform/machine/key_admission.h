@@ -8,14 +8,16 @@
 // reaches their times. A net session is a KeyGate: it takes each key as it
 // is typed, at this machine's own time, sends it, and admits every seat's
 // record for a time, in an order all seats agree on, once all are in; it
-// also decides how far a wait for a key moves the clock and whether the
-// players' pause holds the game.
+// also decides how far a wait for a key moves the clock, and holds the
+// players' pause for every seat at once.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "platform/machine/pause_state.h"
 
 // The keys admitted into the game's buffer at one time of the game's clock,
 // in order: the same record for the keyboard here, a replay and a remote seat.
@@ -64,9 +66,9 @@ class KeyGate {
   // A wait for a key took this many whole milliseconds here: how far it
   // moves the game's clock.
   virtual std::uint64_t KeyWaitLength(std::int64_t waited) = 0;
-  // Whether a pause asked for here (the Pause key, a lost focus) may hold
-  // the game.
-  virtual bool PauseAllowed() = 0;
+  // Where a pause asked for here (the Pause key, a lost focus) is decided
+  // for every seat; nullptr: here alone.
+  virtual SharedHold* Hold() { return nullptr; }
 
   // A session of its own time, shared with others (a net game), also takes
   // each key as it is typed, and looks at its link inside every wait. `own`
@@ -90,12 +92,11 @@ class KeyGate {
 
 // The keyboard here alone: its keys admitted as they are, a key wait as long
 // as it took (at least a millisecond, since the key came after the look that
-// found none), any pause allowed.
+// found none), any pause its own.
 class LocalKeyGate final : public KeyGate {
  public:
   void Admit(AdmittedKeys local) override { AdmitKeys(local); }
   std::uint64_t KeyWaitLength(std::int64_t waited) override {
     return waited < 1 ? 1 : static_cast<std::uint64_t>(waited);
   }
-  bool PauseAllowed() override { return true; }
 };

@@ -44,8 +44,9 @@ int HexValue(char c) {
 }  // namespace
 
 // An event in the stream: a number (7 bits a byte, the low bits first) of
-// its length times 4, plus 2 when the time moves and 1 for a shot; the
-// number of milliseconds the time moves by, when it does; its bytes.
+// its length times 8, plus 4 when the time moves and its kind (0 keys, 1 a
+// shot, 2 the Pause key); the number of milliseconds the time moves by,
+// when it does; its bytes.
 namespace {
 
 void PutNumber(std::string& stream, std::uint64_t n) {
@@ -74,7 +75,7 @@ void ScriptEvents::push_back(const ScriptEvent& event) {
   const std::uint32_t time = std::max(event.time, lastTime_);
   const bool moves = time != lastTime_;
   last_ = {stream_.size(), lastTime_};
-  PutNumber(stream_, std::uint64_t{bytes.size()} * 4 + (moves ? 2 : 0) + (shot ? 1 : 0));
+  PutNumber(stream_, std::uint64_t{bytes.size()} * 8 + (moves ? 4 : 0) + static_cast<std::uint64_t>(event.kind));
   if (moves) PutNumber(stream_, time - lastTime_);
   stream_ += bytes;
   lastTime_ = time;
@@ -84,11 +85,11 @@ void ScriptEvents::push_back(const ScriptEvent& event) {
 std::optional<ScriptEvent> ScriptEvents::Take(Place& place) const {
   if (place.at >= stream_.size()) return std::nullopt;
   const std::uint64_t head = TakeNumber(stream_, place.at);
-  if ((head & 2) != 0) place.time += static_cast<std::uint32_t>(TakeNumber(stream_, place.at));
-  const std::size_t length = std::min<std::uint64_t>(head >> 2, stream_.size() - place.at);
+  if ((head & 4) != 0) place.time += static_cast<std::uint32_t>(TakeNumber(stream_, place.at));
+  const std::size_t length = std::min<std::uint64_t>(head >> 3, stream_.size() - place.at);
   ScriptEvent event;
   event.time = place.time;
-  event.kind = (head & 1) != 0 ? ScriptEvent::Kind::Shot : ScriptEvent::Kind::Keys;
+  event.kind = static_cast<ScriptEvent::Kind>(head & 3);
   (event.kind == ScriptEvent::Kind::Shot ? event.file : event.bytes).assign(stream_, place.at, length);
   place.at += length;
   return event;
@@ -212,6 +213,11 @@ Verdict Wait(ScriptReading& r, const ScriptLine& line) {
 
 Verdict KeyCommand(ScriptReading& r, const ScriptLine& line) {
   if (line.arg.empty()) return Verdict::Failed("key needs a key name");
+  // The Pause key has no bytes: it holds the game, not the game's keys.
+  if (SameWord(line.arg, "Pause")) {
+    r.script.events.push_back({static_cast<std::uint32_t>(r.time), ScriptEvent::Kind::Pause, {}, {}});
+    return {};
+  }
   auto bytes = KeyNameBytes(line.arg);
   if (!bytes) return Verdict::Failed("unknown key " + Quoted(line.arg));
   AddKeys(r, std::move(*bytes));
@@ -278,7 +284,7 @@ KeyScript ReadScript(std::string_view text, const ScriptGrammar& grammar) {
   int lineNumber = 0;
   const auto fail = [&](const std::string& why) {
     KeyScript refused;
-    refused.error = "script line " + std::to_string(lineNumber) + ": " + why;
+    refused.verdict = Verdict::Failed("script line " + std::to_string(lineNumber) + ": " + why);
     return refused;
   };
   const auto settle = [&]() { return grammar.settle ? grammar.settle(reading) : Verdict(); };

@@ -2,7 +2,8 @@
 //   wait MS      the script's time moves on by MS milliseconds
 //   key NAME     one key: a character, or Enter Esc Space Backspace Tab Up
 //                Down Left Right Home End PgUp PgDn Ins Del F1..F10
-//                Ctrl-A..Ctrl-Z
+//                Ctrl-A..Ctrl-Z, and Pause (the Pause key: it holds a net
+//                game; a run on its own, which has no real time, holds nothing)
 //   text STRING  every character of the rest of the line as a key
 //   byte N       the raw byte N (0..255)
 //   shot FILE    the screen saved as a PNG
@@ -37,7 +38,7 @@
 #include "platform/machine/verdict.h"
 
 struct ScriptEvent {
-  enum class Kind { Keys, Shot };
+  enum class Kind { Keys, Shot, Pause };
   std::uint32_t time = 0;
   Kind kind = Kind::Keys;
   std::string bytes;  // Keys: the bytes put into the keyboard buffer
@@ -120,7 +121,7 @@ struct KeyScript {
   std::uint64_t seed = 0;           // what the clock is added to when the generator is seeded
   std::vector<EmbeddedFile> files;  // a replay's files
   bool ended = false;               // the "end" line was there
-  std::string error;                // "" when the script was taken, else a one-line reason
+  Verdict verdict;                  // well when the script was taken, else a one-line reason
 };
 
 // Reading a script, line by line, through tables of commands.

@@ -52,20 +52,13 @@ class Canvas {
 
 int TextWidth8(std::string_view bytes) { return static_cast<int>(bytes.size()) * Glyph; }
 
-}  // namespace
-
-void SetPauseKeysSource(PauseKeys (*source)()) { TheMachine().pauseKeys = source; }
-
-PauseKeys CurrentPauseKeys() {
-  const auto source = TheMachine().pauseKeys;
-  return source ? source() : PauseKeys{};
-}
-
-PauseOverlay DrawPauseOverlay(const PauseKeys& keys, const Palette& palette) {
-  const int players = std::clamp(keys.players, 1, 3);
+// The box: the word, the steering keys' table when there are steering keys
+// to show, then the keys listed, each with what it does.
+PauseOverlay DrawBox(const PauseKeys* steering, std::span<const KeyHelp> listed, const Palette& palette) {
+  const int players = steering ? std::clamp(steering->players, 1, 3) : 0;
   const int header = Margin + Glyph * TitleScale + Pitch;
-  const int firstOther = header + Pitch * (players + 1) + Gap;
-  const int height = firstOther + Pitch * static_cast<int>(OtherKeys.size() - 1) + Glyph + Margin;
+  const int firstOther = steering ? header + Pitch * (players + 1) + Gap : header;
+  const int height = firstOther + Pitch * static_cast<int>(listed.size() - 1) + Glyph + Margin;
 
   Canvas box(Width, height);
   for (int i = 0; i < BevelRings; ++i)
@@ -75,21 +68,21 @@ PauseOverlay DrawPauseOverlay(const PauseKeys& keys, const Palette& palette) {
 
   const std::string title = Cp437("TAUKO");
   box.Text((Width - TextWidth8(title) * TitleScale) / 2, Margin, title, TitleColour, TitleScale);
-  for (std::size_t c = 0; c < SteeringWords.size(); ++c) {
+  for (std::size_t c = 0; steering && c < SteeringWords.size(); ++c) {
     const std::string word = Cp437(SteeringWords[c]);
     const int x = Margin + LabelWidth + static_cast<int>(c) * ColumnWidth;
     box.Text(x, header, word, WordColour);
     for (int p = 1; p <= players; ++p) {
       const int y = header + Pitch * p;
       if (c == 0) box.Text(Margin, y, "PLAYER " + std::to_string(p), WordColour);
-      const auto glyph = static_cast<char>(KeyGlyph(keys.steering[static_cast<std::size_t>(p - 1)][c]));
+      const auto glyph = static_cast<char>(KeyGlyph(steering->steering[static_cast<std::size_t>(p - 1)][c]));
       box.Text(x + (TextWidth8(word) - Glyph) / 2, y, std::string_view(&glyph, 1), KeyColour);
     }
   }
-  for (std::size_t i = 0; i < OtherKeys.size(); ++i) {
+  for (std::size_t i = 0; i < listed.size(); ++i) {
     const int y = firstOther + Pitch * static_cast<int>(i);
-    box.Text(Margin, y, Cp437(OtherKeys[i].key), KeyColour);
-    box.Text(Margin + LabelWidth, y, Cp437(OtherKeys[i].action), WordColour);
+    box.Text(Margin, y, Cp437(listed[i].key), KeyColour);
+    box.Text(Margin + LabelWidth, y, Cp437(listed[i].action), WordColour);
   }
 
   PauseOverlay o;
@@ -101,4 +94,22 @@ PauseOverlay DrawPauseOverlay(const PauseKeys& keys, const Palette& palette) {
   return o;
 }
 
-PauseOverlay MakePauseOverlay() { return DrawPauseOverlay(CurrentPauseKeys(), ScreenPalette()); }
+}  // namespace
+
+void SetPauseKeysSource(PauseKeys (*source)()) { TheMachine().pauseKeys = source; }
+
+PauseKeys CurrentPauseKeys() {
+  const auto source = TheMachine().pauseKeys;
+  return source ? source() : PauseKeys{};
+}
+
+PauseOverlay DrawPauseOverlay(const PauseKeys& keys, const Palette& palette) {
+  return DrawBox(&keys, OtherKeys, palette);
+}
+
+PauseOverlay DrawReplayPauseOverlay(const Palette& palette) { return DrawBox(nullptr, ReplayKeys, palette); }
+
+PauseOverlay MakePauseOverlay() {
+  if (TheMachine().backend->WatchingReplay()) return DrawReplayPauseOverlay(ScreenPalette());
+  return DrawPauseOverlay(CurrentPauseKeys(), ScreenPalette());
+}

@@ -1,11 +1,13 @@
 // The "TAUKO" box a backend draws over the game's picture while the game is
 // paused: its own pixels, never the game's screen. It tells a player the
 // keys: each playing player's six steering keys as they are bound now, and
-// the keys of the window and of play.
+// the keys of the window and of play; in a watched replay, the keys its
+// watcher has instead.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -28,6 +30,16 @@ inline constexpr std::array<KeyHelp, 6> OtherKeys{{
     {"s", "TALLENNUS KIERROKSEN JÄLKEEN"},
     {"Esc", "PELI LOPPUU"},
 }};
+// The keys of a watched replay: the players' keys are the replay's own.
+inline constexpr std::array<KeyHelp, 7> ReplayKeys{{
+    {"Pause", "TAUKO JA JATKO"},
+    {"Space", "TAUKO JA JATKO"},
+    {"+", "NOPEUS KAKSINKERTAISEKSI"},
+    {"-", "NOPEUS PUOLEEN"},
+    {"F11", "KOKO NÄYTTÖ"},
+    {"PrintScreen", "KUVA RUUDUSTA (PNG)"},
+    {"Esc", "UUSINTA LOPPUU"},
+}};
 
 // Where the steering keys come from: the game sets a source on the running
 // machine; without one the box shows player 1 with no keys.
@@ -44,5 +56,8 @@ struct PauseOverlay {
 // the word at three times the 8 x 8 font's size and the keys in it at its
 // own size, in the given palette's colours.
 PauseOverlay DrawPauseOverlay(const PauseKeys& keys, const Palette& palette);
-// The box for the running machine: its keys and its palette now.
+// The same box for a watched replay: no steering keys, the replay's keys.
+PauseOverlay DrawReplayPauseOverlay(const Palette& palette);
+// The box for the running machine: its keys (a watched replay's, or the
+// players') and its palette now.
 PauseOverlay MakePauseOverlay();

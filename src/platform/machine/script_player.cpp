@@ -68,6 +68,8 @@ void ScriptPlayer::CarryOutDue(std::uint64_t clock) {
       AdmitKeys({event.time, event.bytes});
       continue;
     }
+    // Without real time (a headless run, a replay's keys) a pause holds nothing.
+    if (event.kind == ScriptEvent::Kind::Pause) continue;
     if (shots_.dir) TakeShot(*shots_.dir / event.file, shots_.ownShotsOnlyOverPictures);
     if (RunRecording* recorder = TheMachine().recorder.get()) recorder->Shot(event.time, event.file);
   }

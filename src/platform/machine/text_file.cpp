@@ -20,18 +20,13 @@ GameFileStore& Store() { return Files().Store(); }
 
 }  // namespace
 
-bool IsLevelFileName(std::string_view name) {
-  std::string lower(name);
-  std::transform(lower.begin(), lower.end(), lower.begin(), LowerAscii);
-  std::string_view rest(lower);
-  if (!rest.starts_with("taso") || !rest.ends_with(".dat")) return false;
-  rest = rest.substr(4, rest.size() - 8);
-  if (rest.size() < 2) return false;
-  const char letter = rest.back();
-  rest.remove_suffix(1);
-  return letter >= 'a' && letter <= 'z' &&
-         std::all_of(rest.begin(), rest.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
+namespace {
+OwnFileTest ownFileTest = nullptr;  // the program's, for as long as it runs
+}  // namespace
+
+void SetOwnFileNames(OwnFileTest test) { ownFileTest = test; }
+
+bool IsOwnFileName(std::string_view name) { return ownFileTest != nullptr && ownFileTest(name); }
 
 namespace {
 
@@ -55,7 +50,7 @@ std::optional<Located> FindIn(FilePlace place, std::string_view name) {
 // A read of a game file, a file there that cannot be read held from writing.
 FileRead ReadAndHold(const Located& file) {
   FileRead read = Store().Read(file.place, file.name);
-  if (read.result == FileRead::Result::Unreadable && file.place == FilePlace::Game) Files().Hold(file.name, read.error);
+  if (read.result == FileRead::Result::Unreadable && file.place == FilePlace::Game) Files().Hold(file.name, read.verdict.Why());
   return read;
 }
 

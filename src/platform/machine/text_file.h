@@ -32,8 +32,12 @@ void WriteKeptFiles();
 
 // A plain file name: nothing that could reach outside the directory.
 bool PlainFileName(std::string_view name);
-// taso<N><letter>.dat in any case: the name of a level file.
-bool IsLevelFileName(std::string_view name);
+// Which names are the game's own files (its settings, saves, scores and
+// levels): the game says so at its start, so that its naming is written in
+// the game alone. Until then no name is; nullptr: none again.
+using OwnFileTest = bool (*)(std::string_view name);
+void SetOwnFileNames(OwnFileTest test);
+bool IsOwnFileName(std::string_view name);
 
 // Where a file read by name is looked for.
 enum class LookIn { GameDirectory, AlsoBundledLevels };

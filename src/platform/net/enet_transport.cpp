@@ -144,36 +144,37 @@ class Enet final : public Transport {
 }  // namespace
 
 EnetStart ListenEnet(std::uint16_t port) {
-  if (!EnetReady()) return {nullptr, "the network library did not start"};
+  if (!EnetReady()) return EnetStart::Failed("the network library did not start");
   ENetAddress address{};
   address.host = ENET_HOST_ANY;
   address.port = port;
   // Room for a third caller, who is told the game is full.
   ENetHost* host = enet_host_create(&address, MostGuests + 1, 2, 0, 0);
-  if (!host) return {nullptr, "cannot listen on port " + std::to_string(port) + " (is another game using it?)"};
-  return {std::make_unique<Enet>(host, true), ""};
+  if (!host) return EnetStart::Failed("cannot listen on port " + std::to_string(port) + " (is another game using it?)");
+  return {std::make_unique<Enet>(host, true), {}};
 }
 
-EnetStart ConnectEnet(const std::string& hostName, std::uint16_t port, unsigned timeoutMs) {
-  if (!EnetReady()) return {nullptr, "the network library did not start"};
+EnetStart ConnectEnet(const std::string& hostName, std::uint16_t port, unsigned timeoutMs, const StillWaiting& waiting) {
+  if (!EnetReady()) return EnetStart::Failed("the network library did not start");
   ENetAddress address{};
-  if (enet_address_set_host(&address, hostName.c_str()) != 0) return {nullptr, "no such host: " + hostName};
+  if (enet_address_set_host(&address, hostName.c_str()) != 0) return EnetStart::Failed("no such host: " + hostName);
   address.port = port;
   ENetHost* host = enet_host_create(nullptr, 1, 2, 0, 0);
-  if (!host) return {nullptr, "cannot open a network socket"};
+  if (!host) return EnetStart::Failed("cannot open a network socket");
   auto transport = std::make_unique<Enet>(host, false);
   ENetPeer* server = enet_host_connect(host, &address, 2, 0);
-  if (!server) return {nullptr, "cannot connect to " + hostName};
+  if (!server) return EnetStart::Failed("cannot connect to " + hostName);
   ENetEvent event;
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   while (std::chrono::steady_clock::now() < until) {
     if (enet_host_service(host, &event, 50) > 0 && event.type == ENET_EVENT_TYPE_CONNECT) {
       transport->SetServer(server);
-      return {std::move(transport), ""};
+      return {std::move(transport), {}};
     }
+    if (waiting && !waiting()) break;
   }
   enet_peer_reset(server);
-  return {nullptr, "no answer from " + hostName + ":" + std::to_string(port)};
+  return EnetStart::Failed("no answer from " + hostName + ":" + std::to_string(port));
 }
 
 }  // namespace net

@@ -4,9 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
+#include "platform/machine/verdict.h"
 #include "platform/net/transport.h"
 
 namespace net {
@@ -18,12 +20,17 @@ class EnetTransport;
 
 struct EnetStart {
   std::unique_ptr<Transport> transport;
-  std::string error;  // one line when it could not start
+  Verdict verdict;  // one line when it could not start
+  static EnetStart Failed(std::string why) { return {nullptr, Verdict::Failed(std::move(why))}; }
 };
+
+// Looked at between the looks of a guest connecting, about every 50 ms:
+// false gives the connection up (the player left the lobby).
+using StillWaiting = std::function<bool()>;
 
 // A host listening on the port, for at most two guests.
 EnetStart ListenEnet(std::uint16_t port);
 // A guest connected to the host, waiting up to timeoutMs for the answer.
-EnetStart ConnectEnet(const std::string& host, std::uint16_t port, unsigned timeoutMs);
+EnetStart ConnectEnet(const std::string& host, std::uint16_t port, unsigned timeoutMs, const StillWaiting& waiting = {});
 
 }  // namespace net

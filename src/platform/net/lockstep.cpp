@@ -11,7 +11,9 @@ std::size_t Index(int seat) { return static_cast<std::size_t>(seat); }
 // The bytes a seat's records hold at one time of the clock, from record `from` back.
 std::size_t BytesAt(const std::vector<KeyRecord>& records, std::uint32_t time) {
   std::size_t n = 0;
-  for (auto it = records.rbegin(); it != records.rend() && it->time == time; ++it) n += it->bytes.size();
+  // A pause mark counts as a byte: a seat cannot flood one time with them either.
+  for (auto it = records.rbegin(); it != records.rend() && it->time == time; ++it)
+    n += it->mark == PauseMark::None ? it->bytes.size() : 1;
   return n;
 }
 
@@ -47,6 +49,16 @@ void Lockstep::Type(std::uint32_t time, std::string_view bytes) {
   bytes = bytes.substr(0, std::min(room, MaxRecordBytes));
   if (bytes.empty()) return;
   own.records.push_back({time, std::string(bytes)});
+}
+
+void Lockstep::Mark(std::uint32_t time, PauseMark mark, std::uint32_t hold) {
+  SeatState& own = seatsState_[Index(seat_)];
+  if (left_ || mark == PauseMark::None) return;
+  time = std::max(time, own.horizon);
+  if (!own.records.empty()) time = std::max(time, own.records.back().time);
+  if (time >= Never - 1 || BytesAt(own.records, time) >= MaxBytesPerAdmission) return;
+  own.records.push_back({time, {}, mark, hold});
+  own.horizon = time + 1;
 }
 
 void Lockstep::SetOwnHorizon(std::uint32_t horizon) {
@@ -96,13 +108,26 @@ std::optional<std::uint32_t> Lockstep::NextKeyTime() const {
   return next;
 }
 
-std::string Lockstep::Admit(std::uint32_t t) {
+std::string Lockstep::Admit(std::uint32_t t, std::vector<SeatMark>* marks) {
   std::string bytes;
   for (int s = 0; s < seats_; ++s) {
     SeatState& st = seatsState_[Index(s)];
-    while (st.admitted < st.records.size() && st.records[st.admitted].time <= t) bytes += st.records[st.admitted++].bytes;
+    for (; st.admitted < st.records.size() && st.records[st.admitted].time <= t; ++st.admitted) {
+      const KeyRecord& r = st.records[st.admitted];
+      if (r.mark == PauseMark::None) bytes += r.bytes;
+      else if (marks != nullptr) marks->push_back({s, r});
+    }
   }
   return bytes;
+}
+
+bool Lockstep::Resumed(std::uint32_t hold) const {
+  for (int s = 0; s < seats_; ++s) {
+    const SeatState& st = seatsState_[Index(s)];
+    for (std::size_t i = st.admitted; i < st.records.size(); ++i)
+      if (st.records[i].mark == PauseMark::Resume && st.records[i].hold == hold) return true;
+  }
+  return false;
 }
 
 std::optional<std::uint32_t> Lockstep::RoundTrip(int seat) const {
@@ -222,7 +247,8 @@ void Lockstep::TakeKeys(int peer, const KeyStream& m) {
       ++refused_;
       return;
     }
-    atLast = r.time == last ? atLast + r.bytes.size() : r.bytes.size();
+    const std::size_t size = r.mark == PauseMark::None ? r.bytes.size() : 1;
+    atLast = r.time == last ? atLast + size : size;
     last = r.time;
     if (atLast > MaxBytesPerAdmission) {
       ++refused_;

@@ -61,6 +61,10 @@ class Lockstep {
   // already given is moved up to it. Past a few bytes at one time the rest
   // is lost, as on a full keyboard buffer.
   void Type(std::uint32_t time, std::string_view bytes);
+  // This machine's pause mark at `time` (moved up as Type's keys are); the
+  // horizon moves past it, so it goes at once also while the clock stands
+  // still in a pause. A resume names the pause it ends.
+  void Mark(std::uint32_t time, PauseMark mark, std::uint32_t hold = 0);
   // No key of this machine will be admitted before `horizon`.
   void SetOwnHorizon(std::uint32_t horizon);
   // The clocks step by `step` from `from` on: each horizon that passes one
@@ -76,8 +80,16 @@ class Lockstep {
   // The earliest time of a key not yet admitted; nothing when none is in.
   std::optional<std::uint32_t> NextKeyTime() const;
   // The bytes admitted at clock time t (t < Horizon()): every record not yet
-  // admitted of a time at or before t, seat by seat.
-  std::string Admit(std::uint32_t t);
+  // admitted of a time at or before t, seat by seat. The pause marks among
+  // them go to `marks`, in the same order, with their seats.
+  struct SeatMark {
+    int seat = 0;
+    KeyRecord record;
+  };
+  std::string Admit(std::uint32_t t, std::vector<SeatMark>* marks = nullptr);
+  // Some seat has ended the pause that began at `hold`: a resume naming it
+  // is in, not yet admitted.
+  bool Resumed(std::uint32_t hold) const;
 
   // Takes in what has come and sends what is due; `now` is real
   // milliseconds. `waitMs`: how long to wait for traffic at most.

@@ -41,49 +41,52 @@ KeyTranslation translation = nullptr;
 // The session of the net game running, whatever backend its clock is.
 std::unique_ptr<NetSession> session;
 
-// The machine of a headless net game, and of the page's. Its game clock
-// moves as the game waits, paced to real time, but never past the time for
-// which every seat's keys are in. Its keyboard is its script, or the page's
-// front: each key typed at its own time and admitted the input delay later,
-// on every machine at once.
+// The machine of a headless net game. Its game clock moves as the game
+// waits, paced to real time, but never past the time for which every seat's
+// keys are in. Its keyboard is its script: each key typed at its own time and
+// admitted the input delay later, on every machine at once.
 class NetMachine final : public Backend {
  public:
-  NetMachine(NetSession& net, std::uint64_t seed, KeyScript script, std::shared_ptr<NetFront> front = nullptr)
+  NetMachine(NetSession& net, std::uint64_t seed, KeyScript script)
       : net_(net),
         seed_(seed),
         events_(script.events.begin(), script.events.end()),  // a keyboard script: small, so read out whole
-        endTime_(script.endTime),
-        front_(std::move(front)) {
-    if (front_) {
-      front_->Tell("input delay " + std::to_string(net_.Delay()) + " ms");
-      net_.SetNews([front = front_](const std::string& line) { front->Tell(line); });
-    }
+        endTime_(script.endTime) {
+    pause_.Share(&net_);
   }
 
   bool KeyPressed() override {
     Look(clock_);
+    HoldIfDue(true);
     EndIfScriptDone();
     return !Keys().Empty();
   }
 
   std::uint8_t ReadKey() override {
     if (Keys().Empty()) {
-      const std::uint64_t began = net_.RealMs();
+      std::uint64_t began = net_.RealMs();
       const std::uint64_t base = clock_;
       for (;;) {
         const std::uint64_t own = base + (net_.RealMs() - began);
         Look(own);
+        // A pause held in the wait takes none of its time.
+        if (const std::uint64_t held = HoldIfDue(false); held > 0) {
+          began += held;
+          continue;
+        }
         if (net_.KeyDue(own)) {
           MoveClockTo(clock_ + net_.KeyWaitLength(0));
           if (!Keys().Empty()) break;
           continue;
         }
-        if (!front_ && ScriptDone() && own >= endTime_ && !Lock().NextKeyTime()) {
-          TakeShotsDue(std::max<std::uint64_t>(clock_, endTime_));
+        if (ScriptDone() && ScriptTime(own) >= endTime_ && !Lock().NextKeyTime()) {
+          TakeShotsDue(std::max<std::uint64_t>(clock_, GameTime(endTime_)));
           throw ScriptEnded{};
         }
         Lock().Pump(net_.RealMs(), 5);
       }
+    } else {
+      HoldIfDue(false);  // a key already waits: still a wait, which a pause holds
     }
     grid_.Leave();
     return Keys().Pop();
@@ -98,6 +101,7 @@ class NetMachine final : public Backend {
       // This machine's own time reaches the target at the deadline.
       const std::uint64_t own = target - std::min(step, deadline > now ? deadline - now : 0);
       Look(own);
+      if (HoldIfDue(true) > 0) continue;
       if (now >= deadline) {
         if (net_.Ready(target)) break;
         // Held for the others' keys: the next steps go on from the end of
@@ -106,34 +110,64 @@ class NetMachine final : public Backend {
       }
       Lock().Pump(net_.RealMs(), static_cast<unsigned>(std::clamp<std::uint64_t>(deadline > now ? deadline - now : 5, 1, 5)));
     }
-    net_.CountStep(step);
     MoveClockTo(target);
     EndIfScriptDone();
   }
 
   std::uint32_t Clock() const override { return static_cast<std::uint32_t>(clock_); }
   std::uint64_t SeedBase() const override { return seed_; }
-  bool HeadlessRun() const override { return !front_; }
+  bool HeadlessRun() const override { return true; }
 
  private:
   Lockstep& Lock() { return net_.Lock(); }
   bool ScriptDone() const { return next_ >= events_.size(); }
+  // The script's time runs on while the game is held, as a player's watch
+  // does: it is this machine's own time and every hold's real time.
+  std::uint64_t ScriptTime(std::uint64_t own) const { return own + scriptShift_; }
+  std::uint64_t GameTime(std::uint64_t script) const { return script - std::min(script, scriptShift_); }
 
   // Types what this machine's keyboard gave by its own time, says how far
-  // its keys are in, and takes what came from the others.
-  void Look(std::uint64_t own) {
-    for (; next_ < events_.size() && events_[next_].time <= own; ++next_) {
-      const ScriptEvent& e = events_[next_];
-      if (e.kind != ScriptEvent::Kind::Keys) shots_.push_back(e);
-      else net_.Typed(e.time, e.bytes);
-    }
-    if (front_) {
-      // The page's keyboard: typed now, admitted the input delay later.
-      front_->Show();
-      const std::string typed = front_->TakeTyped();
-      if (!typed.empty()) net_.Typed(own, typed);
+  // its keys are in, and takes what came from the others. While the game
+  // is held (heldMs of it so far) the keyboard's Pause ends the pause, and
+  // its other keys are lost, as a player's are.
+  void Look(std::uint64_t own, std::uint64_t heldMs = 0) {
+    const bool held = pause_.Paused();
+    for (; next_ < events_.size() && events_[next_].time <= ScriptTime(own) + heldMs; ++next_) {
+      // Once the hold is over, the script's time is counted again from the clock.
+      if (held && !pause_.Paused()) break;
+      ScriptEvent e = events_[next_];
+      const std::uint64_t at = held ? clock_ : GameTime(e.time);
+      if (e.kind == ScriptEvent::Kind::Pause) {
+        pause_.PauseKey();
+      } else if (e.kind == ScriptEvent::Kind::Shot) {
+        e.time = static_cast<std::uint32_t>(at);
+        shots_.push_back(std::move(e));
+      } else if (!held) {
+        net_.Typed(at, e.bytes);
+      }
     }
     net_.Look(own);
+    if (held) TakeShotsDue(clock_);
+  }
+
+  // The game held where the session's pause is due, as the window's clock
+  // holds it: the clock stands still, the link and the keyboard are looked
+  // at. The real milliseconds held; 0 when no pause was due.
+  std::uint64_t HoldIfDue(bool inPlay) {
+    if (!pause_.Due(inPlay)) return 0;
+    const std::uint64_t from = net_.RealMs();
+    pause_.Begin();
+    while (pause_.Paused()) {
+      Look(clock_, net_.RealMs() - from);
+      // A script that has run out while held ends the run where the game stands.
+      if (ScriptDone() && ScriptTime(clock_) + (net_.RealMs() - from) >= endTime_) throw ScriptEnded{};
+      Lock().Pump(net_.RealMs(), 5);
+    }
+    pause_.End();
+    grid_.Leave();
+    const std::uint64_t held = std::max<std::uint64_t>(1, net_.RealMs() - from);
+    scriptShift_ += held;
+    return held;
   }
 
   // The game clock moves to t: the keys of every seat admitted by then enter
@@ -159,7 +193,8 @@ class NetMachine final : public Backend {
   }
 
   void EndIfScriptDone() {
-    if (!front_ && Keys().Empty() && ScriptDone() && clock_ >= endTime_ && !Lock().NextKeyTime()) throw ScriptEnded{};
+    if (Keys().Empty() && ScriptDone() && ScriptTime(clock_) >= endTime_ && !Lock().NextKeyTime())
+      throw ScriptEnded{};
   }
 
   NetSession& net_;
@@ -169,19 +204,23 @@ class NetMachine final : public Backend {
   std::vector<ScriptEvent> shots_;
   std::uint32_t endTime_;
   std::uint64_t clock_ = 0;
+  std::uint64_t scriptShift_ = 0;  // the real time the game was held, which the script's time runs ahead by
   StepGrid<std::uint64_t> grid_;
-  std::shared_ptr<NetFront> front_;
+  PauseState pause_;
 };
 
-// The game begins on this machine: headless or in the page on a machine of
-// its own, in the window with the session as its clock's key gate.
+// The game begins on this machine: headless on a machine of its own; in the
+// window or the page with the session as its clock's key gate.
 void Play(std::unique_ptr<Transport> transport, int seat, int seats, std::array<int, MaxSeats> peers,
-          std::uint32_t delay, std::uint64_t seed, KeyScript script, bool headless,
-          std::shared_ptr<NetFront> front = nullptr) {
+          std::uint32_t delay, std::uint64_t seed, KeyScript script, const NetSetup& setup) {
   session = std::make_unique<NetSession>(std::move(transport), seat, seats, peers, delay, translation);
   SetOnlineGame(true);
-  if (headless || front) {
-    BuildMachine(std::make_unique<NetMachine>(*session, seed, std::move(script), std::move(front)));
+  if (setup.news) {
+    session->SetNews(setup.news);
+    setup.news("input delay " + std::to_string(delay) + " ms");
+  }
+  if (setup.headless) {
+    BuildMachine(std::make_unique<NetMachine>(*session, seed, std::move(script)));
   } else {
     Backend& backend = *TheMachine().backend;
     backend.UseSeedBase(seed);
@@ -243,7 +282,7 @@ constexpr std::uint64_t BeginLimit = 30 * 1000;
 
 NetStart Host(const NetSetup& setup, std::string_view version, KeyScript script) {
   EnetStart listen = ListenHost(setup.port);
-  if (!listen.transport) return {listen.error, NetEndStatus};
+  if (!listen.transport) return {std::move(listen.verdict), NetEndStatus};
   Transport& link = *listen.transport;
   std::string addresses;
   const std::vector<std::string> own = OwnAddresses();
@@ -259,13 +298,13 @@ NetStart Host(const NetSetup& setup, std::string_view version, KeyScript script)
   bool startAsked = false;  // Enter in the lobby, with a guest in
   // --players N starts by itself when N are in; without it Enter starts.
   while (setup.players > 0 ? ready() + 1 < setup.players : !(startAsked && ready() >= 1)) {
-    if (Since(began) > LobbyLimit) return {"no one joined in ten minutes", NetEndStatus};
+    if (Since(began) > LobbyLimit) return {Verdict::Failed("no one joined in ten minutes"), NetEndStatus};
     if (setup.lobby) {
-      LobbyView view{true, setup.port, {}, own, {}, setup.players};
+      LobbyView view{true, setup.port, {}, false, own, {}, setup.players};
       for (const Joiner& j : guests)
         if (j.hello) view.guests.push_back(j.roundTrips.empty() ? std::nullopt : std::optional(j.roundTrips.back()));
       const LobbyAnswer answer = setup.lobby(view);
-      if (answer == LobbyAnswer::Leave) return {"the lobby was left", 0};
+      if (answer == LobbyAnswer::Leave) return {Verdict::Failed("the lobby was left"), 0};
       if (answer == LobbyAnswer::Start) startAsked = true;
     }
     const std::uint64_t now = Since(began) + 1;
@@ -333,7 +372,7 @@ NetStart Host(const NetSetup& setup, std::string_view version, KeyScript script)
   const auto sent = Clock::now();
   while (std::find(begun.begin(), begun.end(), false) != begun.end() && Since(sent) < BeginLimit) {
     if (setup.lobby) {
-      LobbyView view{true, setup.port, {}, own, {}, setup.players};
+      LobbyView view{true, setup.port, {}, false, own, {}, setup.players};
       for (const Joiner& j : guests) view.guests.push_back(j.roundTrips.back());
       (void)setup.lobby(view);
     }
@@ -350,38 +389,48 @@ NetStart Host(const NetSetup& setup, std::string_view version, KeyScript script)
     }
   }
   Say("the game starts; input delay " + std::to_string(delay) + " ms");
-  Play(std::move(listen.transport), 0, seats, peers, delay, seed, std::move(script), setup.headless);
+  Play(std::move(listen.transport), 0, seats, peers, delay, seed, std::move(script), setup);
   return {};
 }
 
 NetStart Join(const NetSetup& setup, std::string_view version, KeyScript script) {
-  EnetStart joined = setup.link        ? setup.link()
-                     : setup.webSocket ? ConnectWebSocket(setup.joinHost, setup.port, 5000)
-                                       : ConnectEnet(setup.joinHost, setup.port, 5000);
-  if (!joined.transport) return {joined.error, NetEndStatus};
+  // The lobby says that the guest is connecting while it waits for the host.
+  bool left = false;
+  const StillWaiting waiting = [&] {
+    if (setup.lobby && setup.lobby(LobbyView{false, setup.port, setup.joinHost, true, {}, {}, 0}) == LobbyAnswer::Leave)
+      left = true;
+    return !left;
+  };
+  waiting();
+  EnetStart joined = left              ? EnetStart{}
+                     : setup.link      ? setup.link(waiting)
+                     : setup.webSocket ? ConnectWebSocket(setup.joinHost, setup.port, ConnectLimit, waiting)
+                                       : ConnectEnet(setup.joinHost, setup.port, ConnectLimit, waiting);
+  if (left) return {Verdict::Failed("the lobby was left"), 0};
+  if (!joined.transport) return {std::move(joined.verdict), NetEndStatus};
   Transport& link = *joined.transport;
   link.Send(0, Encode(Hello{std::string(version)}), Transport::Delivery::Reliable);
   const auto began = Clock::now();
   for (;;) {
-    if (Since(began) > LobbyLimit) return {"the host did not start the game in ten minutes", NetEndStatus};
+    if (Since(began) > LobbyLimit) return {Verdict::Failed("the host did not start the game in ten minutes"), NetEndStatus};
     if (setup.lobby &&
-        setup.lobby(LobbyView{false, setup.port, setup.joinHost, {}, {}, 0}) == LobbyAnswer::Leave)
-      return {"the lobby was left", 0};
+        setup.lobby(LobbyView{false, setup.port, setup.joinHost, false, {}, {}, 0}) == LobbyAnswer::Leave)
+      return {Verdict::Failed("the lobby was left"), 0};
     const auto event = link.Receive(50);
     if (!event) continue;
-    if (event->kind == TransportEvent::Kind::Lost) return {"the host closed the link", NetEndStatus};
+    if (event->kind == TransportEvent::Kind::Lost) return {Verdict::Failed("the host closed the link"), NetEndStatus};
     if (event->kind != TransportEvent::Kind::Message) continue;
     ReadResult read = ReadMessage(event->bytes);
     if (!read.message) continue;
     if (const auto* ping = std::get_if<Ping>(&*read.message)) {
       link.Send(0, Encode(Pong{ping->stamp}), Transport::Delivery::Unreliable);
     } else if (const auto* refused = std::get_if<Refused>(&*read.message)) {
-      return {"the host refused: " + refused->reason, NetEndStatus};
+      return {Verdict::Failed("the host refused: " + refused->reason), NetEndStatus};
     } else if (auto* start = std::get_if<Start>(&*read.message)) {
       if (start->version != version)
-        return {"another version: the host has " + start->version + ", this guest " + std::string(version), NetEndStatus};
+        return {Verdict::Failed("another version: the host has " + start->version + ", this guest " + std::string(version)), NetEndStatus};
       StartFiles header = setup.header.read(start->header);
-      if (!header.error.empty()) return {header.error, NetEndStatus};
+      if (!header.verdict.Ok()) return {std::move(header.verdict), NetEndStatus};
       // The host's files, in memory, as a watched replay's: nothing of them is written here.
       MemoryGameFiles files;
       for (EmbeddedFile& f : header.files) (f.place == FilePlace::Game ? files.game : files.levels)[f.name] = std::move(f.bytes);
@@ -389,7 +438,7 @@ NetStart Join(const NetSetup& setup, std::string_view version, KeyScript script)
       link.Send(0, Encode(Begun{start->seat}), Transport::Delivery::Reliable);
       Say("the game starts as " + SeatName(start->seat) + "; input delay " + std::to_string(start->delay) + " ms");
       Play(std::move(joined.transport), start->seat, start->seats, std::array<int, MaxSeats>{}, start->delay,
-           header.seed, std::move(script), setup.headless, setup.front);
+           header.seed, std::move(script), setup);
       return {};
     }
   }

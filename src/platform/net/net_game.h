@@ -12,30 +12,21 @@
 #include <vector>
 
 #include "platform/machine/key_script.h"
+#include "platform/machine/pause_state.h"
 #include "platform/net/enet_transport.h"
 #include "platform/net/net_messages.h"
 #include "platform/net/net_session.h"
 
 namespace net {
 
-// A machine's own keyboard and screen while it plays a net game in the web
-// page: what was typed is taken at each look, what was drawn is shown at
-// each wait, and the net game's news (the input delay, a stall, a drop)
-// go where the player sees them.
-class NetFront {
- public:
-  virtual ~NetFront() = default;
-  virtual std::string TakeTyped() = 0;
-  virtual void Show() = 0;
-  virtual void Tell(const std::string& line) = 0;
-};
-
 // What a lobby shows before the game: on the host the addresses to give out
-// and the guests in, on a guest the host it joined.
+// and the guests in, on a guest the host it joins, while it connects and
+// once it is in.
 struct LobbyView {
   bool host = false;
   std::uint16_t port = 0;
   std::string joined;                                // a guest's host
+  bool connecting = false;                           // a guest's host has not answered yet
   std::vector<std::string> addresses;                // the host's own
   std::vector<std::optional<std::uint32_t>> guests;  // in join order: the round trip, once measured
   int players = 0;                                   // starts by itself at this many; 0: Enter starts
@@ -44,6 +35,9 @@ struct LobbyView {
 enum class LobbyAnswer { Wait, Start, Leave };
 // Shows the lobby and takes what the player typed, without waiting.
 using LobbyShow = LobbyAnswer (*)(const LobbyView& view);
+
+// How long a guest waits for its host to answer, in milliseconds.
+inline constexpr unsigned ConnectLimit = 5000;
 
 struct NetSetup {
   bool host = false;
@@ -54,11 +48,13 @@ struct NetSetup {
   bool headless = false;
   KeyScript script;            // a headless run's keyboard
   HeaderFormat header;         // how the start header is written and read
-  // A guest's link of the caller's making (the page's WebSocket); none: the
-  // command line's, ENet or WebSocket.
-  std::function<EnetStart()> link;
-  std::shared_ptr<NetFront> front;  // the page's; none: the script or the window is the keyboard
-  LobbyShow lobby = nullptr;   // the window's lobby; none: the lines on standard error only
+  // A guest's link of the caller's making (the page's WebSocket), looking
+  // at `waiting` as it connects; none: the command line's, ENet or WebSocket.
+  std::function<EnetStart(const StillWaiting& waiting)> link;
+  LobbyShow lobby = nullptr;   // the window's or the page's lobby; none: the lines on standard error only
+  // The net game's news (the input delay, a stall, a drop) for a player
+  // without a title bar to read them in: the page's panel.
+  std::function<void(const std::string&)> news;
 };
 
 // What a guest's typed keys become before they travel: its own steering
@@ -66,8 +62,8 @@ struct NetSetup {
 void SetKeyTranslation(KeyTranslation translate);
 
 struct NetStart {
-  std::string error;  // "" when the game runs
-  int status = 0;     // the exit status for the error
+  Verdict verdict;  // well when the game runs
+  int status = 0;   // the exit status for a failure
 };
 
 // Starts the net game's machine: on the host after its lobby, with the

@@ -147,7 +147,14 @@ void Put(Writer& w, const KeyMessage& m) {
       const std::uint32_t t = k.records[i].time;
       w.Var(i == 0 ? last - t : t - last);
       last = t;
-      w.Short(k.records[i].bytes);
+      const KeyRecord& r = k.records[i];
+      if (r.mark == PauseMark::None) {
+        w.Short(r.bytes);
+        continue;
+      }
+      // A mark in place of the bytes' length: its number with the high bit set.
+      w.U8(static_cast<std::uint8_t>(0x80 | static_cast<std::uint8_t>(r.mark)));
+      if (r.mark == PauseMark::Resume) w.Var(r.hold);
     }
   }
   w.U8(static_cast<std::uint8_t>(m.acks.size()));
@@ -242,8 +249,15 @@ Message Take(Reader& r, Kind kind) {
           KeyRecord rec;
           rec.time = i == 0 ? last - step : last + step;
           const std::size_t n = r.U8();
-          if (n == 0 || n > MaxRecordBytes) r.Fail("a key record of " + std::to_string(n) + " bytes");
-          rec.bytes = r.Bytes(n);
+          if ((n & 0x80) != 0) {
+            const std::size_t mark = n & 0x7F;
+            if (mark < 1 || mark > static_cast<std::size_t>(PauseMark::Resume)) r.Fail("an unknown pause mark");
+            rec.mark = static_cast<PauseMark>(mark);
+            if (rec.mark == PauseMark::Resume) rec.hold = r.Var();
+          } else {
+            if (n == 0 || n > MaxRecordBytes) r.Fail("a key record of " + std::to_string(n) + " bytes");
+            rec.bytes = r.Bytes(n);
+          }
           last = rec.time;
           k.records.push_back(std::move(rec));
         }
@@ -297,16 +311,17 @@ std::vector<std::uint8_t> Encode(const Message& message) {
 }
 
 ReadResult ReadMessage(std::span<const std::uint8_t> bytes) {
-  if (bytes.empty()) return {std::nullopt, "an empty message"};
-  if (bytes.size() > MaxMessageBytes) return {std::nullopt, "a message larger than any the game sends"};
+  const auto refused = [](std::string why) { return ReadResult{std::nullopt, Verdict::Failed(std::move(why))}; };
+  if (bytes.empty()) return refused("an empty message");
+  if (bytes.size() > MaxMessageBytes) return refused("a message larger than any the game sends");
   const std::uint8_t kind = bytes[0];
   if (kind < static_cast<std::uint8_t>(Kind::Hello) || kind > static_cast<std::uint8_t>(Kind::Begun))
-    return {std::nullopt, "a message of unknown kind " + std::to_string(kind)};
+    return refused("a message of unknown kind " + std::to_string(kind));
   Reader r(bytes.subspan(1));
   Message m = Take(r, static_cast<Kind>(kind));
   if (r.Ok() && !r.Ended()) r.Fail("bytes after its end");
-  if (!r.Ok()) return {std::nullopt, "a damaged message: " + r.Error()};
-  return {std::move(m), ""};
+  if (!r.Ok()) return refused("a damaged message: " + r.Error());
+  return {std::move(m), {}};
 }
 
 }  // namespace net

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/machine/key_script.h"
+#include "platform/machine/verdict.h"
 
 namespace net {
 
@@ -58,10 +59,18 @@ struct Start {
   std::uint32_t delay = 0;     // the input delay, milliseconds of the game clock
   std::string header;          // seed and files in a replay's lines, ending "end"
 };
-// Bytes typed on one machine, admitted at `time` on every machine.
+// What a seat's pause does, carried in its key stream as a record of its
+// own: the Pause key or a lost focus asks for a pause, the focus back takes
+// back a lost focus's pause not yet begun, and a resume ends the pause that
+// began at `hold`.
+enum class PauseMark : std::uint8_t { None = 0, Pause = 1, FocusLost = 2, FocusBack = 3, Resume = 4 };
+// Bytes typed on one machine, admitted at `time` on every machine; or, with
+// a mark, no bytes but the seat's pause.
 struct KeyRecord {
   std::uint32_t time = 0;
   std::string bytes;
+  PauseMark mark = PauseMark::None;
+  std::uint32_t hold = 0;  // Resume: the game time at which the pause it ends was admitted
   friend bool operator==(const KeyRecord&, const KeyRecord&) = default;
 };
 // A seat's records from number `first` on, and its horizon: every key of
@@ -121,7 +130,7 @@ std::vector<std::uint8_t> Encode(const Message& message);
 
 struct ReadResult {
   std::optional<Message> message;
-  std::string error;  // one printable line when refused
+  Verdict verdict;  // one printable line when refused
 };
 ReadResult ReadMessage(std::span<const std::uint8_t> bytes);
 
@@ -130,7 +139,7 @@ ReadResult ReadMessage(std::span<const std::uint8_t> bytes);
 struct StartFiles {
   std::uint64_t seed = 0;
   std::vector<EmbeddedFile> files;
-  std::string error;  // "" when taken
+  Verdict verdict;  // well when taken
 };
 struct HeaderFormat {
   std::string (*write)(std::uint64_t seed, const std::vector<EmbeddedFile>& files) = nullptr;

@@ -46,6 +46,15 @@ std::string SeatName(int seat) {
   return seat == 0 ? std::string("the host") : "guest " + std::to_string(seat);
 }
 
+std::string SeatNames(const std::vector<int>& seats) {
+  std::string names;
+  for (std::size_t i = 0; i < seats.size(); ++i) {
+    if (i > 0) names += i + 1 == seats.size() ? " and " : ", ";
+    names += SeatName(seats[i]);
+  }
+  return names;
+}
+
 void Say(const std::string& line) { std::fprintf(stderr, "kiemurakilpa: %s\n", line.c_str()); }
 
 NetSession::NetSession(std::unique_ptr<Transport> transport, int seat, int seats, std::array<int, MaxSeats> peers,
@@ -53,6 +62,7 @@ NetSession::NetSession(std::unique_ptr<Transport> transport, int seat, int seats
     : transport_(std::move(transport)),
       lock_(*transport_, seat, seats, peers),
       delay_(delay),
+      pause_(lock_, delay),
       translate_(translate),
       start_(SteadyMs()) {
   SetTitle();
@@ -68,6 +78,7 @@ void NetSession::Typed(std::uint64_t own, std::string_view typed) {
 }
 
 void NetSession::Look(std::uint64_t own) {
+  pause_.Saw(own);
   lock_.SetOwnHorizon(static_cast<std::uint32_t>(std::min<std::uint64_t>(own + delay_, Never - 1)));
   lock_.Pump(RealMs());
   ThrowIfEnded();
@@ -87,7 +98,15 @@ bool NetSession::KeyDue(std::uint64_t own) {
 bool NetSession::Ready(std::uint64_t time) {
   lock_.Pump(RealMs());
   ThrowIfEnded();
-  if (time < lock_.Horizon()) return true;
+  if (time < lock_.Horizon()) {
+    // Only a timed wait asks: its length counted once, for the figures,
+    // whichever backend's clock waits.
+    if (time > timedTo_) {
+      stepsMs_ += time - std::min(time, clock_);
+      timedTo_ = time;
+    }
+    return true;
+  }
   if (!blockedSince_) blockedSince_ = RealMs();
   Stalled(time);
   return false;
@@ -128,7 +147,9 @@ void NetSession::Admit(AdmittedKeys local) {
   }
   // Every seat's keys of this time reach the game as the one record of it;
   // what was typed here is among them, typed into the lockstep before.
-  AdmitKeys({t, lock_.Admit(static_cast<std::uint32_t>(t))});
+  std::vector<Lockstep::SeatMark> marks;
+  AdmitKeys({t, lock_.Admit(static_cast<std::uint32_t>(t), &marks)});
+  pause_.Admitted(static_cast<std::uint32_t>(t), marks);
   while (nextHash_ <= clock_) {
     lock_.NoteHash(static_cast<std::uint32_t>(nextHash_), MachineHash());
     nextHash_ += 1000;
@@ -138,6 +159,23 @@ void NetSession::Admit(AdmittedKeys local) {
 std::uint64_t NetSession::KeyWaitLength(std::int64_t) {
   const auto next = lock_.NextKeyTime();
   return next && *next > clock_ ? *next - clock_ : 1;
+}
+
+void NetSession::HoldBegun() {
+  pause_.Begin();
+  heldSince_ = RealMs();
+  Tell("paused by " + SeatNames(pause_.Pausers()) + " at " + std::to_string(clock_) + " ms of the game's clock");
+  SetTitle();
+}
+
+void NetSession::HoldEnded() {
+  const bool begun = pause_.Begun();
+  pause_.End();
+  if (!begun) return;
+  const std::uint64_t tenths = (RealMs() - heldSince_ + 50) / 100;
+  Tell("the pause ended after " + std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) +
+       " s; the game goes on from " + std::to_string(clock_) + " ms of its clock");
+  SetTitle();
 }
 
 void NetSession::ReportDrops() {
@@ -156,6 +194,7 @@ void NetSession::Tell(const std::string& line) {
 
 void NetSession::SetTitle() {
   title_ = "net game as " + SeatName(lock_.Seat()) + ", input delay " + std::to_string(delay_) + " ms";
+  if (pause_.Begun()) title_ += ", paused by " + SeatNames(pause_.Pausers());
   if (reportedStall_ >= 0) title_ += ", waiting for " + SeatName(reportedStall_);
   for (int s = 0; s < lock_.Seats(); ++s)
     if (droppedSaid_[static_cast<std::size_t>(s)]) title_ += ", " + SeatName(s) + " dropped";

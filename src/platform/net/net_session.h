@@ -1,7 +1,8 @@
 // A net game's session as the game's clock sees it: the keys typed here go
 // into the lockstep tagged with this machine's time plus the input delay,
 // and the clock moves to a time only once every seat's keys for it are in.
-// Plugged into any paced backend's clock as its KeyGate.
+// Plugged into any paced backend's clock as its KeyGate, and into its pause
+// as the place where every seat's pause is decided.
 #pragma once
 
 #include <array>
@@ -11,9 +12,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/machine/key_admission.h"
+#include "platform/machine/pause_state.h"
 #include "platform/net/lockstep.h"
+#include "platform/net/shared_pause.h"
 #include "platform/net/transport.h"
 
 namespace net {
@@ -38,11 +42,13 @@ std::uint64_t MachineHash();
 
 // "the host", "guest 1", "guest 2".
 std::string SeatName(int seat);
+// "the host", "the host and guest 2", "the host, guest 1 and guest 2".
+std::string SeatNames(const std::vector<int>& seats);
 
 // One line on standard error.
 void Say(const std::string& line);
 
-class NetSession final : public KeyGate {
+class NetSession final : public KeyGate, public SharedHold {
  public:
   NetSession(std::unique_ptr<Transport> transport, int seat, int seats, std::array<int, MaxSeats> peers,
              std::uint32_t delay, KeyTranslation translate);
@@ -56,7 +62,15 @@ class NetSession final : public KeyGate {
   // The clock is at local.time: every seat's keys of then enter the buffer.
   void Admit(AdmittedKeys local) override;
   std::uint64_t KeyWaitLength(std::int64_t waited) override;
-  bool PauseAllowed() override { return false; }
+  SharedHold* Hold() override { return this; }
+  void AskHold(Ask ask) override { pause_.Ask(ask); }
+  bool HoldDue(bool inPlay) const override { return pause_.Due(inPlay); }
+  // The hold begins and ends here as on every machine: the title and the
+  // news say who paused, and when the pause is over.
+  void HoldBegun() override;
+  bool Holding() const override { return pause_.Holding(); }
+  bool HeldForOwnFocus() const override { return pause_.ForOwnFocus(); }
+  void HoldEnded() override;
   bool TakesTyping() const override { return true; }
   unsigned LookEvery() const override { return LookPeriod; }
   int WakeHandle() const override { return transport_->Handle(); }
@@ -79,8 +93,6 @@ class NetSession final : public KeyGate {
   // The session's news (a stall, a drop, the delay standing again) also go
   // here, where a player without a title bar sees them.
   void SetNews(std::function<void(const std::string&)> news) { news_ = std::move(news); }
-  // A timed wait of this many milliseconds, for the figures.
-  void CountStep(std::uint64_t stepMs) { stepsMs_ += stepMs; }
 
  private:
   void ReportDrops();
@@ -90,6 +102,7 @@ class NetSession final : public KeyGate {
   std::unique_ptr<Transport> transport_;
   Lockstep lock_;
   std::uint32_t delay_;
+  SharedPause pause_;
   KeyTranslation translate_;
   std::uint64_t start_;  // steady clock, milliseconds
   std::uint64_t clock_ = 0;  // the game clock at the last admission
@@ -99,6 +112,8 @@ class NetSession final : public KeyGate {
   int reportedStall_ = -1;
   std::array<bool, MaxSeats> droppedSaid_{};
   std::uint64_t stalledMs_ = 0, stepsMs_ = 0;
+  std::uint64_t timedTo_ = 0;  // the end of the last timed wait counted
+  std::uint64_t heldSince_ = 0;  // real milliseconds, when the pause held here began
   bool left_ = false;
   std::string title_;
   std::function<void(const std::string&)> news_;

@@ -48,7 +48,7 @@ class WebSocket final : public Transport {
     return context_ != nullptr;
   }
 
-  bool Connect(const std::string& host, int port, unsigned timeoutMs) {
+  bool Connect(const std::string& host, int port, unsigned timeoutMs, const StillWaiting& waiting) {
     lws_client_connect_info ci{};
     ci.context = context_;
     ci.address = host.c_str();
@@ -61,7 +61,10 @@ class WebSocket final : public Transport {
     lws* wsi = lws_client_connect_via_info(&ci);
     if (!wsi) return false;
     const auto until = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!connected_ && !failed_ && Clock::now() < until) Service(20);
+    for (int look = 1; !connected_ && !failed_ && Clock::now() < until; ++look) {
+      Service(20);
+      if (look % 3 == 0 && waiting && !waiting()) return false;
+    }
     if (!connected_) return false;
     events_.clear();  // its joining is the connection itself
     return true;
@@ -299,16 +302,16 @@ bool OverWebSocket(int peer) { return peer >= FirstWebPeer; }
 
 EnetStart ListenWebSocket(std::uint16_t port, int firstPeer) {
   auto socket = std::make_unique<WebSocket>(true, firstPeer);
-  if (!socket->Start(port)) return {nullptr, "cannot listen on TCP port " + std::to_string(port) + " (is another program using it?)"};
-  return {std::move(socket), ""};
+  if (!socket->Start(port)) return EnetStart::Failed("cannot listen on TCP port " + std::to_string(port) + " (is another program using it?)");
+  return {std::move(socket), {}};
 }
 
-EnetStart ConnectWebSocket(const std::string& host, std::uint16_t port, unsigned timeoutMs) {
+EnetStart ConnectWebSocket(const std::string& host, std::uint16_t port, unsigned timeoutMs, const StillWaiting& waiting) {
   auto socket = std::make_unique<WebSocket>(false, 0);
-  if (!socket->Start(0)) return {nullptr, "cannot open a network socket"};
-  if (!socket->Connect(host, port, timeoutMs))
-    return {nullptr, "no answer from " + host + ":" + std::to_string(port) + " over WebSocket"};
-  return {std::move(socket), ""};
+  if (!socket->Start(0)) return EnetStart::Failed("cannot open a network socket");
+  if (!socket->Connect(host, port, timeoutMs, waiting))
+    return EnetStart::Failed("no answer from " + host + ":" + std::to_string(port) + " over WebSocket");
+  return {std::move(socket), {}};
 }
 
 EnetStart ListenHost(std::uint16_t port) {
@@ -316,7 +319,7 @@ EnetStart ListenHost(std::uint16_t port) {
   if (!enet.transport) return enet;
   EnetStart web = ListenWebSocket(port, FirstWebPeer);
   if (!web.transport) return web;
-  return {std::make_unique<BothLinks>(std::move(enet.transport), std::move(web.transport), FirstWebPeer), ""};
+  return {std::make_unique<BothLinks>(std::move(enet.transport), std::move(web.transport), FirstWebPeer), {}};
 }
 
 }  // namespace net

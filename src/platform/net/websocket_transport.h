@@ -15,7 +15,8 @@ namespace net {
 // start at firstPeer, so that they never meet the numbers of another link.
 EnetStart ListenWebSocket(std::uint16_t port, int firstPeer);
 // A guest connected over WebSocket, waiting up to timeoutMs for the answer.
-EnetStart ConnectWebSocket(const std::string& host, std::uint16_t port, unsigned timeoutMs);
+EnetStart ConnectWebSocket(const std::string& host, std::uint16_t port, unsigned timeoutMs,
+                           const StillWaiting& waiting = {});
 
 // The host's link: ENet on the UDP port and WebSocket on the TCP port of the
 // same number, at most two guests over both together. A message between two

@@ -16,7 +16,7 @@
 Verdict StartHeadless(std::string_view script, const std::filesystem::path& shotDir) {
   const KeyScript parsed = ParseKeyScript(script);
   StartHeadless(parsed, shotDir);
-  return parsed.error.empty() ? Verdict() : Verdict::Failed(parsed.error);
+  return parsed.verdict;
 }
 
 void StartHeadless(const KeyScript& script, const std::filesystem::path& shotDir) {

@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <ctime>
 
-#include "platform/machine/ascii.h"
 #include "platform/machine/backend.h"
 #include "platform/machine/key_script.h"
 #include "platform/machine/text_file.h"
@@ -39,16 +38,6 @@ std::string ExtendedKeyName(std::uint8_t scan) {
   for (const std::string_view name : names)
     if (KeyNameBytes(name) == bytes) return std::string(name);
   return "";
-}
-
-// The names the game's own files go by, in any case: its settings, save
-// slots, high scores and levels. A recording names no other file of the
-// directory, so a replay shared tells nobody what else is kept there.
-bool OwnFileName(std::string_view name) {
-  static constexpr std::array<std::string_view, 8> names{"setup.cfg", "save.cfg", "save.001", "save.002",
-                                                         "save.003",  "save.004", "save.005", "pisteet.dat"};
-  return IsLevelFileName(name) ||
-         std::any_of(names.begin(), names.end(), [&](std::string_view own) { return SameIgnoringCase(own, name); });
 }
 
 std::string Today() {
@@ -119,8 +108,10 @@ void Recorder::Shot(std::uint64_t time, const std::string& file) {
 }
 
 void Recorder::Listed(FilePlace place, const std::vector<std::string>& names) {
+  // Only the game's own files: a replay shared tells nobody what else the
+  // directory keeps.
   for (const std::string& name : names) {
-    if (!OwnFileName(name)) continue;
+    if (!IsOwnFileName(name)) continue;
     Key key{place, name};
     if (!written_.contains(key) && !embedded_.contains(key)) listed_.insert(std::move(key));
   }

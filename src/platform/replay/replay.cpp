@@ -179,13 +179,13 @@ KeyScript ParseKeyScript(std::string_view text) {
 
 ReplayRead ParseReplay(std::string_view text) {
   ReplayRead read{ReadScript(text, {{ReplayOwnKeyCommands, Commands, KeyScriptCommands()}, CloseEmbeddedFile}), {}};
-  if (!read.script.error.empty()) read.error = "damaged: " + read.script.error;
-  else if (!read.script.ended) read.error = "cut short: its end line is missing";
+  if (!read.script.verdict.Ok()) read.verdict = Verdict::Failed("damaged: " + read.script.verdict.Why());
+  else if (!read.script.ended) read.verdict = Verdict::Failed("cut short: its end line is missing");
   return read;
 }
 
 ScriptFile ReadScriptFile(const std::filesystem::path& file, std::size_t cap) {
-  const auto refused = [&](const std::string& why) { return ScriptFile{{}, why}; };
+  const auto refused = [&](const std::string& why) { return ScriptFile{{}, Verdict::Failed(why)}; };
   const std::string name = EscapedBytes(file.string());  // a file's name may hold any byte
   // Opened without waiting, so a FIFO is refused at once instead of blocking.
   const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);

@@ -23,7 +23,7 @@ inline constexpr std::uint32_t MostReplayShots = 1000;
 
 struct ReplayRead {
   KeyScript script;
-  std::string error;  // "" when whole, otherwise one line
+  Verdict verdict;  // well when whole, otherwise one line
 };
 
 // A key script taken whole; a script may carry a replay's commands too (a
@@ -39,7 +39,7 @@ ReplayRead ParseReplay(std::string_view text);
 // is read; otherwise the one-line reason.
 struct ScriptFile {
   std::string text;
-  std::string error;
+  Verdict verdict;
 };
 ScriptFile ReadScriptFile(const std::filesystem::path& file, std::size_t cap = ReplayReadCap);
 

@@ -14,9 +14,10 @@ std::string StartHeaderText(std::uint64_t seed, const std::vector<EmbeddedFile>&
 }
 
 StartHeader ReadStartHeader(std::string_view text) {
-  if (text.size() > StartHeaderCap) return {0, {}, "the start header is too large"};
+  const auto refused = [](std::string why) { return StartHeader{0, {}, Verdict::Failed(std::move(why))}; };
+  if (text.size() > StartHeaderCap) return refused("the start header is too large");
   ReplayRead read = ParseReplay(text);
-  if (!read.error.empty()) return {0, {}, "the start header is " + read.error};
-  if (!read.script.events.empty() || read.script.endTime != 0) return {0, {}, "the start header carries keys or waits"};
-  return {read.script.seed, std::move(read.script.files), ""};
+  if (!read.verdict.Ok()) return refused("the start header is " + read.verdict.Why());
+  if (!read.script.events.empty() || read.script.endTime != 0) return refused("the start header carries keys or waits");
+  return {read.script.seed, std::move(read.script.files), {}};
 }

@@ -17,6 +17,6 @@ std::string StartHeaderText(std::uint64_t seed, const std::vector<EmbeddedFile>&
 struct StartHeader {
   std::uint64_t seed = 0;
   std::vector<EmbeddedFile> files;
-  std::string error;  // "" when taken, otherwise one line
+  Verdict verdict;  // well when taken, otherwise one line
 };
 StartHeader ReadStartHeader(std::string_view text);

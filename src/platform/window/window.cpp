@@ -69,9 +69,21 @@ const SteadyClock::time_point programStart = SteadyClock::now();
 // down any more, and trying to spins in Xlib. One line, and out at once.
 int DisplayLost(void*) { WriteLineAndEnd("kiemurakilpa: the connection to the display was lost\n"); }
 
-// An X protocol error ends the program in Xlib anyway (a window destroyed
-// from outside gives one); here with one line and without the teardown.
-int WindowLost(void*, void*) { WriteLineAndEnd("kiemurakilpa: the window was lost (X error)\n"); }
+// The game's X window. A window manager may destroy it from outside: that is
+// a close of the window (the game quits as it does then), not a loss, and
+// the errors every request on it gets until then are no fault.
+unsigned long ownXWindow = 0;
+bool ownXWindowGone = false;
+
+// Any other X protocol error ends the program in Xlib anyway; here with one
+// line and without the teardown.
+int WindowLost(void*, void* error) {
+  if (X11ErrorOnGoneWindow(error, ownXWindow)) {
+    ownXWindowGone = true;
+    return 0;
+  }
+  WriteLineAndEnd("kiemurakilpa: the window was lost (X error)\n");
+}
 
 // What the window needs of Xlib, which SDL loads itself: the error handlers
 // are replaced in the copy SDL loaded, and the connection is watched
@@ -206,6 +218,9 @@ class Window final : public GameClock<Window, WindowTiming, ScriptPlayer> {
       return {Verdict::Failed(std::string(NoDisplay)), 2};
     const bool renderer = UseRenderer();
     NoBusStarted();
+    // Our handlers before SDL's too: SDL puts back the ones it found when its
+    // video ends, and the last answers of the display come after that.
+    (void)HookXlib();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return {Verdict::Failed(std::string(NoDisplay)), 2};
     open_ = true;
     QuitOnHangUp(true);
@@ -375,6 +390,9 @@ class Window final : public GameClock<Window, WindowTiming, ScriptPlayer> {
     display_ = display;
     eventsQueued_ = xlib.eventsQueued;
     xFd_ = xlib.connectionNumber(display_);
+    ownXWindow = X11WindowOf(window_.get());
+    ownXWindowGone = false;
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);  // to see the window destroyed
   }
 
   // Sleeps until wake or an event; false when the time ran out and nothing
@@ -426,7 +444,15 @@ class Window final : public GameClock<Window, WindowTiming, ScriptPlayer> {
     SDL_PumpEvents();
     SDL_Event event;
     while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) Handle(event);
+    if (ownXWindowGone) WindowDestroyed();
     QuitIfAsked();
+  }
+
+  // Destroyed from outside: closed, once.
+  void WindowDestroyed() {
+    if (goneSeen_) return;
+    goneSeen_ = true;
+    CloseAsked();
   }
 
   // On X, SDL's look at the connection costs a dozen system calls; a step of
@@ -541,10 +567,12 @@ class Window final : public GameClock<Window, WindowTiming, ScriptPlayer> {
     if (!held) nextFrame_ = SteadyClock::now() + FramePeriod;
   }
 
+  // One wait for an event while held; a net session's link wakes it too,
+  // and its title says who paused.
   void WaitHeld() {
-    SDL_Event event;
-    if (SDL_WaitEvent(&event) == 0) return;
-    Handle(event);
+    const auto now = SteadyClock::now();
+    if (Sleep(SessionWake(now), now)) TakeEvents();
+    TitleBackIfDue(SteadyClock::now());
     if (exposed_ && pause_.Paused()) Show(true);
   }
 
@@ -600,13 +628,10 @@ class Window final : public GameClock<Window, WindowTiming, ScriptPlayer> {
   void Handle(const SDL_Event& event) {
     switch (event.type) {
       case SDL_QUIT:
-        if (replay_) {  // a replay is only watched: nothing of the game to end
-          EndWatching();
-          return;
-        }
-        // Carried out by the wait, once the events are taken.
-        quitAsked_ = true;
-        pause_.Release();
+        CloseAsked();
+        return;
+      case SDL_SYSWMEVENT:
+        if (X11WindowDestroyed(event.syswm.msg, ownXWindow)) WindowDestroyed();
         return;
       case SDL_WINDOWEVENT:
         switch (event.window.event) {
@@ -673,6 +698,17 @@ class Window final : public GameClock<Window, WindowTiming, ScriptPlayer> {
     }
   }
 
+  // The window closed (or destroyed from outside), or a quit signal.
+  void CloseAsked() {
+    if (replay_) {  // a replay is only watched: nothing of the game to end
+      EndWatching();
+      return;
+    }
+    // Carried out by the wait, once the events are taken.
+    quitAsked_ = true;
+    pause_.Release();
+  }
+
   // Closing the window, SIGINT, SIGTERM and SIGHUP (SDL turns them into a
   // quit event) end the program as the main menu's quit does. A second request
   // while the first is being carried out is not taken.
@@ -706,6 +742,7 @@ class Window final : public GameClock<Window, WindowTiming, ScriptPlayer> {
   bool open_ = false;
   bool exposed_ = true;
   bool quitAsked_ = false, quitting_ = false;
+  bool goneSeen_ = false;  // the X window's loss taken as a close
   bool holding_ = false, watchEnded_ = false;
   std::string title_ = "Kiemurakilpa";  // what the title says when no shot's name is shown
   std::optional<SteadyClock::time_point> titleBack_;

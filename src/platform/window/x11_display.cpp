@@ -16,15 +16,57 @@
 
 #include "platform/window/frame_presenter.h"
 
+#if defined(SDL_VIDEO_DRIVER_X11)
+namespace {
+
+// What SDL tells of the window on X; false when it is not on X.
+bool X11InfoOf(SDL_Window* window, SDL_SysWMinfo& info) {
+  SDL_VERSION(&info.version);
+  return SDL_GetWindowWMInfo(window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11;
+}
+
+}  // namespace
+#endif
+
 void* X11DisplayOf(SDL_Window* window) {
 #if defined(SDL_VIDEO_DRIVER_X11)
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11) return info.info.x11.display;
+  if (SDL_SysWMinfo info; X11InfoOf(window, info)) return info.info.x11.display;
 #else
   (void)window;
 #endif
   return nullptr;
+}
+
+unsigned long X11WindowOf(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  if (SDL_SysWMinfo info; X11InfoOf(window, info)) return info.info.x11.window;
+#else
+  (void)window;
+#endif
+  return 0;
+}
+
+bool X11ErrorOnGoneWindow(const void* error, unsigned long window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  const auto* e = static_cast<const XErrorEvent*>(error);
+  return window != 0 && e != nullptr && e->resourceid == window &&
+         (e->error_code == BadWindow || e->error_code == BadDrawable);
+#else
+  (void)error;
+  (void)window;
+  return false;
+#endif
+}
+
+bool X11WindowDestroyed(const SDL_SysWMmsg* message, unsigned long window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  return window != 0 && message != nullptr && message->subsystem == SDL_SYSWM_X11 &&
+         message->msg.x11.event.type == DestroyNotify && message->msg.x11.event.xdestroywindow.window == window;
+#else
+  (void)message;
+  (void)window;
+  return false;
+#endif
 }
 
 #if defined(SDL_VIDEO_DRIVER_X11)
@@ -274,8 +316,7 @@ class XOutput final : public FrameOutput {
 
 std::unique_ptr<FrameOutput> X11FrameOutput(SDL_Window* window) {
   SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return nullptr;
+  if (!X11InfoOf(window, info)) return nullptr;
   XlibCalls x;
   if (!x.Load()) return nullptr;
   Display* display = info.info.x11.display;
