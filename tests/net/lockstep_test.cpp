@@ -16,19 +16,20 @@ using net::Lockstep;
 
 // Three (or two) machines of one game on the fake network, each with a game
 // clock stepping 50 ms at a time, paced to the fake real time and never past
-// what every seat's keys allow, as the backends do. Each holds the shared
-// pause as the backends do: at the next step once it is due, the clock
+// what every seat's keys allow, as the backends do: a step held for the
+// others' keys puts the next ones later, it does not catch up. Each holds the
+// shared pause as the backends do: at the next step once it is due, the clock
 // standing still and the link going on until some seat ends it.
 struct Game {
-  static constexpr std::uint32_t Step = 50, Delay = 60;
-
-  explicit Game(int seats, std::uint64_t oneWay = 40) : net(seats, oneWay) {
+  explicit Game(int seats, std::uint64_t oneWay = 40, std::uint32_t step = 50, std::uint32_t delay = 100)
+      : Step(step), Delay(delay), net(seats, oneWay) {
     for (int s = 0; s < seats; ++s) {
       auto lock = std::make_unique<Lockstep>(net.At(s), s, seats, std::array<int, 3>{0, 1, 2});
       auto pause = std::make_unique<net::SharedPause>(*lock, Delay);
       Machine& m = machines.emplace_back();
       m.lock = std::move(lock);
       m.pause = std::move(pause);
+      m.due = Step;
     }
   }
 
@@ -41,6 +42,7 @@ struct Game {
     std::unique_ptr<Lockstep> lock;
     std::unique_ptr<net::SharedPause> pause;
     std::uint32_t clock = 0;
+    std::uint64_t due = 0;                          // the real time of the next step
     std::map<std::uint32_t, std::string> admitted;  // what each admission gave
     std::uint64_t stalled = 0;                      // ms the clock could not move
     std::uint64_t heldMs = 0;                       // ms held in pauses
@@ -49,7 +51,7 @@ struct Game {
     std::vector<std::uint32_t> resumedAt;  // the clock as each hold ended
   };
 
-  // KeyStream typed on a machine at a real time.
+  // Keys typed on a machine at a real time.
   void Type(int seat, std::uint64_t at, std::string bytes) { typing[at].push_back({seat, std::move(bytes)}); }
   // What a machine's Pause key or focus asks for at a real time.
   void Ask(int seat, std::uint64_t at, SharedHold::Ask ask) { asks[at].push_back({seat, ask}); }
@@ -61,13 +63,19 @@ struct Game {
         if (net.dead[static_cast<int>(s)] || m.lock->Ended()) continue;
         // The machine's own time runs with real time, up to its next
         // admission; a hold takes none of it.
-        const auto own = static_cast<std::uint32_t>(std::min<std::uint64_t>(net.now - m.heldMs, m.clock + Step));
+        const auto own =
+            static_cast<std::uint32_t>(m.clock + Step - std::min<std::uint64_t>(Step, m.due - std::min(m.due, net.now)));
         for (const auto& [seat, bytes] : typing[net.now])
-          if (seat == static_cast<int>(s) && !m.held) m.lock->Type(own + Delay, bytes);
+          if (seat == static_cast<int>(s) && !m.held) {
+            m.lock->Type(own + Delay, bytes);
+            // Due at the first admission at or after its time plus the delay.
+            expected[(own + Delay + Step - 1) / Step * Step][s] += bytes;
+          }
         m.pause->Saw(own);
         for (const auto& [seat, ask] : asks[net.now])
           if (seat == static_cast<int>(s)) m.pause->Ask(ask);
         m.lock->SetOwnHorizon(own + Delay);
+        m.lock->SetBeat(m.clock, Step);
         m.lock->Pump(net.now);
         if (m.held && !m.pause->Holding()) {
           m.held = false;
@@ -81,11 +89,13 @@ struct Game {
         }
         if (m.held) {
           ++m.heldMs;
+          ++m.due;  // the next step as far off as when the hold began
           continue;
         }
-        if (m.clock + Step <= net.now - m.heldMs) {
+        if (m.due <= net.now) {
           if (m.clock + Step < m.lock->Horizon()) {
             m.clock += Step;
+            m.due = net.now + Step;
             std::vector<Lockstep::SeatMark> marks;
             if (std::string b = m.lock->Admit(m.clock, &marks); !b.empty()) m.admitted[m.clock] = b;
             m.pause->Admitted(m.clock, marks);
@@ -98,8 +108,19 @@ struct Game {
     }
   }
 
+  // What every machine should admit: each key at the first admission at or
+  // after its own machine's time plus the delay, seat by seat.
+  std::map<std::uint32_t, std::string> Expected() const {
+    std::map<std::uint32_t, std::string> joined;
+    for (const auto& [t, seats] : expected)
+      for (const std::string& bytes : seats) joined[t] += bytes;
+    return joined;
+  }
+
+  const std::uint32_t Step, Delay;
   FakeNetwork net;
   std::vector<Machine> machines;
+  std::map<std::uint32_t, std::array<std::string, 3>> expected;
   std::map<std::uint64_t, std::vector<std::pair<int, std::string>>> typing;
   std::map<std::uint64_t, std::vector<std::pair<int, SharedHold::Ask>>> asks;
   bool inPlay = true;  // the waits are play's, which a lost focus holds too
@@ -114,9 +135,9 @@ TEST(Lockstep, EveryMachineAdmitsTheSameKeysAtTheSameTimes) {
   game.Type(2, 1000, "c");
   game.Type(2, 1301, std::string("\0H", 2));
   game.Run(3000);
-  const std::map<std::uint32_t, std::string> expected{{1100, "abc"}, {1400, std::string("\0H", 2)}};
+  ASSERT_GE(game.Expected().size(), 2u);
   for (const auto& m : game.machines) {
-    EXPECT_EQ(m.admitted, expected);
+    EXPECT_EQ(m.admitted, game.Expected());
     EXPECT_GT(m.clock, 2500u) << "the clocks keep moving";
   }
 }
@@ -142,8 +163,8 @@ TEST(Lockstep, APartitionStallsNamingTheSeatAndResumes) {
   game.Run(1000);
   game.net.cut[2] = true;
   game.Run(3000);
-  EXPECT_EQ(game.machines[0].lock->SeatWaitedFor(game.machines[0].clock + Game::Step), 2);
-  EXPECT_EQ(game.machines[1].lock->SeatWaitedFor(game.machines[1].clock + Game::Step), 2);
+  EXPECT_EQ(game.machines[0].lock->SeatWaitedFor(game.machines[0].clock + game.Step), 2);
+  EXPECT_EQ(game.machines[1].lock->SeatWaitedFor(game.machines[1].clock + game.Step), 2);
   EXPECT_GT(game.machines[0].stalled, 2500u);
   const std::uint32_t stalledAt = game.machines[0].clock;
   game.net.cut[2] = false;
@@ -175,7 +196,7 @@ TEST(Lockstep, ASilentGuestIsDroppedAndTheOthersPlayOn) {
     const auto& m = game.machines[static_cast<std::size_t>(s)];
     EXPECT_GT(m.clock, at + 1500) << "seat " << s << " plays on";
     EXPECT_EQ(m.admitted.size(), 2u);
-    EXPECT_EQ(m.admitted.at(600), "z");
+    EXPECT_EQ(m.admitted.begin()->second, "z");
     EXPECT_EQ(m.admitted, game.machines[0].admitted);
   }
   // Back, it hears no more of the game and ends on the silence.
@@ -201,10 +222,11 @@ TEST(Lockstep, TheHostLeavingEndsTheGuestsWhereItsKeysEnd) {
     for (int s = 1; s < seats; ++s) {
       const auto& guest = game.machines[static_cast<std::size_t>(s)];
       ASSERT_TRUE(guest.lock->Ended());
-      EXPECT_EQ(guest.admitted, (std::map<std::uint32_t, std::string>{{1100, "q"}}));
+      EXPECT_EQ(guest.admitted, game.Expected());
+      EXPECT_EQ(guest.admitted.size(), 1u);
       // Alone, a guest gets as far as the host's keys; two wait for each other too.
       if (seats == 2) {
-        EXPECT_GE(guest.clock + Game::Step, last);
+        EXPECT_GE(guest.clock + game.Step, last);
       }
     }
     EXPECT_TRUE(game.net.At(0).closed);
@@ -233,8 +255,8 @@ TEST(Lockstep, AGuestCannotForgeOrFloodKeys) {
   Game game(2);
   game.Run(200);
   auto& hostLink = game.net.At(1);
-  const auto send = [&](const net::Message& m) {
-    hostLink.Send(0, net::Encode(m), net::Transport::Delivery::Unreliable);
+  const auto send = [&](const net::KeyStream& m) {
+    hostLink.Send(0, net::Encode(net::KeyMessage{{m}, {}}), net::Transport::Delivery::Unreliable);
     game.Run(100);
   };
   const std::uint64_t before = game.machines[0].lock->Refused();
@@ -246,6 +268,40 @@ TEST(Lockstep, AGuestCannotForgeOrFloodKeys) {
   EXPECT_EQ(game.machines[0].lock->Refused(), before + 3);
   game.Run(1000);
   EXPECT_TRUE(game.machines[0].admitted.empty());
+}
+
+// What travels while no one types is mostly how far each seat's keys are in:
+// at the slowest and a fast speed, with a round trip of 80 ms, 2 % loss and
+// a delay that covers a key's way through the host, every machine sends
+// under 2 kB a second, the host that relays included, and the clocks are
+// held under 2 % of the time at Speed 1, under 1 % at Speed 5.
+TEST(Lockstep, AQuietGameSendsLittleAndSeldomWaits) {
+  // Speed 1 and Speed 5, and the most of ten seconds the clocks may be held.
+  const struct {
+    std::uint32_t step;
+    std::uint64_t held;
+  } speeds[] = {{15, 200}, {75, 100}};
+  for (const auto [step, held] : speeds) {
+    SCOPED_TRACE(step);
+    // Two legs of 40 ms and a margin of two QuietGaps, as a host chooses it.
+    Game game(3, 40, step, 2 * 40 + 2 * net::QuietGap);
+    game.net.loss = 0.02;
+    game.Run(1000);
+    std::vector<std::uint64_t> sent, stalled;
+    for (const auto& m : game.machines) {
+      sent.push_back(m.lock->BytesSent());
+      stalled.push_back(m.stalled);
+    }
+    game.Type(1, 5000, "a");
+    game.Type(2, 7000, "b");
+    game.Run(10000);
+    for (std::size_t s = 0; s < game.machines.size(); ++s) {
+      const auto& m = game.machines[s];
+      EXPECT_LT((m.lock->BytesSent() - sent[s]) / 10, 2000u) << "seat " << s;
+      EXPECT_LT(m.stalled - stalled[s], held) << "seat " << s;
+      EXPECT_EQ(m.admitted, game.Expected());
+    }
+  }
 }
 
 // A guest's Pause holds every machine at the same step of the clock, named
@@ -280,7 +336,9 @@ TEST(SharedPause, AGuestsPauseHoldsEverySeatAtOneStepUntilASeatEndsIt) {
     EXPECT_GT(m.clock, heldAt + 2000);
     EXPECT_EQ(m.admitted, game.machines[0].admitted);
   }
-  EXPECT_EQ(game.machines[0].admitted.size(), 3u) << "a key around the pause was lost";
+  std::string keys;
+  for (const auto& [t, b] : game.machines[0].admitted) keys += b;
+  EXPECT_EQ(keys, "abc") << "a key around the pause was lost";
 }
 
 // A seat silent in a pause is still dropped after ten seconds. A pause ends
@@ -344,7 +402,7 @@ TEST(SharedPause, PauseMarksAreCappedAndNeverKeys) {
   const std::uint32_t horizon = game.machines[1].lock->OwnHorizon();
   std::vector<net::KeyRecord> flood(net::MaxBytesPerAdmission + 1, {horizon + 100, {}, net::PauseMark::Pause});
   const std::uint64_t before = game.machines[0].lock->Refused();
-  game.net.At(1).Send(0, net::Encode(net::KeyStream{1, 0, horizon + 200, flood}), net::Transport::Delivery::Unreliable);
+  game.net.At(1).Send(0, net::Encode(net::KeyMessage{{net::KeyStream{1, 0, horizon + 200, flood}}, {}}), net::Transport::Delivery::Unreliable);
   game.Run(100);
   EXPECT_EQ(game.machines[0].lock->Refused(), before + 1);
   game.machines[1].lock->Mark(0, net::PauseMark::Pause);

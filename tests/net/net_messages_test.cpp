@@ -24,13 +24,16 @@ TEST(NetMessages, EveryKindReadsBackAsWritten) {
       Hello{"0.1.0"},
       Refused{"another version: the host has 0.1.0, the guest 0.2.0"},
       Start{"0.1.0", 2, 3, 45, "seed 5\nend\n"},
-      KeyStream{1, 7, 1200, {{1000, std::string("\0H", 2)}, {1000, "a"}, {1199, "\x1b"}}},
-      KeyStream{2, 0, 900, {{800, {}, PauseMark::Pause}, {850, "x"}, {899, {}, PauseMark::Resume, 790}}},
-      Ack{2, 9},
+      KeyMessage{{KeyStream{1, 7, 1200, {{1000, std::string("\0H", 2)}, {1000, "a"}, {1199, "\x1b"}}},
+                  KeyStream{0, 300, Never, {}},
+                  KeyStream{2, 0, 900, {{800, {}, PauseMark::Pause}, {850, "x"}, {899, {}, PauseMark::Resume, 790}}}},
+                 {Ack{2, 9}, Ack{0, 1u << 31}}},
+      KeyMessage{},
       Hash{0, 3000, 0x0123456789abcdefULL},
       Leave{1, 12, 4000, Leave::Why::Dropped},
       Ping{77},
       Pong{78},
+      Begun{2},
   };
   for (const Message& m : messages) {
     const ReadResult read = ReadMessage(Encode(m));
@@ -38,16 +41,16 @@ TEST(NetMessages, EveryKindReadsBackAsWritten) {
     EXPECT_EQ(Encode(*read.message), Encode(m));
     EXPECT_EQ(read.message->index(), m.index());
   }
-  const auto keys = std::get<KeyStream>(*ReadMessage(Encode(messages[3])).message);
+  const auto keys = std::get<KeyMessage>(*ReadMessage(Encode(messages[3])).message).streams.at(0);
   EXPECT_EQ(keys.records, (std::vector<KeyRecord>{{1000, std::string("\0H", 2)}, {1000, "a"}, {1199, "\x1b"}}));
   EXPECT_EQ(keys.horizon, 1200u);
   // A pause mark in a seat's stream, and the pause a resume names.
-  const auto marks = std::get<KeyStream>(*ReadMessage(Encode(messages[4])).message);
-  EXPECT_EQ(marks.records, std::get<KeyStream>(messages[4]).records);
+  const auto marks = std::get<KeyMessage>(*ReadMessage(Encode(messages[3])).message).streams.at(2);
+  EXPECT_EQ(marks.records, std::get<KeyMessage>(messages[3]).streams.at(2).records);
 }
 
 std::vector<std::uint8_t> KeysWith(std::vector<KeyRecord> records, std::uint32_t horizon, int seat = 1) {
-  return Encode(KeyStream{static_cast<std::uint8_t>(seat), 0, horizon, std::move(records)});
+  return Encode(KeyMessage{{KeyStream{static_cast<std::uint8_t>(seat), 0, horizon, std::move(records)}}, {}});
 }
 
 // What a stranger may send is refused whole, with a line saying why.
@@ -71,9 +74,12 @@ TEST(NetMessages, DamagedOrOutOfBoundsMessagesAreRefused) {
       {"cut short", cut},
       {"a record too long", KeysWith({{5, std::string(MaxRecordBytes + 1, 'a')}}, 10)},
       {"an empty record", KeysWith({{5, ""}}, 10)},
-      {"an unknown pause mark", Bytes({4, 1, 0, 0, 0, 0, 10, 0, 0, 0, 1, 5, 0, 0, 0, 0x85})},
-      {"a pause mark numbered 0", Bytes({4, 1, 0, 0, 0, 0, 10, 0, 0, 0, 1, 5, 0, 0, 0, 0x80})},
-      {"a resume cut short", Bytes({4, 1, 0, 0, 0, 0, 10, 0, 0, 0, 1, 5, 0, 0, 0, 0x84, 1, 2})},
+      // One stream of seat 1, horizon 10, from record 0, one record at time 5
+      // with a mark for its length.
+      {"an unknown pause mark", Bytes({4, 1, 1, 10, 0, 1, 5, 0x85, 0})},
+      {"a pause mark numbered 0", Bytes({4, 1, 1, 10, 0, 1, 5, 0x80, 0})},
+      {"a resume cut short", Bytes({4, 1, 1, 10, 0, 1, 5, 0x84, 0x81})},
+      {"a resume's pause in more bytes than it needs", Bytes({4, 1, 1, 10, 0, 1, 5, 0x84, 0x80, 0x00, 0})},
       {"too many records", KeysWith(many, 10)},
       {"records out of order", KeysWith({{6, "a"}, {5, "b"}}, 10)},
       {"a record at its own horizon", KeysWith({{10, "a"}}, 10)},
@@ -82,7 +88,15 @@ TEST(NetMessages, DamagedOrOutOfBoundsMessagesAreRefused) {
       {"a start for a seat past the game's", Encode(Start{"v", 2, 2, 0, ""})},
       {"a header over its cap", hugeHeader},
       {"an unprintable version", Encode(Hello{"a\nb"})},
-      {"an unknown reason for leaving", Bytes({7, 1, 0, 0, 0, 0, 0, 0, 0, 0, 9})},
+      {"an unknown reason for leaving", Bytes({6, 1, 0, 0, 0, 0, 0, 0, 0, 0, 9})},
+      // One stream of seat 1, horizon 5, from record 0, no records; no acks.
+      {"a number in more bytes than it needs", Bytes({4, 1, 1, 0x85, 0x00, 0, 0, 0})},
+      {"a number past 32 bits", Bytes({4, 1, 1, 0xFF, 0xFF, 0xFF, 0xFF, 0x1F, 0, 0, 0})},
+      {"a seat's stream twice", Bytes({4, 2, 1, 5, 0, 0, 1, 6, 0, 0, 0})},
+      {"a seat acknowledged twice", Bytes({4, 0, 2, 1, 3, 1, 4})},
+      {"more streams than seats", Bytes({4, 4, 0, 5, 0, 0, 1, 5, 0, 0, 2, 5, 0, 0, 0, 5, 0, 0, 0})},
+      {"a record before time 0", Bytes({4, 1, 1, 5, 0, 1, 6, 1, 'a', 0})},
+      {"a begun for the host's seat", Encode(Begun{0})},
   };
   for (const auto& c : cases) {
     const ReadResult read = ReadMessage(c.bytes);

@@ -286,6 +286,29 @@ TEST(GameClock, AKeyGateDecidesTheKeysTheKeyWaitAndThePause) {
   EXPECT_EQ(clock.heldWaits, 1);
 }
 
+// A step the gate holds for the others' keys ends the grid of steps: the
+// next one lasts its whole length from the end of the held one, so a machine
+// ahead of the others falls in behind them instead of catching up and being
+// held again at every step.
+TEST(GameClock, AStepHeldForTheOthersKeysPutsTheNextOnesLater) {
+  struct Late final : KeyGate {
+    FakeTiming::Time until = 0;
+    void Admit(AdmittedKeys keys) override { AdmitKeys(keys); }
+    std::uint64_t KeyWaitLength(std::int64_t) override { return 1; }
+    bool Ready(std::uint64_t) override { return FakeTiming::now >= until; }
+  } others;
+  FakeBackend clock;
+  clock.SetKeyGate(&others);
+  others.until = 1030;  // the others' keys for the first step come 10 ms late
+  clock.Delay(20);
+  EXPECT_EQ(FakeTiming::now, 1030);
+  clock.Delay(20);
+  EXPECT_EQ(clock.deadlines.back(), 1050);
+  clock.Delay(20);
+  EXPECT_EQ(clock.deadlines.back(), 1070) << "steps not held keep their grid";
+  EXPECT_EQ(clock.Clock(), 60u);
+}
+
 // A shared hold takes none of this machine's own time: the session hears
 // the time the hold began at all through it, and a key typed after it goes
 // at the time the wait had reached, not that plus the hold.

@@ -107,7 +107,12 @@ class GameClock : public Backend {
       if (gate_ != nullptr) {
         OwnTimeRuns(Timing::Now(), gameClock_ + step, gameClock_ + step);
         const unsigned look = std::max(1u, gate_->LookEvery());
-        while (!gate_->Ready(gameClock_ + step)) self().Wait(Timing::Now() + Timing::Period(look), Until::Deadline, true);
+        bool held = false;
+        for (; !gate_->Ready(gameClock_ + step); held = true)
+          self().Wait(Timing::Now() + Timing::Period(look), Until::Deadline, true);
+        // A step held for the others' keys puts the next ones later: this
+        // machine was ahead, and catching up would only hold it again.
+        if (held) grid_.Leave();
       }
     }
     ownRuns_ = false;

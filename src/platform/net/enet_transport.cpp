@@ -57,7 +57,7 @@ class Enet final : public Transport {
     if (!packet) return;
     if (enet_peer_send(it->second, reliable ? ReliableChannel : UnreliableChannel, packet) != 0)
       enet_packet_destroy(packet);
-    // KeyStream go out at once rather than at the next look.
+    // Keys go out at once rather than at the next look.
     enet_host_flush(host_);
   }
 

@@ -66,6 +66,11 @@ void Lockstep::SetOwnHorizon(std::uint32_t horizon) {
   if (!left_) own.horizon = std::max(own.horizon, horizon);
 }
 
+void Lockstep::SetBeat(std::uint32_t from, std::uint32_t step) {
+  beatFrom_ = from;
+  beatStep_ = step;
+}
+
 std::uint32_t Lockstep::Horizon() const {
   std::uint32_t h = Never;
   for (int s = 0; s < seats_; ++s) {
@@ -199,14 +204,9 @@ void Lockstep::Take(int peer, const std::vector<std::uint8_t>& bytes, std::uint6
     return;
   }
   Message& m = *read.message;
-  if (auto* keys = std::get_if<KeyStream>(&m)) TakeKeys(peer, *keys);
-  else if (auto* ack = std::get_if<Ack>(&m)) {
-    if (ack->seat < seats_ && Routes(*p, ack->seat)) {
-      const auto have = static_cast<std::uint32_t>(seatsState_[Index(ack->seat)].records.size());
-      p->acked[Index(ack->seat)] = std::max(p->acked[Index(ack->seat)], std::min(ack->next, have));
-    } else {
-      ++refused_;
-    }
+  if (auto* keys = std::get_if<KeyMessage>(&m)) {
+    for (const KeyStream& k : keys->streams) TakeKeys(peer, k);
+    for (const Ack& a : keys->acks) TakeAck(*p, a);
   } else if (auto* hash = std::get_if<Hash>(&m)) {
     if (hash->seat == p->seat) TakeHash(*hash);
     else ++refused_;
@@ -229,7 +229,10 @@ void Lockstep::TakeKeys(int peer, const KeyStream& m) {
   SeatState& st = seatsState_[Index(m.seat)];
   if (!allowed || m.first > st.records.size()) {
     ++refused_;
-    if (allowed) p.ackDue[Index(m.seat)] = true;  // a gap: say again what we hold
+    if (allowed) {
+      p.ackDue[Index(m.seat)] = true;  // a gap: say again what we hold
+      if (!p.ackOwed) p.ackOwed = now_;
+    }
     return;
   }
   const std::size_t have = st.records.size() - m.first;
@@ -258,6 +261,16 @@ void Lockstep::TakeKeys(int peer, const KeyStream& m) {
   st.records.insert(st.records.end(), fresh.begin(), fresh.end());
   if (!st.gone || !st.finalCount) st.horizon = std::max(st.horizon, m.horizon);
   p.ackDue[Index(m.seat)] = !fresh.empty() || have > 0 || p.ackDue[Index(m.seat)];
+  if (p.ackDue[Index(m.seat)] && !p.ackOwed) p.ackOwed = now_;
+}
+
+void Lockstep::TakeAck(PeerState& p, const Ack& m) {
+  if (m.seat < seats_ && Routes(p, m.seat)) {
+    const auto have = static_cast<std::uint32_t>(seatsState_[Index(m.seat)].records.size());
+    p.acked[Index(m.seat)] = std::max(p.acked[Index(m.seat)], std::min(m.next, have));
+  } else {
+    ++refused_;
+  }
 }
 
 void Lockstep::TakeLeave(int peer, const net::Leave& m) {
@@ -341,8 +354,7 @@ void Lockstep::CheckHashes() {
   while (theirHashes_.size() > 64) theirHashes_.erase(theirHashes_.begin());
 }
 
-void Lockstep::SendKeys(int peer, int seat, std::uint64_t now) {
-  PeerState& p = peers_[peer];
+KeyStream Lockstep::StreamOf(PeerState& p, int seat, std::uint64_t now) {
   const SeatState& st = seatsState_[Index(seat)];
   const std::size_t first = p.acked[Index(seat)];
   // Only records before the seat's horizon go: the horizon says all before it are in.
@@ -357,30 +369,82 @@ void Lockstep::SendKeys(int peer, int seat, std::uint64_t now) {
   KeyStream m{static_cast<std::uint8_t>(seat), static_cast<std::uint32_t>(first), horizon, {}};
   m.records.assign(st.records.begin() + static_cast<std::ptrdiff_t>(first),
                    st.records.begin() + static_cast<std::ptrdiff_t>(end));
-  Send(peer, m, Transport::Delivery::Unreliable);
   p.sentHorizon[Index(seat)] = horizon;
-  p.lastSent = now;
+  p.sentRecords[Index(seat)] = std::max(p.sentRecords[Index(seat)], end);
   p.lastKeys[Index(seat)] = now;
+  return m;
+}
+
+// One message to the peer: every seat's stream routed to it, and what is
+// owed it of acknowledgements.
+void Lockstep::SendKeys(int peer, std::uint64_t now) {
+  PeerState& p = peers_[peer];
+  KeyMessage m;
+  for (int s = 0; s < seats_; ++s) {
+    const SeatState& st = seatsState_[Index(s)];
+    const bool unacked = p.acked[Index(s)] < st.records.size();
+    // A seat gone still has its last records relayed until they are in.
+    if (Routes(p, s) && !(st.gone && !unacked)) m.streams.push_back(StreamOf(p, s, now));
+  }
+  for (int s = 0; s < MaxSeats; ++s) {
+    if (!p.ackDue[Index(s)]) continue;
+    p.ackDue[Index(s)] = false;
+    m.acks.push_back(Ack{static_cast<std::uint8_t>(s), static_cast<std::uint32_t>(seatsState_[Index(s)].records.size())});
+  }
+  p.ackOwed.reset();
+  if (m.streams.empty() && m.acks.empty()) return;
+  Send(peer, m, Transport::Delivery::Unreliable);
+  p.lastSent = now;
+}
+
+bool Lockstep::Needed(std::uint32_t from, std::uint32_t to) const {
+  if (from >= to) return false;
+  // The next step of the beat at or after `from`.
+  if (beatStep_ > 0) {
+    std::uint64_t beat = beatFrom_;
+    if (from > beatFrom_) beat += (std::uint64_t{from - beatFrom_} + beatStep_ - 1) / beatStep_ * beatStep_;
+    if (beat < to) return true;
+  }
+  // A key waits for its time: the clocks that wait for it ask for that time.
+  const auto key = NextKeyTime();
+  return key && *key >= from && *key < to;
+}
+
+Lockstep::Due Lockstep::StreamDue(const PeerState& p, int seat, std::uint64_t now) const {
+  const SeatState& st = seatsState_[Index(seat)];
+  const std::size_t i = Index(seat);
+  const bool unacked = p.acked[i] < st.records.size();
+  if (!Routes(p, seat) || (st.gone && !unacked)) return Due::No;
+  const std::uint64_t since = now - p.lastKeys[i];
+  if (since >= KeepAlivePeriod) return Due::Yes;
+  // Records the peer never had, as soon as they may go.
+  const bool fresh = p.sentRecords[i] < st.records.size() && st.records[p.sentRecords[i]].time < st.horizon;
+  if (fresh) return Due::Yes;
+  if (unacked && since >= ResendPeriod) return Due::Yes;
+  if (p.sentHorizon[i] == st.horizon) return Due::No;
+  // A time the others will ask for: the last such message holds it back at
+  // most QuietGap, whatever went in between. What the host relays goes on at
+  // once, as it was held back at its own seat already; the host's own
+  // horizon rides with it, so alone it waits twice as long while another
+  // guest's keys are relayed.
+  if (Needed(p.sentHorizon[i], st.horizon)) {
+    const bool relayed = IsHost() && seat != seat_;
+    const bool relaying = IsHost() && std::any_of(peers_.begin(), peers_.end(), [&](const auto& other) {
+      return other.second.seat != p.seat && other.second.live;
+    });
+    const std::uint64_t gap = relayed ? 0 : relaying ? 2 * QuietGap : QuietGap;
+    if (now - p.lastNeeded >= gap) return Due::Needed;
+  }
+  return since >= HorizonPeriod ? Due::Yes : Due::No;
 }
 
 void Lockstep::SendDue(std::uint64_t now) {
   for (auto& [peer, p] : peers_) {
     if (!p.live) continue;
-    for (int s = 0; s < seats_; ++s) {
-      const SeatState& st = seatsState_[Index(s)];
-      const bool unacked = p.acked[Index(s)] < st.records.size();
-      // A seat gone still has its last records relayed until they are in.
-      if (!Routes(p, s) || (st.gone && !unacked)) continue;
-      const bool moved = p.sentHorizon[Index(s)] != st.horizon;
-      const std::uint64_t since = now - p.lastKeys[Index(s)];
-      if (((unacked || moved) && since >= ResendPeriod) || since >= KeepAlivePeriod) SendKeys(peer, s, now);
-    }
-    for (int s = 0; s < MaxSeats; ++s) {
-      if (!p.ackDue[Index(s)]) continue;
-      p.ackDue[Index(s)] = false;
-      Send(peer, Ack{static_cast<std::uint8_t>(s), static_cast<std::uint32_t>(seatsState_[Index(s)].records.size())},
-           Transport::Delivery::Unreliable);
-    }
+    Due due = p.ackOwed && now - *p.ackOwed >= AckWait ? Due::Yes : Due::No;
+    for (int s = 0; s < seats_ && due != Due::Needed; ++s) due = std::max(due, StreamDue(p, s, now));
+    if (due == Due::Needed) p.lastNeeded = now;
+    if (due != Due::No) SendKeys(peer, now);
     if (now - p.lastPing >= 1000) {
       p.lastPing = now;
       Send(peer, Ping{static_cast<std::uint32_t>(now)}, Transport::Delivery::Unreliable);
@@ -396,7 +460,7 @@ void Lockstep::LeaveGame() {
   // The last records go once more with the goodbye.
   for (auto& [peer, p] : peers_)
     if (p.live) {
-      SendKeys(peer, seat_, now_);
+      SendKeys(peer, now_);
       Send(peer, m, Transport::Delivery::Reliable);
     }
   left_ = true;

@@ -23,9 +23,19 @@ namespace net {
 
 // Ten seconds of silence drop a seat (on the host) or lose the host (on a guest).
 inline constexpr std::uint64_t SilenceLimit = 10000;
-// Unacknowledged keys are sent again this often, and a horizon at least this
-// often while it moves.
-inline constexpr std::uint64_t ResendPeriod = 10;
+// What a machine sends another, and when. New keys go at once; keys not yet
+// acknowledged go again with every message, and on their own after
+// ResendPeriod. A horizon that moved goes at once when it passes a time the
+// others' clocks will ask for (the next steps of the game's beat, a key's
+// time), but not within QuietGap of the last message, and otherwise after
+// HorizonPeriod; what the host relays goes on at once. Acknowledgements ride
+// with these, alone only after AckWait.
+// At the slowest speeds a beat is shorter than QuietGap: then the horizon goes
+// once a QuietGap, past the newest step it passed.
+inline constexpr std::uint64_t ResendPeriod = 25;
+inline constexpr std::uint64_t HorizonPeriod = 40;
+inline constexpr std::uint64_t QuietGap = 25;
+inline constexpr std::uint64_t AckWait = 40;
 // After the host has left, what it relayed from another guest may still
 // come for this long.
 inline constexpr std::uint64_t RelayGrace = 1000;
@@ -57,6 +67,10 @@ class Lockstep {
   void Mark(std::uint32_t time, PauseMark mark, std::uint32_t hold = 0);
   // No key of this machine will be admitted before `horizon`.
   void SetOwnHorizon(std::uint32_t horizon);
+  // The clocks step by `step` from `from` on: each horizon that passes one
+  // of those times is sent at once, as the others will ask for it. Step 0:
+  // no beat is known.
+  void SetBeat(std::uint32_t from, std::uint32_t step);
   std::uint32_t OwnHorizon() const { return seatsState_[seat_].horizon; }
 
   // Every seat's keys before this time are in.
@@ -115,9 +129,12 @@ class Lockstep {
     int seat = -1;                                // the seat at the other end
     std::array<std::uint32_t, MaxSeats> acked{};  // their receipt of each seat's records
     std::array<std::uint32_t, MaxSeats> sentHorizon{};
+    std::array<std::size_t, MaxSeats> sentRecords{};  // records sent them at least once
     std::array<std::uint64_t, MaxSeats> lastKeys{};
     std::array<bool, MaxSeats> ackDue{};          // an ack of a seat's records owed to them
+    std::optional<std::uint64_t> ackOwed;         // since when an ack is owed
     std::uint64_t lastSent = 0, lastHeard = 0;
+    std::uint64_t lastNeeded = 0;                 // the last message sent for a time asked for
     std::uint64_t lastPing = 0;
     std::optional<std::uint32_t> roundTrip;
     bool live = true;
@@ -125,12 +142,17 @@ class Lockstep {
 
   void Take(int peer, const std::vector<std::uint8_t>& bytes, std::uint64_t now);
   void TakeKeys(int peer, const KeyStream& m);
+  void TakeAck(PeerState& p, const Ack& m);
   void TakeLeave(int peer, const net::Leave& m);
   void TakeHash(const Hash& m);
   void Drop(int seat, net::Leave::Why why);
   void Lose(int peer);
   void SendDue(std::uint64_t now);
-  void SendKeys(int peer, int seat, std::uint64_t now);
+  enum class Due { No, Yes, Needed };  // Needed: a time the others ask for
+  Due StreamDue(const PeerState& p, int seat, std::uint64_t now) const;
+  bool Needed(std::uint32_t from, std::uint32_t to) const;  // a time asked for lies in [from, to)
+  void SendKeys(int peer, std::uint64_t now);
+  KeyStream StreamOf(PeerState& p, int seat, std::uint64_t now);
   void Send(int peer, const Message& m, Transport::Delivery d);
   void End(std::string message);
   PeerState* PeerOf(int peer);
@@ -146,6 +168,7 @@ class Lockstep {
   std::optional<NetEnd> ended_;
   std::uint64_t now_ = 0;
   std::uint64_t hostGoneAt_ = 0;  // when the host's goodbye came
+  std::uint32_t beatFrom_ = 0, beatStep_ = 0;
   std::uint64_t refused_ = 0, bytesSent_ = 0;
   bool left_ = false;
 };

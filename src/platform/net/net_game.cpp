@@ -102,7 +102,12 @@ class NetMachine final : public Backend {
       const std::uint64_t own = target - std::min(step, deadline > now ? deadline - now : 0);
       Look(own);
       if (HoldIfDue(true) > 0) continue;
-      if (now >= deadline && net_.Ready(target)) break;
+      if (now >= deadline) {
+        if (net_.Ready(target)) break;
+        // Held for the others' keys: the next steps go on from the end of
+        // this one, as this machine was ahead.
+        grid_.Leave();
+      }
       Lock().Pump(net_.RealMs(), static_cast<unsigned>(std::clamp<std::uint64_t>(deadline > now ? deadline - now : 5, 1, 5)));
     }
     MoveClockTo(target);
@@ -272,6 +277,8 @@ struct Joiner {
 
 constexpr std::size_t RoundTripSamples = 8;
 constexpr std::uint64_t LobbyLimit = 10 * 60 * 1000;
+// How long the host waits for its guests to have the start header.
+constexpr std::uint64_t BeginLimit = 30 * 1000;
 
 NetStart Host(const NetSetup& setup, std::string_view version, KeyScript script) {
   EnetStart listen = ListenHost(setup.port);
@@ -335,8 +342,10 @@ NetStart Host(const NetSetup& setup, std::string_view version, KeyScript script)
   // The ones in, in join order, are the seats.
   std::erase_if(guests, [](const Joiner& j) { return !(j.hello && j.roundTrips.size() >= RoundTripSamples); });
   const int seats = static_cast<int>(guests.size()) + 1;
-  // The input delay: the slowest way a key travels (guest to guest goes through
-  // the host) at the highest round trip measured, and a margin for the resends.
+  // The input delay: the slowest way a key travels (guest to guest goes
+  // through the host), each leg at the highest round trip measured, and a
+  // margin: a horizon may be held back a QuietGap at the slowest speeds,
+  // and the few round trips of the lobby see little of the jitter.
   std::uint32_t oneWay = 0, sum = 0;
   for (const Joiner& j : guests) {
     const std::uint32_t highest = *std::max_element(j.roundTrips.begin(), j.roundTrips.end());
@@ -346,8 +355,7 @@ NetStart Host(const NetSetup& setup, std::string_view version, KeyScript script)
     oneWay = std::max(oneWay, way);
     sum += way;
   }
-  // A horizon may wait a resend period at each end of a relay.
-  const std::uint32_t delay = std::clamp<std::uint32_t>(std::max(oneWay, sum) + 2 * ResendPeriod + 20, 20, 1000);
+  const std::uint32_t delay = std::clamp<std::uint32_t>(std::max(oneWay, sum) + 2 * QuietGap, 20, 1000);
   const std::uint64_t seed = setup.headless ? script.seed : std::random_device{}();
   const std::string header = setup.header.write(seed, HostFiles());
   std::array<int, MaxSeats> peers{};
@@ -356,6 +364,29 @@ NetStart Host(const NetSetup& setup, std::string_view version, KeyScript script)
     link.Send(guests[i].peer,
               Encode(Start{std::string(version), static_cast<std::uint8_t>(i + 1), static_cast<std::uint8_t>(seats), delay, header}),
               Transport::Delivery::Reliable);
+  }
+  // The header takes a while to reach a guest over a slow line: the host's
+  // game begins once every guest's has, or the guest is gone, so that the
+  // host does not wait at its first steps for keys still far off.
+  std::vector<bool> begun(guests.size(), false);
+  const auto sent = Clock::now();
+  while (std::find(begun.begin(), begun.end(), false) != begun.end() && Since(sent) < BeginLimit) {
+    if (setup.lobby) {
+      LobbyView view{true, setup.port, {}, false, own, {}, setup.players};
+      for (const Joiner& j : guests) view.guests.push_back(j.roundTrips.back());
+      (void)setup.lobby(view);
+    }
+    const auto event = link.Receive(20);
+    if (!event) continue;
+    for (std::size_t i = 0; i < guests.size(); ++i) {
+      if (guests[i].peer != event->peer) continue;
+      if (event->kind == TransportEvent::Kind::Lost) begun[i] = true;
+      if (event->kind != TransportEvent::Kind::Message) continue;
+      const ReadResult read = ReadMessage(event->bytes);
+      if (read.message && std::holds_alternative<Begun>(*read.message) &&
+          std::get<Begun>(*read.message).seat == static_cast<int>(i) + 1)
+        begun[i] = true;
+    }
   }
   Say("the game starts; input delay " + std::to_string(delay) + " ms");
   Play(std::move(listen.transport), 0, seats, peers, delay, seed, std::move(script), setup);
@@ -404,6 +435,7 @@ NetStart Join(const NetSetup& setup, std::string_view version, KeyScript script)
       MemoryGameFiles files;
       for (EmbeddedFile& f : header.files) (f.place == FilePlace::Game ? files.game : files.levels)[f.name] = std::move(f.bytes);
       KeepGameFilesInMemory(std::move(files));
+      link.Send(0, Encode(Begun{start->seat}), Transport::Delivery::Reliable);
       Say("the game starts as " + SeatName(start->seat) + "; input delay " + std::to_string(start->delay) + " ms");
       Play(std::move(joined.transport), start->seat, start->seats, std::array<int, MaxSeats>{}, start->delay,
            header.seed, std::move(script), setup);

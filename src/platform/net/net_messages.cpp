@@ -1,6 +1,8 @@
 #include "platform/net/net_messages.h"
 
 #include <algorithm>
+#include <array>
+#include <utility>
 #include <type_traits>
 
 namespace net {
@@ -8,7 +10,7 @@ namespace net {
 namespace {
 
 // The first byte of every message.
-enum class Kind : std::uint8_t { Hello = 1, Refused, Start, KeyStream, Ack, Hash, Leave, Ping, Pong };
+enum class Kind : std::uint8_t { Hello = 1, Refused, Start, KeyMessage, Hash, Leave, Ping, Pong, Begun };
 
 class Writer {
  public:
@@ -18,6 +20,11 @@ class Writer {
   }
   void U64(std::uint64_t v) {
     for (int i = 0; i < 8; ++i) bytes_.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+  }
+  // Seven bits a byte, low bits first, the top bit set on all but the last.
+  void Var(std::uint32_t v) {
+    for (; v >= 0x80; v >>= 7) bytes_.push_back(static_cast<std::uint8_t>(v | 0x80));
+    bytes_.push_back(static_cast<std::uint8_t>(v));
   }
   // A text of at most 255 bytes, and one of any length.
   void Short(std::string_view s) {
@@ -61,6 +68,22 @@ class Reader {
     std::uint64_t v = 0;
     for (int i = 0; i < 8; ++i) v |= std::uint64_t{bytes_[at_++]} << (8 * i);
     return v;
+  }
+  // A number as Var writes it, in the fewest bytes only, so that what is
+  // read writes back the same.
+  std::uint32_t Var() {
+    std::uint64_t v = 0;
+    for (int shift = 0; shift < 35; shift += 7) {
+      if (!Have(1)) return 0;
+      const std::uint8_t b = bytes_[at_++];
+      v |= std::uint64_t{b & 0x7Fu} << shift;
+      if ((b & 0x80) == 0) {
+        if ((b == 0 && shift > 0) || v > 0xFFFFFFFFu) Fail("a number badly written");
+        return static_cast<std::uint32_t>(v);
+      }
+    }
+    Fail("a number badly written");
+    return 0;
   }
   std::string Bytes(std::size_t n) {
     if (!Have(n)) return {};
@@ -109,27 +132,36 @@ void Put(Writer& w, const Start& m) {
   w.U32(m.delay);
   w.Long(m.header);
 }
-void Put(Writer& w, const KeyStream& m) {
-  w.U8(static_cast<std::uint8_t>(Kind::KeyStream));
-  w.U8(m.seat);
-  w.U32(m.first);
-  w.U32(m.horizon);
-  w.U8(static_cast<std::uint8_t>(m.records.size()));
-  for (const KeyRecord& r : m.records) {
-    w.U32(r.time);
-    if (r.mark == PauseMark::None) {
-      w.Short(r.bytes);
-      continue;
+// A record's time as its distance from the one before, the first from the
+// horizon, which comes after them all.
+void Put(Writer& w, const KeyMessage& m) {
+  w.U8(static_cast<std::uint8_t>(Kind::KeyMessage));
+  w.U8(static_cast<std::uint8_t>(m.streams.size()));
+  for (const KeyStream& k : m.streams) {
+    w.U8(k.seat);
+    w.Var(k.horizon);
+    w.Var(k.first);
+    w.U8(static_cast<std::uint8_t>(k.records.size()));
+    std::uint32_t last = k.horizon;
+    for (std::size_t i = 0; i < k.records.size(); ++i) {
+      const std::uint32_t t = k.records[i].time;
+      w.Var(i == 0 ? last - t : t - last);
+      last = t;
+      const KeyRecord& r = k.records[i];
+      if (r.mark == PauseMark::None) {
+        w.Short(r.bytes);
+        continue;
+      }
+      // A mark in place of the bytes' length: its number with the high bit set.
+      w.U8(static_cast<std::uint8_t>(0x80 | static_cast<std::uint8_t>(r.mark)));
+      if (r.mark == PauseMark::Resume) w.Var(r.hold);
     }
-    // A mark in place of the bytes' length: its number with the high bit set.
-    w.U8(static_cast<std::uint8_t>(0x80 | static_cast<std::uint8_t>(r.mark)));
-    if (r.mark == PauseMark::Resume) w.U32(r.hold);
   }
-}
-void Put(Writer& w, const Ack& m) {
-  w.U8(static_cast<std::uint8_t>(Kind::Ack));
-  w.U8(m.seat);
-  w.U32(m.next);
+  w.U8(static_cast<std::uint8_t>(m.acks.size()));
+  for (const Ack& a : m.acks) {
+    w.U8(a.seat);
+    w.Var(a.next);
+  }
 }
 void Put(Writer& w, const Hash& m) {
   w.U8(static_cast<std::uint8_t>(Kind::Hash));
@@ -152,10 +184,28 @@ void Put(Writer& w, const Pong& m) {
   w.U8(static_cast<std::uint8_t>(Kind::Pong));
   w.U32(m.stamp);
 }
+void Put(Writer& w, const Begun& m) {
+  w.U8(static_cast<std::uint8_t>(Kind::Begun));
+  w.U8(m.seat);
+}
 
 std::uint8_t SeatOf(Reader& r) {
   const std::uint8_t seat = r.U8();
   if (seat >= MaxSeats) r.Fail("seat " + std::to_string(seat) + " out of range");
+  return seat;
+}
+
+// How many of something follow, at most cap.
+std::size_t CountOf(Reader& r, std::size_t cap, const char* tooMany) {
+  const std::size_t n = r.U8();
+  if (n > cap) r.Fail(tooMany);
+  return n;
+}
+
+// A seat that one message may name once.
+std::uint8_t SeatOnce(Reader& r, std::array<bool, MaxSeats>& seen, const char* twice) {
+  const std::uint8_t seat = SeatOf(r);
+  if (r.Ok() && std::exchange(seen[seat], true)) r.Fail(twice);
   return seat;
 }
 
@@ -176,39 +226,51 @@ Message Take(Reader& r, Kind kind) {
       else m.header = r.Bytes(size);
       return m;
     }
-    case Kind::KeyStream: {
-      KeyStream m;
-      m.seat = SeatOf(r);
-      m.first = r.U32();
-      m.horizon = r.U32();
-      const std::size_t count = r.U8();
-      if (count > MaxRecords) r.Fail("more than " + std::to_string(MaxRecords) + " key records");
-      if (std::uint64_t{m.first} + count > Never) r.Fail("record numbers past the last");
-      std::uint32_t last = 0;
-      for (std::size_t i = 0; i < count && r.Ok(); ++i) {
-        KeyRecord k;
-        k.time = r.U32();
-        const std::size_t n = r.U8();
-        if ((n & 0x80) != 0) {
-          const std::size_t mark = n & 0x7F;
-          if (mark < 1 || mark > static_cast<std::size_t>(PauseMark::Resume)) r.Fail("an unknown pause mark");
-          k.mark = static_cast<PauseMark>(mark);
-          if (k.mark == PauseMark::Resume) k.hold = r.U32();
-        } else {
-          if (n == 0 || n > MaxRecordBytes) r.Fail("a key record of " + std::to_string(n) + " bytes");
-          k.bytes = r.Bytes(n);
-        }
+    case Kind::KeyMessage: {
+      KeyMessage m;
+      std::array<bool, MaxSeats> seen{};
+      const std::size_t streams = CountOf(r, MaxSeats, "more streams than seats");
+      for (std::size_t s = 0; s < streams && r.Ok(); ++s) {
+        KeyStream k;
+        k.seat = SeatOnce(r, seen, "a seat's stream twice");
+        k.horizon = r.Var();
+        k.first = r.Var();
+        const std::size_t count = r.U8();
+        if (count > MaxRecords) r.Fail("more than " + std::to_string(MaxRecords) + " key records");
+        if (std::uint64_t{k.first} + count > Never) r.Fail("record numbers past the last");
         // Records come in the order of their times, all before the horizon.
-        if (k.time < last || k.time >= m.horizon) r.Fail("key records out of order");
-        last = k.time;
-        m.records.push_back(std::move(k));
+        std::uint32_t last = k.horizon;
+        for (std::size_t i = 0; i < count && r.Ok(); ++i) {
+          const std::uint32_t step = r.Var();
+          if (i == 0 ? step == 0 || step > last : step >= k.horizon - last) {
+            r.Fail("key records out of order");
+            break;
+          }
+          KeyRecord rec;
+          rec.time = i == 0 ? last - step : last + step;
+          const std::size_t n = r.U8();
+          if ((n & 0x80) != 0) {
+            const std::size_t mark = n & 0x7F;
+            if (mark < 1 || mark > static_cast<std::size_t>(PauseMark::Resume)) r.Fail("an unknown pause mark");
+            rec.mark = static_cast<PauseMark>(mark);
+            if (rec.mark == PauseMark::Resume) rec.hold = r.Var();
+          } else {
+            if (n == 0 || n > MaxRecordBytes) r.Fail("a key record of " + std::to_string(n) + " bytes");
+            rec.bytes = r.Bytes(n);
+          }
+          last = rec.time;
+          k.records.push_back(std::move(rec));
+        }
+        m.streams.push_back(std::move(k));
       }
-      return m;
-    }
-    case Kind::Ack: {
-      Ack m;
-      m.seat = SeatOf(r);
-      m.next = r.U32();
+      seen = {};
+      const std::size_t acks = CountOf(r, MaxSeats, "more acknowledgements than seats");
+      for (std::size_t a = 0; a < acks && r.Ok(); ++a) {
+        Ack ack;
+        ack.seat = SeatOnce(r, seen, "a seat acknowledged twice");
+        ack.next = r.Var();
+        m.acks.push_back(ack);
+      }
       return m;
     }
     case Kind::Hash: {
@@ -230,6 +292,12 @@ Message Take(Reader& r, Kind kind) {
     }
     case Kind::Ping: return Ping{r.U32()};
     case Kind::Pong: return Pong{r.U32()};
+    case Kind::Begun: {
+      Begun m;
+      m.seat = SeatOf(r);
+      if (r.Ok() && m.seat == 0) r.Fail("no such seat");
+      return m;
+    }
   }
   return Hello{};
 }
@@ -247,7 +315,7 @@ ReadResult ReadMessage(std::span<const std::uint8_t> bytes) {
   if (bytes.empty()) return refused("an empty message");
   if (bytes.size() > MaxMessageBytes) return refused("a message larger than any the game sends");
   const std::uint8_t kind = bytes[0];
-  if (kind < static_cast<std::uint8_t>(Kind::Hello) || kind > static_cast<std::uint8_t>(Kind::Pong))
+  if (kind < static_cast<std::uint8_t>(Kind::Hello) || kind > static_cast<std::uint8_t>(Kind::Begun))
     return refused("a message of unknown kind " + std::to_string(kind));
   Reader r(bytes.subspan(1));
   Message m = Take(r, static_cast<Kind>(kind));

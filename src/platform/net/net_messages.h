@@ -1,8 +1,9 @@
 // The messages of a net game as plain data, and their bytes on the wire.
 // Every machine runs the whole game; what travels is the start header (the
 // seed and the host's files, as a replay's header carries them), the key
-// bytes each seat types tagged with the game-clock time of their admission,
-// acknowledgements, a hash of the machine's state every second, and leaving.
+// bytes each seat types tagged with the game-clock time of their admission
+// with the acknowledgements of the other side's in the same message, a hash
+// of the machine's state every second, and leaving.
 //
 // Everything read is untrusted: a message is taken only whole, of a known
 // kind, within its caps, and with nothing after it.
@@ -31,7 +32,8 @@ inline constexpr std::uint32_t Never = 0xFFFFFFFF;
 // at one time of the clock.
 inline constexpr std::size_t MaxRecordBytes = 8;
 inline constexpr std::size_t MaxBytesPerAdmission = 16;
-// The most records one keys message carries (the not yet acknowledged).
+// The most records one seat's stream in a keys message carries (the not yet
+// acknowledged).
 inline constexpr std::size_t MaxRecords = 64;
 // The start header's text: the bundled levels and a full game directory fit
 // many times over; each embedded file is held to the game's read cap.
@@ -84,6 +86,14 @@ struct Ack {
   std::uint8_t seat = 0;
   std::uint32_t next = 0;
 };
+// What one machine sends another in one packet while the game runs: the
+// streams of the seats it speaks for to that machine and what it holds of
+// the other's, each seat at most once. Numbers travel in as few bytes as
+// they need, since most of these say only how far a horizon moved.
+struct KeyMessage {
+  std::vector<KeyStream> streams;
+  std::vector<Ack> acks;
+};
 // The hash of a seat's machine at the first admission at or after `time`.
 struct Hash {
   std::uint8_t seat = 0;
@@ -108,7 +118,13 @@ struct Pong {
   std::uint32_t stamp = 0;
 };
 
-using Message = std::variant<Hello, Refused, Start, KeyStream, Ack, Hash, Leave, Ping, Pong>;
+// A guest holds the start header and its game has begun: the host's game
+// begins then, not while the header is still on its way.
+struct Begun {
+  std::uint8_t seat = 1;
+};
+
+using Message = std::variant<Hello, Refused, Start, KeyMessage, Hash, Leave, Ping, Pong, Begun>;
 
 std::vector<std::uint8_t> Encode(const Message& message);
 

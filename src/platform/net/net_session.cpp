@@ -131,6 +131,10 @@ void NetSession::ThrowIfEnded() const {
 
 void NetSession::Admit(AdmittedKeys local) {
   const std::uint64_t t = local.time;
+  // The game steps on as it just did: the others' clocks will ask for the
+  // times of that beat, so the horizon passing one goes out at once.
+  if (t > clock_ && t < Never)
+    lock_.SetBeat(static_cast<std::uint32_t>(t), static_cast<std::uint32_t>(std::min<std::uint64_t>(t - clock_, Never)));
   clock_ = t;
   if (blockedSince_) stalledMs_ += RealMs() - *blockedSince_;
   blockedSince_.reset();

@@ -30,6 +30,9 @@ struct NetGameEnded {
 };
 inline constexpr int NetEndStatus = 4;
 
+// A wait looks at the link at least this often, milliseconds.
+inline constexpr unsigned LookPeriod = 10;
+
 // What a guest's typed keys become before they travel (see net_game.h).
 using KeyTranslation = std::string (*)(std::string_view typed, int seat, int seats);
 
@@ -69,7 +72,7 @@ class NetSession final : public KeyGate, public SharedHold {
   bool HeldForOwnFocus() const override { return pause_.ForOwnFocus(); }
   void HoldEnded() override;
   bool TakesTyping() const override { return true; }
-  unsigned LookEvery() const override { return static_cast<unsigned>(ResendPeriod); }
+  unsigned LookEvery() const override { return LookPeriod; }
   int WakeHandle() const override { return transport_->Handle(); }
   std::string_view Title() const override { return title_; }
 
