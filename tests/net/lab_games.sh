@@ -14,6 +14,9 @@
 #     page5      speed5 with guest 2 the web page in headless chromium, over
 #                WebSocket (the page built into build-web/site, or $KIEMURA_SITE)
 #     page1      speed1 the same
+#     pagepause  a short page5 game that the page pauses twice, by its Pause
+#                key and by losing its focus: every machine holds at one
+#                time of the clock and names the page, the page's key ends it
 # Each machine's figures (input delay, stall time, bytes sent) are printed as
 # "figures: CASE SEAT ..." lines. Exit 0 when the case holds, 1 when not, 77
 # when this machine cannot make namespaces (not root, or a tool missing).
@@ -132,7 +135,9 @@ start() {  # start N ARGS...: machine N in its namespace, in the background
 
 waitfor() {  # waitfor N SECONDS: STATUS is machine N's exit status, 137 when killed for taking longer
   eval "pid=\$PID$1"
-  (sleep "$2"; kill -9 "$pid" 2>/dev/null) &
+  # Its sleep outlives a kill of the watchdog: away from our output, so that
+  # whoever reads it is not kept waiting for the sleep's end.
+  (sleep "$2"; kill -9 "$pid" 2>/dev/null) >/dev/null 2>&1 &
   watchdog=$!
   wait "$pid"
   STATUS=$?
@@ -157,6 +162,28 @@ figures() {
   done
 }
 
+# The page's pauses as each machine saw them: every one held at the same
+# times of the clock, named the page's seat, and went on only after the
+# page's hold (each machine's pause lasted most of it).
+paused_page() {
+  for n in 1 2 3; do
+    sed -n 's/^kiemurakilpa: \(paused by .* at [0-9]* ms\).*/\1/p' "$WORK/m$n/err.txt" >"$WORK/pauses$n"
+    sed -n 's/^kiemurakilpa: the pause ended after \([0-9.]*\) s; the game goes on from \([0-9]*\) ms.*/\1 \2/p' \
+      "$WORK/m$n/err.txt" >"$WORK/ends$n"
+    cut -d' ' -f2 "$WORK/ends$n" >"$WORK/on$n"
+  done
+  check "the page paused by its key and by its focus ($(grep -c 'page: pause by' "$WORK/m3/err.txt") of 2)" \
+    [ "$(grep -c 'page: pause by' "$WORK/m3/err.txt")" = 2 ]
+  check "the host held twice, paused by guest 2: $(tr '\n' ' ' <"$WORK/pauses1")" \
+    [ "$(grep -c '^paused by guest 2 at' "$WORK/pauses1")" = 2 ]
+  check "guest 1 and the page held at the host's times" sh -c \
+    "cmp -s '$WORK/pauses1' '$WORK/pauses2' && cmp -s '$WORK/pauses1' '$WORK/pauses3'"
+  check "every machine went on from the times it held at: $(tr '\n' ' ' <"$WORK/on1")" sh -c \
+    "cut -d' ' -f6 '$WORK/pauses1' | cmp -s - '$WORK/on1' && cmp -s '$WORK/on1' '$WORK/on2' && cmp -s '$WORK/on1' '$WORK/on3'"
+  check "each desktop machine held for most of the page's hold: $(cut -d' ' -f1 "$WORK/ends1" "$WORK/ends2" | tr '\n' ' ')s" \
+    awk '{ if ($1 < 2.5) bad = 1 } END { exit bad }' "$WORK/ends1" "$WORK/ends2"
+}
+
 up
 case "$CASE" in
   speed5) speed=5; play=60000; every=300 ;;
@@ -167,10 +194,13 @@ case "$CASE" in
   websocket1) speed=1; play=60000; every=150; link3=ws:// ;;
   page5) speed=5; play=60000; every=300; page3=1 ;;
   page1) speed=1; play=60000; every=150; page3=1 ;;
+  # The host's script runs on in real time while held: its play is longer by
+  # the holds (two of a little over 3 s), so that the game's is not shorter.
+  pagepause) speed=5; play=14000; held=7000; every=300; page3=1; pauses=key@2500,focus@7000 ;;
   *) echo "lab: no case $CASE"; exit 2 ;;
 esac
 settings $speed
-host_script $play >"$WORK/m1/script.txt"
+host_script $((play + ${held:-0})) >"$WORK/m1/script.txt"
 mkdir -p "$WORK/m2" "$WORK/m3"
 guest_script $((play + 10000)) $every >"$WORK/m2/script.txt"
 cp "$WORK/m2/script.txt" "$WORK/m3/script.txt"
@@ -182,7 +212,7 @@ sleep 0.3
 if [ -n "${page3:-}" ]; then
   # The page's game clock starts when the host's does: its keys from then on.
   mkdir -p "$WORK/m3"
-  (cd "$WORK/m3" && exec ip netns exec ${P}3 node "$WEB/tests/lab_guest.mjs" 10.77.0.1:47123 $((play + 10000)) $every run.rec \
+  (cd "$WORK/m3" && exec ip netns exec ${P}3 node "$WEB/tests/lab_guest.mjs" 10.77.0.1:47123 $((play + 10000)) $every run.rec ${pauses:-} \
     >out.txt 2>err.txt </dev/null) &
   PIDS="$PIDS $!"
   PID3=$!
@@ -234,6 +264,11 @@ case "$CASE" in
     check "guest 2's recording shows the host's pictures" cmp -s "$WORK/screens1" "$WORK/screens3"
     check "the stall named guest 2" grep -q "waiting for guest 2" "$WORK/m1/err.txt"
     check "no one was dropped" sh -c "! grep -q dropped '$WORK/m1/err.txt'"
+    figures 1 2 3 ;;
+  pagepause)
+    screens 3 >"$WORK/screens3"
+    check "guest 2's recording shows the host's pictures" cmp -s "$WORK/screens1" "$WORK/screens3"
+    paused_page
     figures 1 2 3 ;;
   *)
     screens 3 >"$WORK/screens3"

@@ -191,6 +191,14 @@ export async function press(page, ...keys) {
   }
 }
 
+// Headless chromium keeps every page focused; the page is told otherwise.
+export async function setFocus(page, focused) {
+  await page.evaluate((focused) => {
+    Object.defineProperty(document, 'hasFocus', { value: () => focused, configurable: true });
+    window.dispatchEvent(new Event(focused ? 'focus' : 'blur'));
+  }, focused);
+}
+
 // Lines joined with CR LF, each ended: the game's text files.
 export const crlf = (...lines) => lines.map((l) => l + '\r\n').join('');
 

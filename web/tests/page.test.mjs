@@ -6,7 +6,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import {
-  serveAndLaunch, openPage, sleep, press, toMainMenu, untilWaitingForKey, canvasRgb, pngRgb, dropFile,
+  serveAndLaunch, openPage, sleep, press, setFocus, toMainMenu, untilWaitingForKey, canvasRgb, pngRgb, dropFile,
 } from './harness.mjs';
 
 const shared = serveAndLaunch();
@@ -18,14 +18,6 @@ async function newPage(t) {
   const foreign = [];
   opened.page.on('request', (r) => { if (!r.url().startsWith(shared.server.url) && !r.url().startsWith('data:') && !r.url().startsWith('blob:')) foreign.push(r.url()); });
   return { ...opened, foreign };
-}
-
-// Headless chromium keeps every page focused; the page is told otherwise.
-async function setFocus(page, focused) {
-  await page.evaluate((focused) => {
-    Object.defineProperty(document, 'hasFocus', { value: () => focused, configurable: true });
-    window.dispatchEvent(new Event(focused ? 'focus' : 'blur'));
-  }, focused);
 }
 
 async function startPlay(page) {
