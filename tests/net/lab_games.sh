@@ -208,7 +208,9 @@ cp "$WORK/m2/script.txt" "$WORK/m3/script.txt"
 start 1 --host 47123 --players 3
 sleep 0.5
 start 2 --join 10.77.0.1
-sleep 0.3
+# Seats go by join order: guest 1 is in before guest 2 starts, however long
+# its join takes on a busy machine.
+for i in $(seq 100); do grep -q "guest 1 joined" "$WORK/m1/err.txt" 2>/dev/null && break; sleep 0.1; done
 if [ -n "${page3:-}" ]; then
   # The page's game clock starts when the host's does: its keys from then on.
   mkdir -p "$WORK/m3"
