@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -20,7 +19,6 @@
 #include "platform/machine/online.h"
 #include "platform/machine/text_file.h"
 #include "platform/net/enet_transport.h"
-#include "platform/net/headless_net.h"
 #include "platform/net/websocket_transport.h"
 #include "platform/net/lockstep.h"
 #include "platform/net/net_session.h"
@@ -47,7 +45,7 @@ void Play(std::unique_ptr<Transport> transport, int seat, int seats, std::array<
     setup.news("input delay " + std::to_string(delay) + " ms");
   }
   if (setup.headless) {
-    BuildMachine(HeadlessNetMachine(*session, seed, script));
+    BuildMachine(setup.headless(*session, seed, script));
   } else {
     Backend& backend = *TheMachine().backend;
     backend.UseSeedBase(seed);
@@ -55,20 +53,14 @@ void Play(std::unique_ptr<Transport> transport, int seat, int seats, std::array<
   }
 }
 
-// The game's own files that every machine must hold alike.
-bool SharedGameFile(std::string name) {
-  std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
-  if (name == "setup.cfg" || name == "save.cfg" || name == "pisteet.dat") return true;
-  if (name.size() == 8 && name.starts_with("save.0") && name[6] == '0' && name[7] >= '1' && name[7] <= '5') return true;
-  return name.starts_with("taso") && name.ends_with(".dat");
-}
-
+// The bundled levels and the game's own files of its directory, whatever
+// the case of their names there: what every machine must hold alike.
 std::vector<EmbeddedFile> HostFiles() {
   GameFileStore& store = TheMachine().files->Store();
   std::vector<EmbeddedFile> files;
   for (const FilePlace place : {FilePlace::Levels, FilePlace::Game}) {
     for (const std::string& name : store.Names(place)) {
-      if (place == FilePlace::Game && !SharedGameFile(name)) continue;
+      if (place == FilePlace::Game && !IsOwnFileName(name)) continue;
       const FileRead read = store.Read(place, name);
       files.push_back({place, name, read.Ok() ? std::optional<std::string>(read.bytes) : std::nullopt});
     }
