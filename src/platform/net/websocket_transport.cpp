@@ -314,8 +314,10 @@ EnetStart ListenWebSocket(std::uint16_t port, int firstPeer) {
 EnetStart ConnectWebSocket(const std::string& host, std::uint16_t port, unsigned timeoutMs, const StillWaiting& waiting) {
   auto socket = std::make_unique<WebSocket>(false, 0);
   if (!socket->Start(0)) return EnetStart::Failed("cannot open a network socket");
-  if (!socket->Connect(host, port, timeoutMs, waiting))
-    return EnetStart::Failed("no answer from " + host + ":" + std::to_string(port) + " over WebSocket");
+  if (!socket->Connect(host, port, timeoutMs, waiting)) {
+    const bool ipv6 = host.find(':') != std::string::npos;
+    return EnetStart::Failed("no answer from " + (ipv6 ? "[" + host + "]" : host) + ":" + std::to_string(port) + " over WebSocket");
+  }
   return {std::move(socket), {}};
 }
 
