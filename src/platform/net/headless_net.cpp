@@ -100,17 +100,17 @@ class ScriptedSession final : public KeyGate, public SharedHold {
   void EndIfOverInWait() { EndIfOverAt(lastOwn_); }
   // Held, the run ends where the game stands once the script's time is out.
   void EndIfOverWhileHeld() {
-    if (Typed() && ScriptTime(lastOwn_) + HeldMs() >= endTime_) throw ScriptEnded{};
+    if (AllTyped() && ScriptTime(lastOwn_) + HeldMs() >= endTime_) throw ScriptEnded{};
   }
 
  private:
-  bool Typed() const { return next_ >= events_.size(); }
+  bool AllTyped() const { return next_ >= events_.size(); }
   std::uint64_t ScriptTime(std::uint64_t own) const { return own + shift_; }
   std::uint64_t GameTime(std::uint64_t script) const { return script - std::min(script, shift_); }
   std::uint64_t HeldMs() const { return RealMilliseconds::Now() - heldFrom_; }
 
   void EndIfOverAt(std::uint64_t own) {
-    if (!Keys().Empty() || !Typed() || ScriptTime(own) < endTime_ || session_.Lock().NextKeyTime()) return;
+    if (!Keys().Empty() || !AllTyped() || ScriptTime(own) < endTime_ || session_.Lock().NextKeyTime()) return;
     TakeShotsDue(std::max(clock_, GameTime(endTime_)));
     throw ScriptEnded{};
   }
