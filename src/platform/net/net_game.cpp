@@ -302,6 +302,7 @@ constexpr std::uint32_t DirectMargin = DirectQuietGap + 10;
 struct DirectLinks {
   std::uint8_t seats = 0;
   std::uint32_t roundTrip = 0;
+  std::vector<int> lost;  // guests whose link to the host went meanwhile
 };
 DirectLinks LinkGuests(Transport& link, const std::vector<int>& peers, const std::function<void()>& lobby) {
   std::vector<std::pair<int, PeerAddress>> enet;  // seat, address
@@ -317,20 +318,30 @@ DirectLinks LinkGuests(Transport& link, const std::vector<int>& peers, const std
   }
   // What each guest said of each other guest: the round trip, 0 when not linked.
   std::map<std::pair<int, int>, std::uint32_t> said;
+  DirectLinks linked;
   const auto began = Clock::now();
   while (said.size() < enet.size() * (enet.size() - 1) && Since(began) < DirectLimit) {
     lobby();
     const auto event = link.Receive(20);
-    if (!event || event->kind != TransportEvent::Kind::Message) continue;
+    if (!event) continue;
     const auto from = std::find(peers.begin(), peers.end(), event->peer);
-    const ReadResult read = ReadMessage(event->bytes);
-    if (from == peers.end() || !read.message) continue;
-    const auto* path = std::get_if<Path>(&*read.message);
+    if (from == peers.end()) continue;
     const int seat = static_cast<int>(from - peers.begin()) + 1;
+    if (event->kind == TransportEvent::Kind::Lost) {
+      // Gone: it links to no one, and its game will not begin.
+      linked.lost.push_back(event->peer);
+      for (const auto& [other, there] : enet)
+        if (other != seat) {
+          said.emplace(std::pair(seat, other), 0);
+          said.emplace(std::pair(other, seat), 0);
+        }
+    }
+    if (event->kind != TransportEvent::Kind::Message) continue;
+    const ReadResult read = ReadMessage(event->bytes);
+    const auto* path = read.message ? std::get_if<Path>(&*read.message) : nullptr;
     if (!path || path->seat == seat || path->seat > peers.size()) continue;
     said.emplace(std::pair(seat, static_cast<int>(path->seat)), path->direct ? std::max<std::uint32_t>(1, path->roundTrip) : 0);
   }
-  DirectLinks linked;
   for (const auto& [seat, at] : enet)
     for (const auto& [other, there] : enet) {
       if (other <= seat) continue;
@@ -451,6 +462,8 @@ NetStart Host(const NetSetup& setup, std::string_view version, KeyScript script)
   // game begins once every guest's has, or the guest is gone, so that the
   // host does not wait at its first steps for keys still far off.
   std::vector<bool> begun(guests.size(), false);
+  for (std::size_t i = 0; i < guests.size(); ++i)
+    begun[i] = std::find(linked.lost.begin(), linked.lost.end(), guests[i].peer) != linked.lost.end();
   const auto sent = Clock::now();
   while (std::find(begun.begin(), begun.end(), false) != begun.end() && Since(sent) < BeginLimit) {
     if (setup.lobby) {
