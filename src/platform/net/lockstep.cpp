@@ -497,16 +497,20 @@ KeyStream Lockstep::StreamOf(PeerState& p, int seat, std::uint64_t now) {
   return m;
 }
 
-// One message to the peer: every seat's stream routed to it, and what is
-// owed it of acknowledgements.
-void Lockstep::SendKeys(int peer, std::uint64_t now) {
+// One message to the peer: the streams routed to it that are due (all of
+// them without `due`), those whose horizon moved riding along at most once a
+// gap, and what is owed it of acknowledgements.
+void Lockstep::SendKeys(int peer, std::uint64_t now, const std::array<Due, MaxSeats>* due) {
   PeerState& p = peers_[peer];
   KeyMessage m;
   for (int s = 0; s < seats_; ++s) {
-    const SeatState& st = seatsState_[Index(s)];
-    const bool unacked = p.acked[Index(s)] < st.records.size();
+    const std::size_t i = Index(s);
+    const SeatState& st = seatsState_[i];
+    const bool unacked = p.acked[i] < st.records.size();
     // A seat gone still has its last records relayed until they are in.
-    if (Routes(p, s) && !(st.gone && !unacked)) m.streams.push_back(StreamOf(p, s, now));
+    if (!Routes(p, s) || (st.gone && !unacked)) continue;
+    const bool rides = p.sentHorizon[i] != st.horizon && now - p.lastKeys[i] >= quietGap_;
+    if (!due || (*due)[i] != Due::No || rides) m.streams.push_back(StreamOf(p, s, now));
   }
   for (int s = 0; s < MaxSeats; ++s) {
     if (!p.ackDue[Index(s)]) continue;
@@ -563,9 +567,13 @@ void Lockstep::SendDue(std::uint64_t now) {
   for (auto& [peer, p] : peers_) {
     if (!p.live) continue;
     Due due = p.ackOwed && now - *p.ackOwed >= AckWait ? Due::Yes : Due::No;
-    for (int s = 0; s < seats_ && due != Due::Needed; ++s) due = std::max(due, StreamDue(p, s, now));
+    std::array<Due, MaxSeats> dues{};
+    for (int s = 0; s < seats_; ++s) {
+      dues[Index(s)] = StreamDue(p, s, now);
+      due = std::max(due, dues[Index(s)]);
+    }
     if (due == Due::Needed) p.lastNeeded = now;
-    if (due != Due::No) SendKeys(peer, now);
+    if (due != Due::No) SendKeys(peer, now, &dues);
     if (now - p.lastPing >= 1000) {
       p.lastPing = now;
       Send(peer, Ping{static_cast<std::uint32_t>(now)}, Transport::Delivery::Unreliable);

@@ -185,7 +185,7 @@ class Lockstep {
   enum class Due { No, Yes, Needed };  // Needed: a time the others ask for
   Due StreamDue(const PeerState& p, int seat, std::uint64_t now) const;
   bool Needed(std::uint32_t from, std::uint32_t to) const;  // a time asked for lies in [from, to)
-  void SendKeys(int peer, std::uint64_t now);
+  void SendKeys(int peer, std::uint64_t now, const std::array<Due, MaxSeats>* due = nullptr);
   KeyStream StreamOf(PeerState& p, int seat, std::uint64_t now);
   void Send(int peer, const Message& m, Transport::Delivery d);
   void End(std::string message);
