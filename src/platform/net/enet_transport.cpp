@@ -146,8 +146,9 @@ class Enet final : public Transport {
   // the address the host told, with the game's token, once.
   std::optional<int> Expected(const ENetEvent& event) {
     for (auto it = expected_.begin(); it != expected_.end(); ++it) {
-      const auto& [id, want] = *it;
-      if (ntohl(event.peer->address.host) != want.first.ip || event.data != want.second || peers_.contains(id)) continue;
+      const int id = it->first;
+      const auto& [at, token] = it->second;
+      if (ntohl(event.peer->address.host) != at.ip || event.data != token || peers_.contains(id)) continue;
       expected_.erase(it);
       return id;
     }
