@@ -290,10 +290,10 @@ std::uint32_t HighRoundTrip(std::vector<std::uint32_t> trips) {
 }
 
 // What the input delay adds to the slowest way a key travels: a horizon held
-// back a gap (twice that by a host relaying), and leeway for the jitter
-// that the few round trips of the lobby see little of.
+// back a gap (twice that by a host relaying), and a little for the
+// machines' own delays in sending and taking.
 constexpr std::uint32_t RelayedMargin = 2 * QuietGap;
-constexpr std::uint32_t DirectMargin = DirectQuietGap + 10;
+constexpr std::uint32_t DirectMargin = DirectQuietGap + 5;
 
 // Guests over ENet link to each other directly before the start: the host
 // tells each where it sees the others, and each says how it went, with the
@@ -411,7 +411,8 @@ NetStart Host(const NetSetup& setup, std::string_view version, KeyScript script)
         joiner->hello = true;
         Say(SeatName(static_cast<int>(joiner - guests.begin()) + 1) + " joined");
       } else if (const auto* pong = std::get_if<Pong>(&*read.message)) {
-        joiner->roundTrips.push_back(static_cast<std::uint32_t>(now) - pong->stamp);
+        // Timed as it came, not from before the wait for it.
+        joiner->roundTrips.push_back(static_cast<std::uint32_t>(Since(began) + 1) - pong->stamp);
       }
     }
   }
@@ -510,7 +511,7 @@ NetStart Join(const NetSetup& setup, std::string_view version, KeyScript script)
   link.Send(0, Encode(Hello{std::string(version)}), Transport::Delivery::Reliable);
   const auto began = Clock::now();
   // The links to the other guests the host told of, by their seats, until
-  // each has been told the host.
+  // the host has been told how each went.
   struct Direct {
     std::uint64_t since = 0;
     bool up = false, said = false;
@@ -553,7 +554,7 @@ NetStart Join(const NetSetup& setup, std::string_view version, KeyScript script)
       if (const auto* ping = std::get_if<Ping>(&*read.message))
         link.Send(event->peer, Encode(Pong{ping->stamp}), Transport::Delivery::Unreliable);
       else if (const auto* pong = std::get_if<Pong>(&*read.message); pong && !d->second.said)
-        d->second.roundTrips.push_back(static_cast<std::uint32_t>(now) - pong->stamp);
+        d->second.roundTrips.push_back(static_cast<std::uint32_t>(Since(began) + 1) - pong->stamp);
       continue;
     }
     if (event->kind == TransportEvent::Kind::Lost) return {Verdict::Failed("the host closed the link"), NetEndStatus};
