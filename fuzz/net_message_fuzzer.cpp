@@ -1,9 +1,9 @@
 // Net messages from outside. A message taken must write back to the very
 // bytes it was read from; a refusal is one printable line; a start header
 // taken holds files within the game's read cap. The same bytes, cut into
-// messages, then come to a host from a guest: whatever they say, the host's
-// horizon never goes back, and no admission takes more bytes of one time
-// than a seat can type.
+// messages, then come to a host from a guest, and to a guest from another
+// guest over their own link: whatever they say, the horizon never goes back,
+// and no admission takes more bytes of one time than a seat can type.
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -24,9 +24,10 @@ class Feed final : public net::Transport {
   void Send(int, std::span<const std::uint8_t>, Delivery) override {}
   std::optional<net::TransportEvent> Receive(unsigned) override {
     if (next_ >= messages.size()) return std::nullopt;
-    return net::TransportEvent{net::TransportEvent::Kind::Message, 1, messages[next_++]};
+    return net::TransportEvent{net::TransportEvent::Kind::Message, from, messages[next_++]};
   }
   std::vector<std::vector<std::uint8_t>> messages;
+  int from = 1;
 
  private:
   std::size_t next_ = 0;
@@ -63,20 +64,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     feed.messages.emplace_back(data + at + 1, data + at + 1 + n);
     at += 1 + n;
   }
-  net::Lockstep host(feed, 0, 2, {0, 1, 0});
-  host.SetOwnHorizon(net::Never - 1);
-  std::uint32_t horizon = 0;
-  for (std::uint64_t now = 1; now < 4; ++now) {
-    host.Pump(now);
-    Require(host.Horizon() >= horizon, "the horizon never goes back");
-    horizon = host.Horizon();
-  }
-  if (horizon > 0) {
-    std::uint32_t t = 0;
-    for (int i = 0; i < 200 && host.NextKeyTime() && *host.NextKeyTime() < horizon; ++i) {
-      t = *host.NextKeyTime();
-      Require(host.Admit(t).size() <= net::MaxBytesPerAdmission, "one time admits a few bytes a seat at most");
+  // The host of two guests linked to each other, and guest 1 hearing guest
+  // 2 over their link.
+  Feed other = feed;
+  other.from = 2;
+  net::Lockstep host(feed, 0, 3, {0, 1, 2}, 0b110);
+  net::Lockstep guest(other, 1, 3, {}, 0b110);
+  for (net::Lockstep* lock : {&host, &guest}) {
+    lock->SetOwnHorizon(net::Never - 1);
+    std::uint32_t horizon = 0;
+    for (std::uint64_t now = 1; now < 4; ++now) {
+      lock->Pump(now);
+      Require(lock->Horizon() >= horizon, "the horizon never goes back");
+      horizon = lock->Horizon();
     }
+    for (int i = 0; i < 200 && lock->NextKeyTime() && *lock->NextKeyTime() < horizon; ++i)
+      Require(lock->Admit(*lock->NextKeyTime()).size() <= net::MaxBytesPerAdmission, "one time admits a few bytes a seat at most");
   }
   return 0;
 }

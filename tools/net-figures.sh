@@ -7,7 +7,7 @@
 # with guest 2 over WebSocket, as a browser joins. Needs root, vde2 and
 # nftables.
 #   tools/net-figures.sh [--readme]   print the table; --readme also writes it
-#                                     into README.md between its markers
+#                                     into README.md (tools/readme_figures.py net)
 set -eu
 cd "$(dirname "$0")/.."
 program=build/kiemurakilpa
@@ -32,22 +32,16 @@ table=$(
   for link in speed websocket; do for speed in 5 1; do
     grep '^figures:' "$out/$link$speed" | sed 's/[;,]//g' | awk -v speed=$speed -v link=$link '{
       seat = $4 == "1:" ? "host" : ($4 == "2:" ? "guest 1" : "guest 2")
-      over = link == "websocket" ? "guest 2 over WebSocket" : "over ENet"
+      over = link == "websocket" ? "guest 2 over WebSocket" : "over ENet, the guests linked"
       if (link == "websocket" && $4 == "3:") seat = "**guest 2 (WebSocket)**"
       d = $7; stalled = $10; waits = $13; bytes = $19; real = $22
       printf "| Speed %s, %s | %s | %d ms | %.0f ms (%.2f %%) | %.0f |\n", speed, over, seat, d, stalled * 60000 / waits, stalled * 100 / waits, bytes * 1000 / real
     }'
   done; done
   echo
-  echo "Measured $(date -u '+%Y-%m-%d') by \`tools/net-figures.sh\` (load average $load)."
+  echo "Measured $(date -u '+%Y-%m-%d') by \`tools/net-figures.sh --readme\` (load average $load)."
 )
 echo "$table"
 if [ "${1:-}" = --readme ]; then
-  python3 - "$table" <<'PY'
-import sys
-text = open("README.md", encoding="utf-8").read()
-begin, end = "<!-- net figures: tools/net-figures.sh -->\n", "<!-- end of net figures -->\n"
-a, b = text.index(begin) + len(begin), text.index(end)
-open("README.md", "w", encoding="utf-8").write(text[:a] + sys.argv[1] + "\n" + text[b:])
-PY
+  echo "$table" | python3 tools/readme_figures.py net
 fi

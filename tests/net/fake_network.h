@@ -1,5 +1,7 @@
 // Machines joined in memory on a fake clock: messages arrive after a set
-// delay, unreliable ones may be lost, and a link can be cut and healed.
+// delay, unreliable ones may be lost, and a link can be cut and healed. Two
+// guests may send to each other directly: a guest's peer other than 0 is
+// the other guest's endpoint.
 #pragma once
 
 #include <cstdint>
@@ -20,8 +22,7 @@ class FakeNetwork {
    public:
     Endpoint(FakeNetwork& net, int id) : net_(net), id_(id) {}
     void Send(int peer, std::span<const std::uint8_t> bytes, Delivery delivery) override {
-      const int to = id_ == 0 ? peer : 0;
-      net_.Carry(id_, to, {bytes.begin(), bytes.end()}, delivery == Delivery::Unreliable);
+      net_.Carry(id_, peer, {bytes.begin(), bytes.end()}, delivery == Delivery::Unreliable);
     }
     std::optional<net::TransportEvent> Receive(unsigned) override {
       auto& q = net_.arrived_[id_];
@@ -46,6 +47,7 @@ class FakeNetwork {
   std::uint64_t now = 1;
   double loss = 0;                // of unreliable messages, each way
   std::map<int, bool> cut;        // a guest's link to the host is down
+  bool cutDirect = false;         // the guests' link to each other is down
   std::map<int, bool> dead;       // a machine that takes nothing in
   std::uint64_t carried = 0;
 
@@ -54,12 +56,12 @@ class FakeNetwork {
 
  private:
   void Carry(int from, int to, std::vector<std::uint8_t> bytes, bool unreliable) {
-    const int guest = from == 0 ? to : from;
-    if (cut[guest] || dead[to]) return;
+    const bool direct = from != 0 && to != 0;
+    if ((direct ? cutDirect : cut[from == 0 ? to : from]) || dead[to]) return;
     if (unreliable && std::uniform_real_distribution<double>(0, 1)(random_) < loss) return;
     ++carried;
     // Reliable ones keep their order; everything here is late by the same time.
-    arrived_[to].push_back({now + oneWay_, {net::TransportEvent::Kind::Message, from == 0 ? 0 : from, std::move(bytes)}});
+    arrived_[to].push_back({now + oneWay_, {net::TransportEvent::Kind::Message, from, std::move(bytes)}});
   }
 
   std::uint64_t oneWay_;

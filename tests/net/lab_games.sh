@@ -9,6 +9,8 @@
 #     speed1     the same at Speed 1
 #     partition  guest 2 cut off for 3 s: the game stalls, names it, and goes on
 #     killed     guest 2 killed mid-game: the host and guest 1 play to the end
+#     blocked    speed5 for 20 s with the guests unable to reach each other:
+#                their keys go through the host, the same pictures everywhere
 #     websocket5 speed5 with guest 2 over WebSocket, as a browser joins
 #     websocket1 speed1 the same
 #     page5      speed5 with guest 2 the web page in headless chromium, over
@@ -190,6 +192,7 @@ case "$CASE" in
   speed1) speed=1; play=60000; every=150 ;;
   partition) speed=5; play=20000; every=300 ;;
   killed) speed=5; play=30000; every=300 ;;
+  blocked) speed=5; play=20000; every=300 ;;
   websocket5) speed=5; play=60000; every=300; link3=ws:// ;;
   websocket1) speed=1; play=60000; every=150; link3=ws:// ;;
   page5) speed=5; play=60000; every=300; page3=1 ;;
@@ -200,6 +203,15 @@ case "$CASE" in
   *) echo "lab: no case $CASE"; exit 2 ;;
 esac
 settings $speed
+if [ "$CASE" = blocked ]; then
+  # Guest 2 takes nothing from guest 1 and sends it nothing.
+  ip netns exec ${P}3 nft -f - <<NFT
+table inet block {
+  chain in { type filter hook input priority -10; ip saddr 10.77.0.2 drop; }
+  chain out { type filter hook output priority -10; ip daddr 10.77.0.2 drop; }
+}
+NFT
+fi
 host_script $((play + ${held:-0})) >"$WORK/m1/script.txt"
 mkdir -p "$WORK/m2" "$WORK/m3"
 guest_script $((play + 10000)) $every >"$WORK/m2/script.txt"
@@ -261,6 +273,11 @@ case "$CASE" in
   killed)
     check "the host dropped the killed guest" grep -q "guest 2 was dropped" "$WORK/m1/err.txt"
     figures 1 2 ;;
+  blocked)
+    screens 3 >"$WORK/screens3"
+    check "guest 2's recording shows the host's pictures" cmp -s "$WORK/screens1" "$WORK/screens3"
+    check "the guests' keys went through the host" grep -q "keys to each other go through the host" "$WORK/m1/err.txt"
+    figures 1 2 3 ;;
   partition)
     screens 3 >"$WORK/screens3"
     check "guest 2's recording shows the host's pictures" cmp -s "$WORK/screens1" "$WORK/screens3"

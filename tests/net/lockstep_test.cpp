@@ -14,17 +14,19 @@ namespace {
 
 using net::Lockstep;
 
-// Three (or two) machines of one game on the fake network, each with a game
+// Three (or two) machines of one game on the fake network (the guests in
+// `direct` linked to each other, the rest through the host), each with a game
 // clock stepping 50 ms at a time, paced to the fake real time and never past
 // what every seat's keys allow, as the backends do: a step held for the
 // others' keys puts the next ones later, it does not catch up. Each holds the
 // shared pause as the backends do: at the next step once it is due, the clock
 // standing still and the link going on until some seat ends it.
 struct Game {
-  explicit Game(int seats, std::uint64_t oneWay = 40, std::uint32_t step = 50, std::uint32_t delay = 100)
+  explicit Game(int seats, std::uint64_t oneWay = 40, std::uint32_t step = 50, std::uint32_t delay = 100,
+                std::uint8_t direct = 0)
       : Step(step), Delay(delay), net(seats, oneWay) {
     for (int s = 0; s < seats; ++s) {
-      auto lock = std::make_unique<Lockstep>(net.At(s), s, seats, std::array<int, 3>{0, 1, 2});
+      auto lock = std::make_unique<Lockstep>(net.At(s), s, seats, std::array<int, 3>{0, 1, 2}, direct);
       auto pause = std::make_unique<net::SharedPause>(*lock, Delay);
       Machine& m = machines.emplace_back();
       m.lock = std::move(lock);
@@ -272,19 +274,22 @@ TEST(Lockstep, AGuestCannotForgeOrFloodKeys) {
 
 // What travels while no one types is mostly how far each seat's keys are in:
 // at the slowest and a fast speed, with a round trip of 80 ms, 2 % loss and
-// a delay that covers a key's way through the host, every machine sends
-// under 2 kB a second, the host that relays included, and the clocks are
-// held under 2 % of the time at Speed 1, under 1 % at Speed 5.
+// a delay that covers a key's way, every machine sends under 2 kB a second
+// and the clocks are held under 2 % of the time at Speed 1, under 1 % at
+// Speed 5: with the guests linked directly and a delay of one leg and one
+// QuietGap, and with the host relaying between them and a delay of two legs
+// and two QuietGaps, as a host chooses them.
 TEST(Lockstep, AQuietGameSendsLittleAndSeldomWaits) {
   // Speed 1 and Speed 5, and the most of ten seconds the clocks may be held.
   const struct {
     std::uint32_t step;
     std::uint64_t held;
-  } speeds[] = {{15, 200}, {75, 100}};
-  for (const auto [step, held] : speeds) {
-    SCOPED_TRACE(step);
-    // Two legs of 40 ms and a margin of two QuietGaps, as a host chooses it.
-    Game game(3, 40, step, 2 * 40 + 2 * net::QuietGap);
+    std::uint8_t direct;
+  } speeds[] = {{15, 200, 0b110}, {75, 100, 0b110}, {15, 200, 0}, {75, 100, 0}};
+  for (const auto [step, held, direct] : speeds) {
+    SCOPED_TRACE(::testing::Message() << "step " << step << (direct ? ", linked" : ", relayed"));
+    const std::uint32_t delay = direct ? 40 + net::QuietGap : 2 * 40 + 2 * net::QuietGap;
+    Game game(3, 40, step, delay, direct);
     game.net.loss = 0.02;
     game.Run(1000);
     std::vector<std::uint64_t> sent, stalled;
@@ -302,6 +307,109 @@ TEST(Lockstep, AQuietGameSendsLittleAndSeldomWaits) {
       EXPECT_EQ(m.admitted, game.Expected());
     }
   }
+}
+
+// Two guests linked directly: each key reaches the other guest in one leg,
+// not the two through the host, so a delay of one leg and a margin keeps the
+// clocks going where the relayed game, at the same delay, waits at every
+// key; and the host relays nothing between them.
+TEST(Lockstep, LinkedGuestsSendTheirKeysStraightToEachOther) {
+  std::map<bool, std::uint64_t> stalls, hostSent;
+  for (const bool linked : {true, false}) {
+    SCOPED_TRACE(linked);
+    Game game(3, 40, 50, 40 + net::QuietGap, linked ? 0b110 : 0);
+    for (std::uint64_t t = 500; t < 6000; t += 100) game.Type(1 + static_cast<int>(t / 100 % 2), t, std::string(1, 'a' + t % 26));
+    game.Run(7000);
+    ASSERT_FALSE(game.Expected().empty());
+    for (const auto& m : game.machines) {
+      EXPECT_EQ(m.admitted, game.Expected());
+      stalls[linked] = std::max(stalls[linked], m.stalled);
+    }
+    hostSent[linked] = game.machines[0].lock->BytesSent();
+    EXPECT_EQ(game.machines[1].lock->ViaHost(2), !linked);
+  }
+  EXPECT_LT(stalls[true], 100u);
+  EXPECT_GT(stalls[false], 5 * stalls[true] + 500);
+  EXPECT_LT(hostSent[true], hostSent[false] * 3 / 4);
+}
+
+// A direct link that goes silent (one guest's port blocked) or comes back:
+// the host relays the keys between them while it is down, every key still
+// comes to the same admission everywhere, and the link takes over again
+// once it speaks. No seat is dropped.
+TEST(Lockstep, ASilentDirectLinkFallsBackToTheHostsRelay) {
+  Game game(3, 40, 50, 40 + net::QuietGap, 0b110);
+  for (std::uint64_t t = 500; t < 9000; t += 70) game.Type(1 + static_cast<int>(t / 70 % 2), t, std::string(1, 'a' + t % 26));
+  game.Run(1000);
+  game.net.cutDirect = true;
+  game.Run(3000);
+  EXPECT_TRUE(game.machines[1].lock->ViaHost(2));
+  EXPECT_TRUE(game.machines[2].lock->ViaHost(1));
+  const std::uint32_t cutAt = game.machines[0].clock;
+  game.Run(2000);
+  EXPECT_GT(game.machines[0].clock, cutAt + 1500) << "the relayed game goes on";
+  game.net.cutDirect = false;
+  game.Run(4000);
+  EXPECT_FALSE(game.machines[1].lock->ViaHost(2));
+  EXPECT_FALSE(game.machines[2].lock->ViaHost(1));
+  for (const auto& m : game.machines) {
+    EXPECT_EQ(m.admitted, game.Expected());
+    EXPECT_FALSE(m.lock->Ended());
+    for (int s = 0; s < 3; ++s) EXPECT_FALSE(m.lock->Dropped(s));
+  }
+}
+
+// A guest whose link to the host is cut types a key that reaches only the
+// other guest, which admits it, and is then gone for good: the host drops
+// it after the silence and takes that key from the other guest, so both
+// machines go on having admitted the same keys.
+TEST(Lockstep, ADroppedGuestsLastKeysTakenOnlyDirectlyStayInTheGame) {
+  Game game(3, 40, 50, 100, 0b110);
+  game.Type(2, 500, "a");
+  game.Run(1000);
+  game.net.cut[2] = true;
+  game.Type(2, 1010, "k");
+  game.Run(300);
+  ASSERT_NE(game.machines[1].admitted.rbegin()->second.find('k'), std::string::npos) << "the other guest admitted it";
+  game.net.dead[2] = true;
+  game.net.cutDirect = true;
+  game.Type(1, 13000, "z");
+  game.Run(14000);
+  EXPECT_TRUE(game.machines[0].lock->Dropped(2));
+  for (int s : {0, 1}) {
+    const auto& m = game.machines[static_cast<std::size_t>(s)];
+    EXPECT_FALSE(m.lock->Ended()) << "seat " << s;
+    EXPECT_GT(m.clock, 4000u) << "seat " << s << " plays on after ten seconds held";
+  }
+  EXPECT_EQ(game.machines[0].admitted, game.machines[1].admitted);
+  std::string keys;
+  for (const auto& [t, b] : game.machines[0].admitted) keys += b;
+  EXPECT_EQ(keys, "akz");
+}
+
+// Over its own link a guest speaks only for its own seat: keys for the host
+// or for the receiver, and a host's word sent by a guest, are refused.
+TEST(Lockstep, AGuestsDirectLinkCarriesOnlyItsOwnKeys) {
+  Game game(3, 40, 50, 100, 0b110);
+  game.Run(300);
+  const std::uint64_t before = game.machines[2].lock->Refused();
+  for (const int seat : {0, 2})
+    game.net.At(1).Send(2, net::Encode(net::KeyMessage{{net::KeyStream{static_cast<std::uint8_t>(seat), 0, 5000, {{400, "x"}}}}, {}}),
+                        net::Transport::Delivery::Unreliable);
+  game.net.At(1).Send(2, net::Encode(net::Leave{0, 0, 0, net::Leave::Why::Left}), net::Transport::Delivery::Reliable);
+  game.Run(100);
+  EXPECT_EQ(game.machines[2].lock->Refused(), before + 3);
+  // A guest cannot have the host stop relaying a seat it has no link with.
+  Game relayed(3);
+  relayed.Run(300);
+  const std::uint64_t hostBefore = relayed.machines[0].lock->Refused();
+  relayed.net.At(1).Send(0, net::Encode(net::Path{2, true, 0}), net::Transport::Delivery::Reliable);
+  relayed.Type(2, 500, "q");
+  relayed.Run(1000);
+  EXPECT_EQ(relayed.machines[0].lock->Refused(), hostBefore + 1);
+  EXPECT_EQ(relayed.machines[1].admitted, relayed.Expected());
+  game.Run(1000);
+  for (const auto& m : game.machines) EXPECT_TRUE(m.admitted.empty());
 }
 
 // A guest's Pause holds every machine at the same step of the clock, named

@@ -65,6 +65,8 @@ TEST_F(NetGameTest, ThreeHeadlessGamesOnTheLoopbackShowTheSamePictures) {
   Machine host(root / "host", HostScript), one(root / "one", GuestScript), two(root / "two", GuestScript);
   PlayThree(host, one, two);
   EXPECT_NE(host.Out().find("KIEMURAKILPA"), std::string::npos);
+  // The guests' keys went straight to each other, not through the host.
+  EXPECT_NE(host.Err().find("the guests send their keys to each other directly"), std::string::npos) << host.Err();
   ExpectOneGame(host, one, two);
   // A guest's own files are never written: the host's were held in memory.
   EXPECT_TRUE(fs::is_empty(one.Dir() / "game"));

@@ -23,7 +23,7 @@ TEST(NetMessages, EveryKindReadsBackAsWritten) {
   const std::vector<Message> messages{
       Hello{"0.1.0"},
       Refused{"another version: the host has 0.1.0, the guest 0.2.0"},
-      Start{"0.1.0", 2, 3, 45, "seed 5\nend\n"},
+      Start{"0.1.0", 2, 3, 45, 0b010, "seed 5\nend\n"},
       KeyMessage{{KeyStream{1, 7, 1200, {{1000, std::string("\0H", 2)}, {1000, "a"}, {1199, "\x1b"}}},
                   KeyStream{0, 300, Never, {}},
                   KeyStream{2, 0, 900, {{800, {}, PauseMark::Pause}, {850, "x"}, {899, {}, PauseMark::Resume, 790}}}},
@@ -34,6 +34,10 @@ TEST(NetMessages, EveryKindReadsBackAsWritten) {
       Ping{77},
       Pong{78},
       Begun{2},
+      Peers{1, 0xdeadbeef, {{2, {0x0a4d0003, 47123}}}},
+      Peers{2, 7, {}},
+      Path{2, true, 93},
+      Path{1, false, 0},
   };
   for (const Message& m : messages) {
     const ReadResult read = ReadMessage(Encode(m));
@@ -60,7 +64,7 @@ TEST(NetMessages, DamagedOrOutOfBoundsMessagesAreRefused) {
   std::vector<std::uint8_t> cut = Encode(Hash{0, 1, 2});
   cut.pop_back();
   std::vector<KeyRecord> many(MaxRecords + 1, KeyRecord{5, "a"});
-  std::vector<std::uint8_t> hugeHeader = Bytes({3, 1, 'v', 1, 2, 0, 0, 0, 0});
+  std::vector<std::uint8_t> hugeHeader = Bytes({3, 1, 'v', 1, 2, 0, 0, 0, 0, 0});
   const std::uint32_t size = MaxHeaderBytes + 1;
   for (int i = 0; i < 4; ++i) hugeHeader.push_back(static_cast<std::uint8_t>(size >> (8 * i)));
   const struct {
@@ -69,7 +73,7 @@ TEST(NetMessages, DamagedOrOutOfBoundsMessagesAreRefused) {
   } cases[] = {
       {"empty", {}},
       {"unknown kind", Bytes({0})},
-      {"unknown kind past the last", Bytes({10, 0})},
+      {"unknown kind past the last", Bytes({12, 0})},
       {"bytes after the end", trailing},
       {"cut short", cut},
       {"a record too long", KeysWith({{5, std::string(MaxRecordBytes + 1, 'a')}}, 10)},
@@ -84,8 +88,20 @@ TEST(NetMessages, DamagedOrOutOfBoundsMessagesAreRefused) {
       {"records out of order", KeysWith({{6, "a"}, {5, "b"}}, 10)},
       {"a record at its own horizon", KeysWith({{10, "a"}}, 10)},
       {"a seat out of range", KeysWith({}, 10, MaxSeats)},
-      {"a start for the host's seat", Encode(Start{"v", 0, 2, 0, ""})},
-      {"a start for a seat past the game's", Encode(Start{"v", 2, 2, 0, ""})},
+      {"a start for the host's seat", Encode(Start{"v", 0, 2, 0, 0, ""})},
+      {"a start for a seat past the game's", Encode(Start{"v", 2, 2, 0, 0, ""})},
+      {"a start linking straight to the host", Encode(Start{"v", 1, 3, 0, 0b001, ""})},
+      {"a start linking a guest to itself", Encode(Start{"v", 1, 3, 0, 0b010, ""})},
+      {"a start linking to a seat past the game's", Encode(Start{"v", 1, 2, 0, 0b100, ""})},
+      {"peers for the host's seat", Encode(Peers{0, 1, {}})},
+      {"peers naming the guest itself", Encode(Peers{1, 1, {{1, {1, 1}}}})},
+      {"peers naming the host", Encode(Peers{1, 1, {{0, {1, 1}}}})},
+      {"peers without an address", Encode(Peers{1, 1, {{2, {0, 47123}}}})},
+      {"peers without a port", Encode(Peers{1, 1, {{2, {1, 0}}}})},
+      {"more peers than guests", Bytes({10, 1, 0, 0, 0, 0, 2, 2, 1, 0, 0, 0, 1, 0, 2, 1, 0, 0, 0, 1, 0})},
+      {"a path for the host's keys", Encode(Path{0, true, 5})},
+      {"a path neither direct nor through the host", Bytes({11, 1, 2, 0})},
+      {"a round trip over ten seconds", Encode(Path{1, true, 10001})},
       {"a header over its cap", hugeHeader},
       {"an unprintable version", Encode(Hello{"a\nb"})},
       {"an unknown reason for leaving", Bytes({6, 1, 0, 0, 0, 0, 0, 0, 0, 0, 9})},

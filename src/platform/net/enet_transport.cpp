@@ -6,6 +6,9 @@
 #include <chrono>
 #include <cstdint>
 #include <map>
+#include <utility>
+
+#include <arpa/inet.h>
 
 #include "platform/net/net_messages.h"
 
@@ -44,7 +47,6 @@ class Enet final : public Transport {
 
   void SetServer(ENetPeer* server) {
     KeepThrottleOpen(server);
-    server->data = nullptr;
     peers_[0] = server;
   }
 
@@ -76,6 +78,11 @@ class Enet final : public Transport {
   }
 
   void Disconnect(int peer) override {
+    expected_.erase(peer);
+    if (const auto call = calling_.find(peer); call != calling_.end()) {
+      enet_peer_reset(call->second);
+      calling_.erase(call);
+    }
     const auto it = peers_.find(peer);
     if (it == peers_.end()) return;
     enet_peer_disconnect_later(it->second, 0);
@@ -94,40 +101,104 @@ class Enet final : public Transport {
     while (!peers_.empty() && std::chrono::steady_clock::now() < until) {
       if (enet_host_service(host_, &event, 20) > 0) {
         if (event.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(event.packet);
-        if (event.type == ENET_EVENT_TYPE_DISCONNECT) peers_.erase(IdOf(event.peer));
+        if (event.type == ENET_EVENT_TYPE_DISCONNECT)
+          if (const auto id = IdOf(event.peer)) peers_.erase(*id);
       }
     }
     for (auto& [id, peer] : peers_) enet_peer_reset(peer);
+    for (auto& [id, peer] : calling_) enet_peer_reset(peer);
     peers_.clear();
+    calling_.clear();
+    expected_.clear();
+  }
+
+  std::optional<PeerAddress> AddressOf(int peer) const override {
+    const auto it = peers_.find(peer);
+    if (!isHost_ || it == peers_.end()) return std::nullopt;
+    return PeerAddress{ntohl(it->second->address.host), it->second->address.port};
+  }
+
+  bool OpenDirect(int peer, PeerAddress at, std::uint32_t token, bool call) override {
+    if (isHost_ || closed_ || peer == 0 || peers_.contains(peer) || calling_.contains(peer)) return false;
+    if (!call) {
+      expected_[peer] = {at, token};
+      return true;
+    }
+    ENetAddress address{};
+    address.host = htonl(at.ip);
+    address.port = at.port;
+    ENetPeer* other = enet_host_connect(host_, &address, 2, token);
+    if (!other) return false;
+    calling_[peer] = other;
+    enet_host_flush(host_);
+    return true;
   }
 
  private:
-  static int IdOf(const ENetPeer* peer) { return static_cast<int>(reinterpret_cast<std::intptr_t>(peer->data)); }
+  // The number a peer of ours is known by; none for a stranger.
+  std::optional<int> IdOf(const ENetPeer* peer) const {
+    for (const auto& [id, p] : peers_)
+      if (p == peer) return id;
+    return std::nullopt;
+  }
+
+  // A guest takes a connection only from another guest of its game: from
+  // the address the host told, with the game's token, once.
+  std::optional<int> Expected(const ENetEvent& event) {
+    for (auto it = expected_.begin(); it != expected_.end(); ++it) {
+      const int id = it->first;
+      const auto& [at, token] = it->second;
+      if (ntohl(event.peer->address.host) != at.ip || event.data != token || peers_.contains(id)) continue;
+      expected_.erase(it);
+      return id;
+    }
+    return std::nullopt;
+  }
 
   std::optional<TransportEvent> Take(ENetEvent& event) {
     switch (event.type) {
       case ENET_EVENT_TYPE_CONNECT: {
-        if (!isHost_ || peers_.size() >= MostGuests || closed_) {
-          enet_peer_reset(event.peer);
+        std::optional<int> id;
+        if (const auto calling = std::find_if(calling_.begin(), calling_.end(), [&](const auto& c) { return c.second == event.peer; });
+            calling != calling_.end()) {
+          id = calling->first;
+          calling_.erase(calling);
+        } else if (closed_) {
+        } else if (isHost_ && peers_.size() < MostGuests) {
+          id = nextId_++;
+        } else if (!isHost_) {
+          id = Expected(event);
+        }
+        if (!id) {
+          // A stranger calling a guest hears no at once; a caller past the
+          // host's room is let go.
+          if (isHost_) enet_peer_reset(event.peer);
+          else enet_peer_disconnect_now(event.peer, 0);
           return std::nullopt;
         }
         KeepThrottleOpen(event.peer);
-        const int id = nextId_++;
-        event.peer->data = reinterpret_cast<void*>(static_cast<std::intptr_t>(id));
-        peers_[id] = event.peer;
-        return TransportEvent{TransportEvent::Kind::Joined, id, {}};
+        peers_[*id] = event.peer;
+        return TransportEvent{TransportEvent::Kind::Joined, *id, {}};
       }
       case ENET_EVENT_TYPE_RECEIVE: {
-        TransportEvent taken{TransportEvent::Kind::Message, IdOf(event.peer),
-                             {event.packet->data, event.packet->data + event.packet->dataLength}};
+        const std::optional<int> id = IdOf(event.peer);
+        std::optional<TransportEvent> taken;
+        if (id) taken = TransportEvent{TransportEvent::Kind::Message, *id, {event.packet->data, event.packet->data + event.packet->dataLength}};
         enet_packet_destroy(event.packet);
-        if (!peers_.contains(taken.peer)) return std::nullopt;
         return taken;
       }
       case ENET_EVENT_TYPE_DISCONNECT: {
-        const int id = IdOf(event.peer);
-        if (peers_.erase(id) == 0) return std::nullopt;
-        return TransportEvent{TransportEvent::Kind::Lost, id, {}};
+        // A call not answered ends here too.
+        for (auto it = calling_.begin(); it != calling_.end(); ++it)
+          if (it->second == event.peer) {
+            const int id = it->first;
+            calling_.erase(it);
+            return TransportEvent{TransportEvent::Kind::Lost, id, {}};
+          }
+        const std::optional<int> id = IdOf(event.peer);
+        if (!id) return std::nullopt;
+        peers_.erase(*id);
+        return TransportEvent{TransportEvent::Kind::Lost, *id, {}};
       }
       case ENET_EVENT_TYPE_NONE: break;
     }
@@ -139,6 +210,8 @@ class Enet final : public Transport {
   bool closed_ = false;
   int nextId_ = 1;
   std::map<int, ENetPeer*> peers_;
+  std::map<int, ENetPeer*> calling_;  // a guest's calls to another guest, not yet answered
+  std::map<int, std::pair<PeerAddress, std::uint32_t>> expected_;  // a guest's calls awaited: from where, with what token
 };
 
 }  // namespace
@@ -159,7 +232,11 @@ EnetStart ConnectEnet(const std::string& hostName, std::uint16_t port, unsigned 
   ENetAddress address{};
   if (enet_address_set_host(&address, hostName.c_str()) != 0) return EnetStart::Failed("no such host: " + hostName);
   address.port = port;
-  ENetHost* host = enet_host_create(nullptr, 1, 2, 0, 0);
+  // Room for the host, another guest's direct link and a stranger refused.
+  ENetAddress any{};
+  any.host = ENET_HOST_ANY;
+  any.port = ENET_PORT_ANY;
+  ENetHost* host = enet_host_create(&any, MostGuests + 1, 2, 0, 0);
   if (!host) return EnetStart::Failed("cannot open a network socket");
   auto transport = std::make_unique<Enet>(host, false);
   ENetPeer* server = enet_host_connect(host, &address, 2, 0);

@@ -1,6 +1,7 @@
 #include "platform/net/lockstep.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace net {
 
@@ -19,12 +20,33 @@ std::size_t BytesAt(const std::vector<KeyRecord>& records, std::uint32_t time) {
 
 }  // namespace
 
-Lockstep::Lockstep(Transport& transport, int seat, int seats, std::array<int, MaxSeats> peers)
+Lockstep::Lockstep(Transport& transport, int seat, int seats, std::array<int, MaxSeats> peers, std::uint8_t direct)
     : transport_(transport), seat_(seat), seats_(std::clamp(seats, 1, MaxSeats)) {
+  // Only guests of the game link directly, and never to themselves.
+  const auto linked = [&](int s) { return s > 0 && s < seats_ && (direct & (1u << s)) != 0; };
+  for (int s = 1; s < seats_; ++s)
+    if (linked(s)) direct_ = static_cast<std::uint8_t>(direct_ | 1u << s);
+  if (seats_ < 3 || direct_ != 0) {
+    quietGap_ = DirectQuietGap;
+    horizonPeriod_ = DirectHorizonPeriod;
+  }
   if (IsHost()) {
-    for (int s = 1; s < seats_; ++s) peers_[peers[Index(s)]].seat = s;
+    for (int s = 1; s < seats_; ++s) {
+      PeerState& p = peers_[peers[Index(s)]];
+      p.seat = s;
+      // The host relays to a guest every other seat's keys but those it
+      // takes over a link of its own.
+      for (int t = 0; t < seats_; ++t) p.relay[Index(t)] = t != s && !(t > 0 && linked(s) && linked(t));
+    }
   } else {
     peers_[0].seat = 0;
+    for (int s = 1; s < seats_; ++s)
+      if (s != seat_ && linked(s)) {
+        PeerState& p = peers_[s];
+        p.seat = s;
+        p.direct = true;
+        seatsState_[Index(s)].viaHost = false;
+      }
   }
   // Seats beyond the game's never send a key.
   for (int s = seats_; s < MaxSeats; ++s) seatsState_[Index(s)].horizon = Never;
@@ -37,7 +59,7 @@ Lockstep::PeerState* Lockstep::PeerOf(int peer) {
 
 bool Lockstep::Routes(const PeerState& p, int seat) const {
   if (!IsHost()) return seat == seat_;
-  return seat < seats_ && seat != p.seat;
+  return seat < seats_ && p.relay[Index(seat)];
 }
 
 void Lockstep::Type(std::uint32_t time, std::string_view bytes) {
@@ -77,7 +99,7 @@ std::uint32_t Lockstep::Horizon() const {
     const SeatState& st = seatsState_[Index(s)];
     const bool allIn = st.finalCount && st.records.size() >= *st.finalCount;
     // A seat that left sends no more keys once its last records are in.
-    if (st.gone && allIn) continue;
+    if (st.gone && allIn && !st.settleWith) continue;
     h = std::min(h, st.horizon);
   }
   return h;
@@ -90,7 +112,7 @@ int Lockstep::SeatWaitedFor(std::uint32_t t) const {
   for (int s = 0; s < seats_; ++s) {
     const SeatState& st = seatsState_[Index(s)];
     const bool allIn = st.finalCount && st.records.size() >= *st.finalCount;
-    if (st.gone && allIn) continue;
+    if (st.gone && allIn && !st.settleWith) continue;
     if (st.horizon <= t && (waited < 0 || st.horizon < seatsState_[Index(waited)].horizon)) waited = s;
   }
   return waited;
@@ -159,6 +181,11 @@ void Lockstep::Pump(std::uint64_t now, unsigned waitMs) {
     if (!p.live) continue;
     if (p.lastHeard == 0) p.lastHeard = now;  // silence counts from the start
     if (now - p.lastHeard > SilenceLimit) Lose(peer);
+    else if (p.direct && now - p.lastHeard > DirectSilence) SetPath(p.seat, true);
+  }
+  for (int s = 1; s < seats_; ++s) {
+    const SeatState& st = seatsState_[Index(s)];
+    if (st.settleWith && (now - st.settleSince > RelayGrace || !PeerOf(*st.settleWith))) Settle(s);
   }
   if (!left_) SendDue(now);
 }
@@ -167,17 +194,55 @@ void Lockstep::Lose(int peer) {
   PeerState* p = PeerOf(peer);
   if (!p) return;
   p->live = false;
-  if (IsHost()) {
+  if (p->direct) {
+    // Another guest's own link gone: its keys come through the host.
+    SetPath(p->seat, true);
+    transport_.Disconnect(peer);
+  } else if (IsHost()) {
     Drop(p->seat, net::Leave::Why::Dropped);
   } else if (!seatsState_[0].hostGone) {
     End("the link to the host was lost");
   }
 }
 
+void Lockstep::SetPath(int seat, bool viaHost) {
+  SeatState& st = seatsState_[Index(seat)];
+  if (IsHost() || st.viaHost == viaHost || st.gone) return;
+  st.viaHost = viaHost;
+  Send(0, Path{static_cast<std::uint8_t>(seat), !viaHost, 0}, Transport::Delivery::Reliable);
+  // The host learns at once what this machine holds of the seat, so that
+  // it relays only what is missing.
+  PeerState& host = peers_[0];
+  host.ackDue[Index(seat)] = true;
+  if (!host.ackOwed) host.ackOwed = now_;
+}
+
+void Lockstep::TakePath(PeerState& p, const Path& m) {
+  const bool linked = (direct_ & (1u << p.seat)) != 0 && (direct_ & (1u << m.seat)) != 0;
+  if (!IsHost() || m.seat >= seats_ || m.seat == p.seat || !linked) {
+    ++refused_;
+    return;
+  }
+  if (!seatsState_[Index(m.seat)].gone) p.relay[Index(m.seat)] = !m.direct;
+}
+
 void Lockstep::Drop(int seat, net::Leave::Why why) {
   SeatState& st = seatsState_[Index(seat)];
   if (st.gone) return;
   st.gone = true;
+  st.why = why;
+  // A guest that took the seat's keys straight from it may hold some the
+  // host never got, and may have admitted them: the seat ends where the
+  // longer of the two ends, once that guest has said so.
+  const auto linked = [&](int s) { return (direct_ & (1u << s)) != 0; };
+  for (auto& [peer, p] : peers_)
+    if (p.live && p.seat != seat && linked(p.seat) && linked(seat)) {
+      st.settleWith = peer;
+      st.settleSince = now_;
+    }
+  // What is left of its keys goes from here to everyone.
+  for (auto& [peer, p] : peers_)
+    if (p.seat != seat) p.relay[Index(seat)] = true;
   st.finalCount = static_cast<std::uint32_t>(st.records.size());
   const net::Leave leave{static_cast<std::uint8_t>(seat), *st.finalCount, st.horizon, why};
   // Everyone else learns where its keys end; the one dropped learns it too,
@@ -189,6 +254,31 @@ void Lockstep::Drop(int seat, net::Leave::Why why) {
       p.live = false;
       transport_.Disconnect(peer);
     }
+}
+
+void Lockstep::Settle(int seat) {
+  SeatState& st = seatsState_[Index(seat)];
+  if (!st.settleWith) return;
+  st.settleWith.reset();
+  st.finalCount = static_cast<std::uint32_t>(st.records.size());
+  const net::Leave leave{static_cast<std::uint8_t>(seat), *st.finalCount, st.horizon, st.why};
+  for (auto& [peer, p] : peers_)
+    if (p.live) Send(peer, leave, Transport::Delivery::Reliable);
+}
+
+// A guest told by the host where a seat it took directly ends: what it holds
+// of the seat past that goes back to the host, and the seat ends here where
+// the longer ends.
+void Lockstep::Answer(const net::Leave& m) {
+  SeatState& st = seatsState_[Index(m.seat)];
+  const auto have = static_cast<std::uint32_t>(st.records.size());
+  st.finalCount = std::max(m.records, have);
+  st.viaHost = true;
+  if (std::exchange(st.answered, true)) return;
+  KeyStream k{m.seat, std::min(m.records, have), st.horizon, {}};
+  const std::size_t end = std::min<std::size_t>(have, k.first + MaxRecords);
+  k.records.assign(st.records.begin() + k.first, st.records.begin() + static_cast<std::ptrdiff_t>(end));
+  Send(0, KeyMessage{{k}, {}}, Transport::Delivery::Reliable);
 }
 
 void Lockstep::Take(int peer, const std::vector<std::uint8_t>& bytes, std::uint64_t now) {
@@ -217,6 +307,8 @@ void Lockstep::Take(int peer, const std::vector<std::uint8_t>& bytes, std::uint6
   } else if (auto* pong = std::get_if<Pong>(&m)) {
     const auto sent = static_cast<std::uint32_t>(now) - pong->stamp;
     if (sent < SilenceLimit) p->roundTrip = sent;
+  } else if (auto* path = std::get_if<Path>(&m)) {
+    TakePath(*p, *path);
   } else {
     ++refused_;  // the lobby's messages have no place in a game
   }
@@ -224,8 +316,10 @@ void Lockstep::Take(int peer, const std::vector<std::uint8_t>& bytes, std::uint6
 
 void Lockstep::TakeKeys(int peer, const KeyStream& m) {
   PeerState& p = *PeerOf(peer);
-  // A guest speaks for its own seat only; the host for any but ours.
-  const bool allowed = m.seat < seats_ && m.seat != seat_ && (!IsHost() || m.seat == p.seat);
+  // A guest speaks for its own seat only, but for a dropped one whose keys
+  // it took directly, once the host asks; the host for any but ours.
+  const bool settling = IsHost() && m.seat < seats_ && seatsState_[Index(m.seat)].settleWith == peer;
+  const bool allowed = m.seat < seats_ && m.seat != seat_ && ((IsHost() || p.direct) ? m.seat == p.seat || settling : true);
   SeatState& st = seatsState_[Index(m.seat)];
   if (!allowed || m.first > st.records.size()) {
     ++refused_;
@@ -256,16 +350,23 @@ void Lockstep::TakeKeys(int peer, const KeyStream& m) {
     }
     fresh.push_back(r);
   }
-  if (st.finalCount && st.records.size() + fresh.size() > *st.finalCount)
+  if (st.finalCount && !settling && st.records.size() + fresh.size() > *st.finalCount)
     fresh.resize(*st.finalCount - std::min<std::size_t>(*st.finalCount, st.records.size()));
   st.records.insert(st.records.end(), fresh.begin(), fresh.end());
-  if (!st.gone || !st.finalCount) st.horizon = std::max(st.horizon, m.horizon);
+  if (!st.gone || !st.finalCount || settling) st.horizon = std::max(st.horizon, m.horizon);
   p.ackDue[Index(m.seat)] = !fresh.empty() || have > 0 || p.ackDue[Index(m.seat)];
   if (p.ackDue[Index(m.seat)] && !p.ackOwed) p.ackOwed = now_;
+  if (settling) {
+    Settle(m.seat);
+  } else if (p.direct && st.viaHost && !st.gone) {
+    // The link speaks again: the keys come straight from it.
+    SetPath(m.seat, false);
+  }
 }
 
 void Lockstep::TakeAck(PeerState& p, const Ack& m) {
-  if (m.seat < seats_ && Routes(p, m.seat)) {
+  // The host may hear of a seat it relayed until a moment ago.
+  if (m.seat < seats_ && (IsHost() ? m.seat != p.seat : Routes(p, m.seat))) {
     const auto have = static_cast<std::uint32_t>(seatsState_[Index(m.seat)].records.size());
     p.acked[Index(m.seat)] = std::max(p.acked[Index(m.seat)], std::min(m.next, have));
   } else {
@@ -275,6 +376,19 @@ void Lockstep::TakeAck(PeerState& p, const Ack& m) {
 
 void Lockstep::TakeLeave(int peer, const net::Leave& m) {
   PeerState& p = *PeerOf(peer);
+  if (p.direct) {
+    // Another guest's goodbye over its own link: the host tells where its
+    // keys end; the rest of them come through the host.
+    if (m.seat != p.seat) {
+      ++refused_;
+    } else if (m.why == net::Leave::Why::Disagreed) {
+      End("the machines disagree about the game");
+    } else {
+      p.live = false;
+      SetPath(p.seat, true);
+    }
+    return;
+  }
   if (m.why == net::Leave::Why::Disagreed && (m.seat == p.seat || !IsHost())) {
     if (IsHost()) Drop(0, net::Leave::Why::Disagreed);
     End("the machines disagree about the game");
@@ -299,7 +413,9 @@ void Lockstep::TakeLeave(int peer, const net::Leave& m) {
     return;
   }
   SeatState& st = seatsState_[Index(m.seat)];
-  st.finalCount = m.records;
+  const auto direct = peers_.find(m.seat);
+  if (m.seat != 0 && direct != peers_.end() && direct->second.direct) Answer(m);
+  else st.finalCount = m.records;
   st.horizon = std::max(st.horizon, m.horizon);
   if (m.seat == 0) {
     if (!st.hostGone) hostGoneAt_ = now_;
@@ -356,7 +472,12 @@ void Lockstep::CheckHashes() {
 
 KeyStream Lockstep::StreamOf(PeerState& p, int seat, std::uint64_t now) {
   const SeatState& st = seatsState_[Index(seat)];
-  const std::size_t first = p.acked[Index(seat)];
+  // Records sent a moment ago are not sent again yet: the stream goes on
+  // from the last sent, which a peer that lost them sees as a gap, and
+  // they go again from the acknowledged once a ResendPeriod.
+  const std::size_t i = Index(seat);
+  const bool full = p.sentRecords[i] <= p.acked[i] || now - p.lastFull[i] >= ResendPeriod;
+  const std::size_t first = full ? p.acked[i] : std::min(p.sentRecords[i], st.records.size());
   // Only records before the seat's horizon go: the horizon says all before it are in.
   std::size_t end = first;
   while (end < st.records.size() && end - first < MaxRecords && st.records[end].time < st.horizon) ++end;
@@ -366,6 +487,7 @@ KeyStream Lockstep::StreamOf(PeerState& p, int seat, std::uint64_t now) {
     // A time's records go together, so the horizon stays after all that are sent.
     while (end > first && st.records[end - 1].time >= horizon) --end;
   }
+  if (full && end > first) p.lastFull[i] = now;
   KeyStream m{static_cast<std::uint8_t>(seat), static_cast<std::uint32_t>(first), horizon, {}};
   m.records.assign(st.records.begin() + static_cast<std::ptrdiff_t>(first),
                    st.records.begin() + static_cast<std::ptrdiff_t>(end));
@@ -375,16 +497,20 @@ KeyStream Lockstep::StreamOf(PeerState& p, int seat, std::uint64_t now) {
   return m;
 }
 
-// One message to the peer: every seat's stream routed to it, and what is
-// owed it of acknowledgements.
-void Lockstep::SendKeys(int peer, std::uint64_t now) {
+// One message to the peer: the streams routed to it that are due (all of
+// them without `due`), those whose horizon moved riding along at most once a
+// gap, and what is owed it of acknowledgements.
+void Lockstep::SendKeys(int peer, std::uint64_t now, const std::array<Due, MaxSeats>* due) {
   PeerState& p = peers_[peer];
   KeyMessage m;
   for (int s = 0; s < seats_; ++s) {
-    const SeatState& st = seatsState_[Index(s)];
-    const bool unacked = p.acked[Index(s)] < st.records.size();
+    const std::size_t i = Index(s);
+    const SeatState& st = seatsState_[i];
+    const bool unacked = p.acked[i] < st.records.size();
     // A seat gone still has its last records relayed until they are in.
-    if (Routes(p, s) && !(st.gone && !unacked)) m.streams.push_back(StreamOf(p, s, now));
+    if (!Routes(p, s) || (st.gone && !unacked)) continue;
+    const bool rides = p.sentHorizon[i] != st.horizon && now - p.lastKeys[i] >= quietGap_;
+    if (!due || (*due)[i] != Due::No || rides) m.streams.push_back(StreamOf(p, s, now));
   }
   for (int s = 0; s < MaxSeats; ++s) {
     if (!p.ackDue[Index(s)]) continue;
@@ -429,22 +555,25 @@ Lockstep::Due Lockstep::StreamDue(const PeerState& p, int seat, std::uint64_t no
   // guest's keys are relayed.
   if (Needed(p.sentHorizon[i], st.horizon)) {
     const bool relayed = IsHost() && seat != seat_;
-    const bool relaying = IsHost() && std::any_of(peers_.begin(), peers_.end(), [&](const auto& other) {
-      return other.second.seat != p.seat && other.second.live;
-    });
-    const std::uint64_t gap = relayed ? 0 : relaying ? 2 * QuietGap : QuietGap;
+    bool relaying = false;
+    for (int t = 1; IsHost() && t < seats_; ++t) relaying = relaying || (Routes(p, t) && !seatsState_[Index(t)].gone);
+    const std::uint64_t gap = relayed ? 0 : relaying ? 2 * quietGap_ : quietGap_;
     if (now - p.lastNeeded >= gap) return Due::Needed;
   }
-  return since >= HorizonPeriod ? Due::Yes : Due::No;
+  return since >= horizonPeriod_ ? Due::Yes : Due::No;
 }
 
 void Lockstep::SendDue(std::uint64_t now) {
   for (auto& [peer, p] : peers_) {
     if (!p.live) continue;
     Due due = p.ackOwed && now - *p.ackOwed >= AckWait ? Due::Yes : Due::No;
-    for (int s = 0; s < seats_ && due != Due::Needed; ++s) due = std::max(due, StreamDue(p, s, now));
+    std::array<Due, MaxSeats> dues{};
+    for (int s = 0; s < seats_; ++s) {
+      dues[Index(s)] = StreamDue(p, s, now);
+      due = std::max(due, dues[Index(s)]);
+    }
     if (due == Due::Needed) p.lastNeeded = now;
-    if (due != Due::No) SendKeys(peer, now);
+    if (due != Due::No) SendKeys(peer, now, &dues);
     if (now - p.lastPing >= 1000) {
       p.lastPing = now;
       Send(peer, Ping{static_cast<std::uint32_t>(now)}, Transport::Delivery::Unreliable);

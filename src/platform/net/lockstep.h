@@ -1,7 +1,8 @@
 // The lockstep of a net game once it has started: every seat's key records
-// and horizons, sent and resent until acknowledged, relayed by the host
-// between its guests; what may be admitted at a time of the game clock;
-// dropped seats, the host leaving, the state hashes compared.
+// and horizons, sent and resent until acknowledged, straight between two
+// guests linked directly and otherwise relayed by the host; what may be
+// admitted at a time of the game clock; dropped seats, the host leaving, the
+// state hashes compared.
 //
 // The clock may move to time t only when t < Horizon(): then every seat's
 // keys admitted at or before t are in, and Admit(t) gives them, in seat
@@ -31,16 +32,27 @@ inline constexpr std::uint64_t SilenceLimit = 10000;
 // HorizonPeriod; what the host relays goes on at once. Acknowledgements ride
 // with these, alone only after AckWait.
 // At the slowest speeds a beat is shorter than QuietGap: then the horizon goes
-// once a QuietGap, past the newest step it passed.
+// once a QuietGap, past the newest step it passed. In a game where no seat's
+// keys go through the host (two guests linked directly, or one guest) the
+// input delay is a single leg, so a horizon held back counts for more: there
+// the gap is DirectQuietGap, and a horizon goes again after
+// DirectHorizonPeriod, in time to stand in for one lost. Keys sent and not
+// yet acknowledged go again at most once a ResendPeriod, not with every
+// message.
 inline constexpr std::uint64_t ResendPeriod = 25;
 inline constexpr std::uint64_t HorizonPeriod = 40;
 inline constexpr std::uint64_t QuietGap = 25;
+inline constexpr std::uint64_t DirectQuietGap = 15;
+inline constexpr std::uint64_t DirectHorizonPeriod = 25;
 inline constexpr std::uint64_t AckWait = 40;
 // After the host has left, what it relayed from another guest may still
 // come for this long.
 inline constexpr std::uint64_t RelayGrace = 1000;
 // A quiet link still says it is there this often.
 inline constexpr std::uint64_t KeepAlivePeriod = 250;
+// A direct link between guests silent this long: the host relays that
+// guest's keys again until the link speaks.
+inline constexpr std::uint64_t DirectSilence = 1000;
 
 // Why a net game ended before the program did.
 struct NetEnd {
@@ -50,8 +62,11 @@ struct NetEnd {
 class Lockstep {
  public:
   // seat: this machine's; peers: on the host, the transport's peer number of
-  // each guest seat (1 and 2; seat 0 unused); on a guest ignored (the host is 0).
-  Lockstep(Transport& transport, int seat, int seats, std::array<int, MaxSeats> peers = {});
+  // each guest seat (1 and 2; seat 0 unused); on a guest ignored (the host is
+  // 0). direct: a bit for each guest seat linked directly to the other
+  // guests; on a guest, a seat of that link is the transport's peer of the
+  // seat's number.
+  Lockstep(Transport& transport, int seat, int seats, std::array<int, MaxSeats> peers = {}, std::uint8_t direct = 0);
 
   int Seat() const { return seat_; }
   int Seats() const { return seats_; }
@@ -112,6 +127,10 @@ class Lockstep {
   // Says goodbye: the peers learn this seat left after its records.
   void LeaveGame();
 
+  // On a guest: the seat's keys come through the host now, not over a
+  // direct link.
+  bool ViaHost(int seat) const { return seatsState_[static_cast<std::size_t>(seat)].viaHost; }
+
   // Messages refused (damaged, unknown, out of order, from the wrong seat).
   std::uint64_t Refused() const { return refused_; }
   std::uint64_t BytesSent() const { return bytesSent_; }
@@ -124,6 +143,14 @@ class Lockstep {
     std::optional<std::uint32_t> finalCount;  // the seat left after this many records
     bool gone = false;              // left or dropped: its horizon is Never once its records are in
     bool hostGone = false;          // the host left: no keys come after its horizon
+    bool viaHost = true;            // on a guest: the keys come relayed by the host
+    bool answered = false;          // on a guest: told the host what it holds of the seat dropped
+    net::Leave::Why why = net::Leave::Why::Left;
+    // On the host, a seat dropped whose keys a guest took straight from it:
+    // that guest may hold some the host never got, so its word on them is
+    // waited for before the seat's end is told.
+    std::optional<int> settleWith;
+    std::uint64_t settleSince = 0;
   };
   struct PeerState {
     int seat = -1;                                // the seat at the other end
@@ -131,6 +158,7 @@ class Lockstep {
     std::array<std::uint32_t, MaxSeats> sentHorizon{};
     std::array<std::size_t, MaxSeats> sentRecords{};  // records sent them at least once
     std::array<std::uint64_t, MaxSeats> lastKeys{};
+    std::array<std::uint64_t, MaxSeats> lastFull{};  // the stream last went from the acknowledged record
     std::array<bool, MaxSeats> ackDue{};          // an ack of a seat's records owed to them
     std::optional<std::uint64_t> ackOwed;         // since when an ack is owed
     std::uint64_t lastSent = 0, lastHeard = 0;
@@ -138,6 +166,8 @@ class Lockstep {
     std::uint64_t lastPing = 0;
     std::optional<std::uint32_t> roundTrip;
     bool live = true;
+    bool direct = false;                          // on a guest: another guest's own link
+    std::array<bool, MaxSeats> relay{};           // on the host: the seats' keys it relays to this peer
   };
 
   void Take(int peer, const std::vector<std::uint8_t>& bytes, std::uint64_t now);
@@ -145,13 +175,17 @@ class Lockstep {
   void TakeAck(PeerState& p, const Ack& m);
   void TakeLeave(int peer, const net::Leave& m);
   void TakeHash(const Hash& m);
+  void TakePath(PeerState& p, const Path& m);
   void Drop(int seat, net::Leave::Why why);
+  void Settle(int seat);
+  void SetPath(int seat, bool viaHost);
+  void Answer(const net::Leave& m);
   void Lose(int peer);
   void SendDue(std::uint64_t now);
   enum class Due { No, Yes, Needed };  // Needed: a time the others ask for
   Due StreamDue(const PeerState& p, int seat, std::uint64_t now) const;
   bool Needed(std::uint32_t from, std::uint32_t to) const;  // a time asked for lies in [from, to)
-  void SendKeys(int peer, std::uint64_t now);
+  void SendKeys(int peer, std::uint64_t now, const std::array<Due, MaxSeats>* due = nullptr);
   KeyStream StreamOf(PeerState& p, int seat, std::uint64_t now);
   void Send(int peer, const Message& m, Transport::Delivery d);
   void End(std::string message);
@@ -169,6 +203,8 @@ class Lockstep {
   std::uint64_t now_ = 0;
   std::uint64_t hostGoneAt_ = 0;  // when the host's goodbye came
   std::uint32_t beatFrom_ = 0, beatStep_ = 0;
+  std::uint8_t direct_ = 0;
+  std::uint64_t quietGap_ = QuietGap, horizonPeriod_ = HorizonPeriod;
   std::uint64_t refused_ = 0, bytesSent_ = 0;
   bool left_ = false;
 };

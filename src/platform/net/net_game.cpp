@@ -36,9 +36,9 @@ std::unique_ptr<NetSession> session;
 
 // The game begins on this machine: headless on a machine of its own; in the
 // window or the page with the session as its clock's key gate.
-void Play(std::unique_ptr<Transport> transport, int seat, int seats, std::array<int, MaxSeats> peers,
+void Play(std::unique_ptr<Transport> transport, int seat, int seats, std::array<int, MaxSeats> peers, std::uint8_t direct,
           std::uint32_t delay, std::uint64_t seed, KeyScript script, const NetSetup& setup) {
-  session = std::make_unique<NetSession>(std::move(transport), seat, seats, peers, delay, translation);
+  session = std::make_unique<NetSession>(std::move(transport), seat, seats, peers, direct, delay, translation);
   SetOnlineGame(true);
   if (setup.news) {
     session->SetNews(setup.news);
@@ -95,6 +95,82 @@ struct Joiner {
 };
 
 constexpr std::size_t RoundTripSamples = 8;
+// How long the host waits for its ENet guests to link to each other, and
+// how long a guest tries.
+constexpr std::uint64_t DirectLimit = 3000;
+constexpr std::uint64_t DirectTry = 2500;
+
+// A high percentile of a path's round trips measured: of eight, the
+// second highest.
+std::uint32_t HighRoundTrip(std::vector<std::uint32_t> trips) {
+  if (trips.empty()) return 0;
+  std::sort(trips.begin(), trips.end());
+  return trips[trips.size() - 1 - trips.size() / 8];
+}
+
+// What the input delay adds to the slowest way a key travels: a horizon held
+// back a gap (twice that by a host relaying), and a little for the
+// machines' own delays in sending and taking.
+constexpr std::uint32_t RelayedMargin = 2 * QuietGap;
+constexpr std::uint32_t DirectMargin = DirectQuietGap + 5;
+
+// Guests over ENet link to each other directly before the start: the host
+// tells each where it sees the others, and each says how it went, with the
+// round trip of the link. The guest seats linked so, and the highest round
+// trip between them; a pair not linked within the time is relayed.
+struct DirectLinks {
+  std::uint8_t seats = 0;
+  std::uint32_t roundTrip = 0;
+  std::vector<int> lost;  // guests whose link to the host went meanwhile
+};
+DirectLinks LinkGuests(Transport& link, const std::vector<int>& peers, const std::function<void()>& lobby) {
+  std::vector<std::pair<int, PeerAddress>> enet;  // seat, address
+  for (std::size_t i = 0; i < peers.size(); ++i)
+    if (const auto at = link.AddressOf(peers[i])) enet.emplace_back(static_cast<int>(i) + 1, *at);
+  if (enet.size() < 2) return {};
+  const auto token = static_cast<std::uint32_t>(std::random_device{}());
+  for (const auto& [seat, at] : enet) {
+    Peers m{static_cast<std::uint8_t>(seat), token, {}};
+    for (const auto& [other, there] : enet)
+      if (other != seat) m.others.push_back({static_cast<std::uint8_t>(other), there});
+    link.Send(peers[static_cast<std::size_t>(seat) - 1], Encode(m), Transport::Delivery::Reliable);
+  }
+  // What each guest said of each other guest: the round trip, 0 when not linked.
+  std::map<std::pair<int, int>, std::uint32_t> said;
+  DirectLinks linked;
+  const auto began = Clock::now();
+  while (said.size() < enet.size() * (enet.size() - 1) && Since(began) < DirectLimit) {
+    lobby();
+    const auto event = link.Receive(20);
+    if (!event) continue;
+    const auto from = std::find(peers.begin(), peers.end(), event->peer);
+    if (from == peers.end()) continue;
+    const int seat = static_cast<int>(from - peers.begin()) + 1;
+    if (event->kind == TransportEvent::Kind::Lost) {
+      // Gone: it links to no one, and its game will not begin.
+      linked.lost.push_back(event->peer);
+      for (const auto& [other, there] : enet)
+        if (other != seat) {
+          said.emplace(std::pair(seat, other), 0);
+          said.emplace(std::pair(other, seat), 0);
+        }
+    }
+    if (event->kind != TransportEvent::Kind::Message) continue;
+    const ReadResult read = ReadMessage(event->bytes);
+    const auto* path = read.message ? std::get_if<Path>(&*read.message) : nullptr;
+    if (!path || path->seat == seat || path->seat > peers.size()) continue;
+    said.emplace(std::pair(seat, static_cast<int>(path->seat)), path->direct ? std::max<std::uint32_t>(1, path->roundTrip) : 0);
+  }
+  for (const auto& [seat, at] : enet)
+    for (const auto& [other, there] : enet) {
+      if (other <= seat) continue;
+      const auto one = said.find({seat, other}), two = said.find({other, seat});
+      if (one == said.end() || two == said.end() || one->second == 0 || two->second == 0) continue;
+      linked.seats = static_cast<std::uint8_t>(linked.seats | 1u << seat | 1u << other);
+      linked.roundTrip = std::max({linked.roundTrip, one->second, two->second});
+    }
+  return linked;
+}
 constexpr std::uint64_t LobbyLimit = 10 * 60 * 1000;
 // How long the host waits for its guests to have the start header.
 constexpr std::uint64_t BeginLimit = 30 * 1000;
@@ -154,40 +230,60 @@ NetStart Host(const NetSetup& setup, std::string_view version, KeyScript script)
         joiner->hello = true;
         Say(SeatName(static_cast<int>(joiner - guests.begin()) + 1) + " joined");
       } else if (const auto* pong = std::get_if<Pong>(&*read.message)) {
-        joiner->roundTrips.push_back(static_cast<std::uint32_t>(now) - pong->stamp);
+        // Timed as it came, not from before the wait for it.
+        joiner->roundTrips.push_back(static_cast<std::uint32_t>(Since(began) + 1) - pong->stamp);
       }
     }
   }
   // The ones in, in join order, are the seats.
   std::erase_if(guests, [](const Joiner& j) { return !(j.hello && j.roundTrips.size() >= RoundTripSamples); });
   const int seats = static_cast<int>(guests.size()) + 1;
-  // The input delay: the slowest way a key travels (guest to guest goes
-  // through the host), each leg at the highest round trip measured, and a
-  // margin: a horizon may be held back a QuietGap at the slowest speeds,
-  // and the few round trips of the lobby see little of the jitter.
-  std::uint32_t oneWay = 0, sum = 0;
+  std::vector<int> guestPeers;
+  for (const Joiner& j : guests) guestPeers.push_back(j.peer);
+  const DirectLinks linked = LinkGuests(link, guestPeers, [&] {
+    if (!setup.lobby) return;
+    LobbyView view{true, setup.port, {}, false, own, {}, setup.players};
+    for (const Joiner& j : guests) view.guests.push_back(j.roundTrips.back());
+    (void)setup.lobby(view);
+  });
+  // The input delay: the slowest way a key travels, host to guest and guest
+  // to guest (straight or through the host), each leg at a high percentile
+  // of its round trips measured, and a margin.
+  std::uint32_t oneWay = 0;
+  std::vector<std::uint32_t> legs;
+  bool relayed = false;
   for (const Joiner& j : guests) {
-    const std::uint32_t highest = *std::max_element(j.roundTrips.begin(), j.roundTrips.end());
+    const std::uint32_t highest = HighRoundTrip(j.roundTrips);
     // Over WebSocket a lost segment holds up all that follows it until it
     // is sent again, about a round trip later.
-    const std::uint32_t way = highest / 2 + (OverWebSocket(j.peer) ? highest : 0);
-    oneWay = std::max(oneWay, way);
-    sum += way;
+    legs.push_back(highest / 2 + (OverWebSocket(j.peer) ? highest : 0));
+    oneWay = std::max(oneWay, legs.back());
   }
-  const std::uint32_t delay = std::clamp<std::uint32_t>(std::max(oneWay, sum) + 2 * QuietGap, 20, 1000);
+  for (std::size_t a = 0; a < legs.size(); ++a)
+    for (std::size_t b = a + 1; b < legs.size(); ++b) {
+      const bool straight = (linked.seats >> (a + 1) & 1u) != 0 && (linked.seats >> (b + 1) & 1u) != 0;
+      oneWay = std::max(oneWay, straight ? linked.roundTrip / 2 : legs[a] + legs[b]);
+      relayed = relayed || !straight;
+    }
+  const std::uint32_t delay = std::clamp<std::uint32_t>(oneWay + (relayed ? RelayedMargin : DirectMargin), 20, 1000);
   const std::uint64_t seed = setup.headless ? script.seed : std::random_device{}();
   const std::string header = setup.header.write(seed, HostFiles());
   std::array<int, MaxSeats> peers{};
   for (std::size_t i = 0; i < guests.size(); ++i) {
     peers[i + 1] = guests[i].peer;
+    // A guest linked takes the other linked guests' keys straight from them.
+    const auto others = static_cast<std::uint8_t>((linked.seats >> (i + 1) & 1u) != 0 ? linked.seats & ~(1u << (i + 1)) : 0);
     link.Send(guests[i].peer,
-              Encode(Start{std::string(version), static_cast<std::uint8_t>(i + 1), static_cast<std::uint8_t>(seats), delay, header}),
+              Encode(Start{std::string(version), static_cast<std::uint8_t>(i + 1), static_cast<std::uint8_t>(seats), delay,
+                           others, header}),
               Transport::Delivery::Reliable);
   }
   // The header takes a while to reach a guest over a slow line: the host's
   // game begins once every guest's has, or the guest is gone, so that the
   // host does not wait at its first steps for keys still far off.
   std::vector<bool> begun(guests.size(), false);
+  for (std::size_t i = 0; i < guests.size(); ++i)
+    begun[i] = std::find(linked.lost.begin(), linked.lost.end(), guests[i].peer) != linked.lost.end();
   const auto sent = Clock::now();
   while (std::find(begun.begin(), begun.end(), false) != begun.end() && Since(sent) < BeginLimit) {
     if (setup.lobby) {
@@ -207,8 +303,11 @@ NetStart Host(const NetSetup& setup, std::string_view version, KeyScript script)
         begun[i] = true;
     }
   }
+  if (seats == 3)
+    Say(linked.seats != 0 ? "the guests send their keys to each other directly (round trip " + std::to_string(linked.roundTrip) + " ms)"
+                          : "the guests' keys to each other go through the host");
   Say("the game starts; input delay " + std::to_string(delay) + " ms");
-  Play(std::move(listen.transport), 0, seats, peers, delay, seed, std::move(script), setup);
+  Play(std::move(listen.transport), 0, seats, peers, linked.seats, delay, seed, std::move(script), setup);
   return {};
 }
 
@@ -230,18 +329,66 @@ NetStart Join(const NetSetup& setup, std::string_view version, KeyScript script)
   Transport& link = *joined.transport;
   link.Send(0, Encode(Hello{std::string(version)}), Transport::Delivery::Reliable);
   const auto began = Clock::now();
+  // The links to the other guests the host told of, by their seats, until
+  // the host has been told how each went.
+  struct Direct {
+    std::uint64_t since = 0;
+    bool up = false, said = false;
+    std::uint64_t lastPing = 0;
+    std::vector<std::uint32_t> roundTrips;
+  };
+  std::map<int, Direct> directs;
+  const auto say = [&](int seat, Direct& d, bool up) {
+    if (d.said) return;
+    d.said = true;
+    link.Send(0, Encode(Path{static_cast<std::uint8_t>(seat), up, up ? HighRoundTrip(d.roundTrips) : 0}), Transport::Delivery::Reliable);
+    if (!up) link.Disconnect(seat);
+  };
   for (;;) {
     if (Since(began) > LobbyLimit) return {Verdict::Failed("the host did not start the game in ten minutes"), NetEndStatus};
     if (setup.lobby &&
         setup.lobby(LobbyView{false, setup.port, setup.joinHost, false, {}, {}, 0}) == LobbyAnswer::Leave)
       return {Verdict::Failed("the lobby was left"), 0};
-    const auto event = link.Receive(50);
+    const std::uint64_t now = Since(began) + 1;
+    for (auto& [seat, d] : directs) {
+      if (d.said) continue;
+      if (now - d.since > DirectTry) say(seat, d, false);
+      else if (d.up && d.roundTrips.size() >= RoundTripSamples) say(seat, d, true);
+      else if (d.up && now - d.lastPing >= 50) {
+        d.lastPing = now;
+        link.Send(seat, Encode(Ping{static_cast<std::uint32_t>(now)}), Transport::Delivery::Unreliable);
+      }
+    }
+    const auto event = link.Receive(directs.empty() ? 50 : 10);
     if (!event) continue;
+    if (event->peer != 0) {
+      // Another guest's link: only its round trips are taken before the start.
+      const auto d = directs.find(event->peer);
+      if (d == directs.end()) continue;
+      if (event->kind == TransportEvent::Kind::Joined) d->second.up = true;
+      if (event->kind == TransportEvent::Kind::Lost) say(d->first, d->second, false);
+      if (event->kind != TransportEvent::Kind::Message) continue;
+      const ReadResult read = ReadMessage(event->bytes);
+      if (!read.message) continue;
+      if (const auto* ping = std::get_if<Ping>(&*read.message))
+        link.Send(event->peer, Encode(Pong{ping->stamp}), Transport::Delivery::Unreliable);
+      else if (const auto* pong = std::get_if<Pong>(&*read.message); pong && !d->second.said)
+        d->second.roundTrips.push_back(static_cast<std::uint32_t>(Since(began) + 1) - pong->stamp);
+      continue;
+    }
     if (event->kind == TransportEvent::Kind::Lost) return {Verdict::Failed("the host closed the link"), NetEndStatus};
     if (event->kind != TransportEvent::Kind::Message) continue;
     ReadResult read = ReadMessage(event->bytes);
     if (!read.message) continue;
-    if (const auto* ping = std::get_if<Ping>(&*read.message)) {
+    if (const auto* peers = std::get_if<Peers>(&*read.message)) {
+      // Told once: the lower seat calls, the higher waits for its call.
+      if (!directs.empty()) continue;
+      for (const Peers::Other& o : peers->others) {
+        Direct& d = directs[o.seat];
+        d.since = now;
+        if (!link.OpenDirect(o.seat, o.address, peers->token, peers->seat < o.seat)) say(o.seat, d, false);
+      }
+    } else if (const auto* ping = std::get_if<Ping>(&*read.message)) {
       link.Send(0, Encode(Pong{ping->stamp}), Transport::Delivery::Unreliable);
     } else if (const auto* refused = std::get_if<Refused>(&*read.message)) {
       return {Verdict::Failed("the host refused: " + refused->reason), NetEndStatus};
@@ -256,7 +403,10 @@ NetStart Join(const NetSetup& setup, std::string_view version, KeyScript script)
       KeepGameFilesInMemory(std::move(files));
       link.Send(0, Encode(Begun{start->seat}), Transport::Delivery::Reliable);
       Say("the game starts as " + SeatName(start->seat) + "; input delay " + std::to_string(start->delay) + " ms");
-      Play(std::move(joined.transport), start->seat, start->seats, std::array<int, MaxSeats>{}, start->delay,
+      // Only the links the host counted on are kept.
+      for (auto& [seat, d] : directs)
+        if ((start->direct >> seat & 1u) == 0) link.Disconnect(seat);
+      Play(std::move(joined.transport), start->seat, start->seats, std::array<int, MaxSeats>{}, start->direct, start->delay,
            header.seed, std::move(script), setup);
       return {};
     }

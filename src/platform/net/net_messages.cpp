@@ -10,11 +10,14 @@ namespace net {
 namespace {
 
 // The first byte of every message.
-enum class Kind : std::uint8_t { Hello = 1, Refused, Start, KeyMessage, Hash, Leave, Ping, Pong, Begun };
+enum class Kind : std::uint8_t { Hello = 1, Refused, Start, KeyMessage, Hash, Leave, Ping, Pong, Begun, Peers, Path };
 
 class Writer {
  public:
   void U8(std::uint8_t v) { bytes_.push_back(v); }
+  void U16(std::uint16_t v) {
+    for (int i = 0; i < 2; ++i) bytes_.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+  }
   void U32(std::uint32_t v) {
     for (int i = 0; i < 4; ++i) bytes_.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
   }
@@ -56,6 +59,12 @@ class Reader {
   std::uint8_t U8() {
     if (!Have(1)) return 0;
     return bytes_[at_++];
+  }
+  std::uint16_t U16() {
+    if (!Have(2)) return 0;
+    const auto v = static_cast<std::uint16_t>(bytes_[at_] | bytes_[at_ + 1] << 8);
+    at_ += 2;
+    return v;
   }
   std::uint32_t U32() {
     if (!Have(4)) return 0;
@@ -130,6 +139,7 @@ void Put(Writer& w, const Start& m) {
   w.U8(m.seat);
   w.U8(m.seats);
   w.U32(m.delay);
+  w.U8(m.direct);
   w.Long(m.header);
 }
 // A record's time as its distance from the one before, the first from the
@@ -188,6 +198,23 @@ void Put(Writer& w, const Begun& m) {
   w.U8(static_cast<std::uint8_t>(Kind::Begun));
   w.U8(m.seat);
 }
+void Put(Writer& w, const Peers& m) {
+  w.U8(static_cast<std::uint8_t>(Kind::Peers));
+  w.U8(m.seat);
+  w.U32(m.token);
+  w.U8(static_cast<std::uint8_t>(m.others.size()));
+  for (const Peers::Other& o : m.others) {
+    w.U8(o.seat);
+    w.U32(o.address.ip);
+    w.U16(o.address.port);
+  }
+}
+void Put(Writer& w, const Path& m) {
+  w.U8(static_cast<std::uint8_t>(Kind::Path));
+  w.U8(m.seat);
+  w.U8(m.direct ? 1 : 0);
+  w.Var(m.roundTrip);
+}
 
 std::uint8_t SeatOf(Reader& r) {
   const std::uint8_t seat = r.U8();
@@ -221,6 +248,10 @@ Message Take(Reader& r, Kind kind) {
       if (m.seats < 2 || m.seats > MaxSeats || m.seat < 1 || m.seat >= m.seats) r.Fail("no such seat");
       m.delay = r.U32();
       if (m.delay > 10000) r.Fail("an input delay over ten seconds");
+      m.direct = r.U8();
+      // Only the other guests' keys may come straight from them.
+      if (r.Ok() && (m.direct & ~((1u << m.seats) - 1u) || m.direct & 1u || m.direct & (1u << m.seat)))
+        r.Fail("a direct link to no other guest");
       const std::uint32_t size = r.U32();
       if (size > MaxHeaderBytes) r.Fail("a header larger than " + std::to_string(MaxHeaderBytes >> 20) + " MiB");
       else m.header = r.Bytes(size);
@@ -298,6 +329,35 @@ Message Take(Reader& r, Kind kind) {
       if (r.Ok() && m.seat == 0) r.Fail("no such seat");
       return m;
     }
+    case Kind::Peers: {
+      Peers m;
+      std::array<bool, MaxSeats> seen{};
+      m.seat = SeatOnce(r, seen, "no such seat");
+      if (r.Ok() && m.seat == 0) r.Fail("no such seat");
+      m.token = r.U32();
+      const std::size_t count = CountOf(r, MaxSeats - 2, "more guests than seats");
+      for (std::size_t i = 0; i < count && r.Ok(); ++i) {
+        Peers::Other o;
+        o.seat = SeatOnce(r, seen, "a seat named twice");
+        if (r.Ok() && o.seat == 0) r.Fail("the host as a guest");
+        o.address.ip = r.U32();
+        o.address.port = r.U16();
+        if (r.Ok() && (o.address.ip == 0 || o.address.port == 0)) r.Fail("no address");
+        m.others.push_back(o);
+      }
+      return m;
+    }
+    case Kind::Path: {
+      Path m;
+      m.seat = SeatOf(r);
+      if (r.Ok() && m.seat == 0) r.Fail("the host's keys go through no one");
+      const std::uint8_t direct = r.U8();
+      if (direct > 1) r.Fail("neither direct nor through the host");
+      m.direct = direct == 1;
+      m.roundTrip = r.Var();
+      if (m.roundTrip > 10000) r.Fail("a round trip over ten seconds");
+      return m;
+    }
   }
   return Hello{};
 }
@@ -315,7 +375,7 @@ ReadResult ReadMessage(std::span<const std::uint8_t> bytes) {
   if (bytes.empty()) return refused("an empty message");
   if (bytes.size() > MaxMessageBytes) return refused("a message larger than any the game sends");
   const std::uint8_t kind = bytes[0];
-  if (kind < static_cast<std::uint8_t>(Kind::Hello) || kind > static_cast<std::uint8_t>(Kind::Begun))
+  if (kind < static_cast<std::uint8_t>(Kind::Hello) || kind > static_cast<std::uint8_t>(Kind::Path))
     return refused("a message of unknown kind " + std::to_string(kind));
   Reader r(bytes.subspan(1));
   Message m = Take(r, static_cast<Kind>(kind));

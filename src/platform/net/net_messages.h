@@ -20,6 +20,7 @@
 
 #include "platform/machine/key_script.h"
 #include "platform/machine/verdict.h"
+#include "platform/net/transport.h"
 
 namespace net {
 
@@ -57,7 +58,28 @@ struct Start {
   std::uint8_t seat = 1;       // the guest's own seat
   std::uint8_t seats = 2;      // how many play: the host and its guests
   std::uint32_t delay = 0;     // the input delay, milliseconds of the game clock
+  std::uint8_t direct = 0;     // a bit for each seat whose keys come over a direct link, not through the host
   std::string header;          // seed and files in a replay's lines, ending "end"
+};
+// Before the start, the host tells an ENet guest its seat and where it sees
+// the other ENet guests, for a link of their own between them; the token
+// marks their game's calls.
+struct Peers {
+  struct Other {
+    std::uint8_t seat = 0;
+    PeerAddress address;
+  };
+  std::uint8_t seat = 1;
+  std::uint32_t token = 0;
+  std::vector<Other> others;
+};
+// A guest tells the host how another guest's keys reach it: over their own
+// link (with the highest round trip measured on it, before the start) or
+// through the host, which then relays them.
+struct Path {
+  std::uint8_t seat = 0;
+  bool direct = false;
+  std::uint32_t roundTrip = 0;  // milliseconds; 0 when not measured
 };
 // What a seat's pause does, carried in its key stream as a record of its
 // own: the Pause key or a lost focus asks for a pause, the focus back takes
@@ -124,7 +146,7 @@ struct Begun {
   std::uint8_t seat = 1;
 };
 
-using Message = std::variant<Hello, Refused, Start, KeyMessage, Hash, Leave, Ping, Pong, Begun>;
+using Message = std::variant<Hello, Refused, Start, KeyMessage, Hash, Leave, Ping, Pong, Begun, Peers, Path>;
 
 std::vector<std::uint8_t> Encode(const Message& message);
 

@@ -58,9 +58,9 @@ std::string SeatNames(const std::vector<int>& seats) {
 void Say(const std::string& line) { std::fprintf(stderr, "kiemurakilpa: %s\n", line.c_str()); }
 
 NetSession::NetSession(std::unique_ptr<Transport> transport, int seat, int seats, std::array<int, MaxSeats> peers,
-                       std::uint32_t delay, KeyTranslation translate)
+                       std::uint8_t direct, std::uint32_t delay, KeyTranslation translate)
     : transport_(std::move(transport)),
-      lock_(*transport_, seat, seats, peers),
+      lock_(*transport_, seat, seats, peers, direct),
       delay_(delay),
       pause_(lock_, delay),
       translate_(translate),

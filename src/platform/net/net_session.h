@@ -50,8 +50,9 @@ void Say(const std::string& line);
 
 class NetSession final : public KeyGate, public SharedHold {
  public:
+  // direct: the guest seats linked to each other directly (see Lockstep).
   NetSession(std::unique_ptr<Transport> transport, int seat, int seats, std::array<int, MaxSeats> peers,
-             std::uint32_t delay, KeyTranslation translate);
+             std::uint8_t direct, std::uint32_t delay, KeyTranslation translate);
 
   // Keys this machine typed at its own time `own`, admitted D later everywhere.
   void Typed(std::uint64_t own, std::string_view bytes) override;

@@ -265,6 +265,10 @@ class BothLinks final : public Transport {
     }
   }
 
+  std::optional<PeerAddress> AddressOf(int peer) const override {
+    return peer >= firstWebPeer_ ? web_->AddressOf(peer) : enet_->AddressOf(peer);
+  }
+
   void Disconnect(int peer) override {
     guests_ -= static_cast<int>(std::erase(joined_, peer));
     LinkOf(peer).Disconnect(peer);

@@ -19,8 +19,9 @@ EnetStart ConnectWebSocket(const std::string& host, std::uint16_t port, unsigned
                            const StillWaiting& waiting = {});
 
 // The host's link: ENet on the UDP port and WebSocket on the TCP port of the
-// same number, at most two guests over both together. A message between two
-// guests goes through the host whatever their links.
+// same number, at most two guests over both together. Two guests over ENet
+// may link to each other directly; keys from or to a WebSocket guest go
+// through the host.
 EnetStart ListenHost(std::uint16_t port);
 // The host's peer is a guest over WebSocket.
 bool OverWebSocket(int peer);
