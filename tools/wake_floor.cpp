@@ -3,8 +3,9 @@
 // 15 ms on a fixed grid, watching a socket as the window watches its
 // display, and as a step ends with a frame of 60 a second due, writes one
 // request of 40 bytes (with the look at the socket that comes before each
-// write to the X server). A second process sleeps on the other end and reads
-// what came until nothing is left, as the X server does. Nothing is drawn.
+// write to the X server and the read that follows it). A second process
+// sleeps on the other end and reads what came until nothing is left, as the
+// X server does. Nothing is drawn.
 // tools/perf-window.sh --floor builds it and measures both.
 //
 //   wake_floor SECONDS
@@ -81,6 +82,8 @@ int main(int argc, char** argv) {
     poll(&ready, 1, -1);
     iovec piece{const_cast<char*>(request.data()), request.size()};
     if (writev(ends[0], &piece, 1) != static_cast<ssize_t>(request.size())) return 1;
+    std::array<char, 4096> answer{};
+    (void)recv(ends[0], answer.data(), answer.size(), MSG_DONTWAIT);
     nextFrame = start + ((now - start) / Frame + 1) * Frame;
   }
   close(ends[0]);
