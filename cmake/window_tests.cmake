@@ -18,7 +18,7 @@ target_link_libraries(kiemura_send_close PRIVATE X11::X11)
 set(KIEMURA_X_SESSION ${PROJECT_SOURCE_DIR}/tests/window/x_session.sh)
 # Under the sanitizers: a leak inside libdbus (opened by SDL) is not reported.
 set(KIEMURA_LSAN "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/window/lsan.supp")
-foreach(check picture replay net-guest net-focus net-lobby net-host-left net-no-answer esc-quit topten-quit x-killed destroyed close sigterm sigint sighup)
+foreach(check picture replay net-guest net-focus net-lobby net-lobby-focus net-host-left net-no-answer esc-quit topten-quit x-killed destroyed close sigterm sigint sighup)
   add_test(NAME Window.${check}
     COMMAND ${KIEMURA_XVFB_RUN} -a -s "-noreset -screen 0 2000x1600x24"
             bash ${KIEMURA_X_SESSION} $<TARGET_FILE:kiemurakilpa> ${check})

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <system_error>
 
+#include "app/join_target.h"
 #include "platform/machine/escaped_bytes.h"
 #include "platform/net/enet_transport.h"
 
@@ -41,7 +42,8 @@ const std::string_view Usage =
     "  --join HOST[:PORT]  join the net game a host runs; the host's settings,\n"
     "                  levels, saves and scores are used, held in memory: this\n"
     "                  machine's files are never changed; ws://HOST[:PORT] joins\n"
-    "                  over WebSocket (TCP, the same port number) as the web page does\n"
+    "                  over WebSocket (TCP, the same port number) as the web page does,\n"
+    "                  and so does an IPv6 address, [ADDRESS]:PORT or ADDRESS alone\n"
     "  --help          show this help and exit\n"
     "  --version       show the version and exit\n"
     "\n"
@@ -115,21 +117,19 @@ Verdict ParseCommandLine(int argc, char** argv, Options& options) {
     if (arg == "--join") {
       const auto v = takeValue();
       if (!v || v->empty()) return Verdict::Failed("--join needs a host");
-      std::string where = *v;
+      std::string_view where = *v;
       // ws://HOST[:PORT] joins over WebSocket, as the page does.
       if (where.starts_with("ws://")) {
         options.joinWebSocket = true;
-        where.erase(0, 5);
+        where.remove_prefix(5);
       }
-      options.joinPort = net::DefaultPort;
-      if (const auto colon = where.rfind(':'); colon != std::string::npos && where.find(':') == colon) {
-        const auto number = PortNumber(where.substr(colon + 1));
-        if (!number) return Verdict::Failed("--join needs a port of 1 to 65535 after the colon, not \"" + EscapedBytes(where.substr(colon + 1)) + "\"");
-        options.joinPort = *number;
-        where.erase(colon);
-      }
-      if (where.empty()) return Verdict::Failed("--join needs a host");
-      options.join = where;
+      const JoinTargetRead read = ReadJoinTarget(where);
+      if (!read.verdict.Ok()) return Verdict::Failed("--join needs " + read.verdict.Why());
+      options.join = read.target.host;
+      options.joinPort = read.target.port;
+      // The ENet link reaches IPv4 hosts only; the host listens over
+      // WebSocket on the same port number, for IPv6 too.
+      if (read.target.ipv6) options.joinWebSocket = true;
       continue;
     }
     if (arg == "--players") {

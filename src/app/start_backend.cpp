@@ -14,6 +14,7 @@
 #include "platform/machine/key_script.h"
 #include "platform/machine/program.h"
 #include "platform/machine/script_player.h"
+#include "platform/net/headless_net.h"
 #include "platform/net/net_game.h"
 #include "platform/replay/headless.h"
 #include "platform/replay/recorder.h"
@@ -64,7 +65,7 @@ BackendStart StartBackend(const Options& options, std::string_view version) {
     setup.joinHost = options.join.value_or("");
     setup.webSocket = options.joinWebSocket;
     setup.players = options.players;
-    setup.headless = options.headless;
+    if (options.headless) setup.headless = net::HeadlessNetMachine;
     if (options.script) {
       ScriptFile file = ReadScriptFile(*options.script);
       if (!file.verdict.Ok()) return Refused("cannot take the script: " + file.verdict.Why());

@@ -11,6 +11,7 @@
 #include "net/net_run.h"
 #include "platform/net/enet_transport.h"
 #include "platform/net/net_messages.h"
+#include "platform/net/net_session.h"
 
 namespace {
 
@@ -124,6 +125,36 @@ TEST_F(NetGameTest, AGuestsPauseHoldsEveryMachineAndTheRecordingsStayOneReplay) 
   }
   ExpectOneGame(host, one, two);
   EXPECT_EQ(netrun::Slurp(one.Dir() / "run.rec"), netrun::Slurp(host.Dir() / "run.rec"));
+}
+
+// A guest joins an IPv6 host as the page does: in brackets with the port,
+// or without one at the host's default port, in brackets or alone. ENet
+// here reaches IPv4 hosts only, so these go over WebSocket.
+TEST_F(NetGameTest, AGuestJoinsAtAnIpv6Address) {
+  Machine host(root / "host", HostScript), one(root / "one", GuestScript);
+  host.Start({"--host", port, "--players", "2"});
+  one.Start({"--join", "'[::1]:" + port + "'"}, "sleep 0.3 &&");
+  EXPECT_EQ(host.Wait(60), 0) << host.Err();
+  EXPECT_EQ(one.Wait(20), 0) << one.Err();
+  EXPECT_EQ(one.Screens(1000), host.Screens(1000));
+
+  // Nothing hosts on the default port here (it is refused at once), so each
+  // form names where it looked.
+  const int probe = ::socket(AF_INET6, SOCK_STREAM, 0);
+  sockaddr_in6 at{};
+  at.sin6_family = AF_INET6;
+  at.sin6_addr = in6addr_loopback;
+  at.sin6_port = htons(net::DefaultPort);
+  const bool taken = ::connect(probe, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0;
+  ::close(probe);
+  if (taken) GTEST_SKIP() << "a program listens on the default port here";
+  for (const std::string form : {"'[::1]'", "::1"}) {
+    Machine guest(root / ("alone" + std::to_string(form.size())), GuestScript);
+    guest.Start({"--join", form});
+    EXPECT_EQ(guest.Wait(20), net::NetEndStatus) << form;
+    EXPECT_NE(guest.Err().find("no answer from [::1]:" + std::to_string(net::DefaultPort) + " over WebSocket"), std::string::npos)
+        << form << ": " << guest.Err();
+  }
 }
 
 // A guest of another version is told so at once, with both versions named;

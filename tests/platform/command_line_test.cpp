@@ -93,7 +93,10 @@ TEST_F(CommandLine, BadArgumentsExitWithOneLineReason) {
                                 "--dir " + hostile + " --headless", "--headless --record " + hostile + "/r.txt",
                                 "--headless --replay " + hostile, "--headless --script " + hostile,
                                 "--headless --replay bad.txt --shots-every " + hostile + " out", "--bogus" + hostile,
-                                "--headless=" + hostile}) {
+                                "--headless=" + hostile, "--headless --join '[::1'", "--headless --join '[::1]x'",
+                                "--headless --join '[zz]:1'", "--headless --join a:b:c", "--headless --join '[::1]:'",
+                                "--headless --join 1.2.3.4:0", "--headless --join 'host/x:1'", "--headless --join " + hostile,
+                                "--headless --join '[::1]:'" + hostile}) {
     SCOPED_TRACE(arguments);
     const Outcome run = Start(arguments);
     EXPECT_EQ(run.status, 2);

@@ -78,6 +78,8 @@ class FakeBackend final : public GameClock<FakeBackend, FakeTiming, ScriptPlayer
   [[noreturn]] void ReplayEnded() { throw ReplayOver(); }
   // A pause is held for one wait for an event, which presses Pause again.
   void PressPause() { pause_.PauseKey(); }
+  void LoseFocus() { pause_.FocusLost(); }
+  void FocusBack() { pause_.FocusBack(); }
   int heldWaits = 0;
   FakeTiming::Time heldFor = 0;  // how long the wait for an event lasts
   void ShowHold(bool) {}
@@ -284,6 +286,26 @@ TEST(GameClock, AKeyGateDecidesTheKeysTheKeyWaitAndThePause) {
   Waiting();
   clock.Delay(20);
   EXPECT_EQ(clock.heldWaits, 1);
+}
+
+// A focus lost before a shared game begins (in its lobby) and not back is
+// asked of the shared hold as the game begins, as a focus lost in play is;
+// lost and back before, nothing is asked.
+TEST(GameClock, AFocusLostBeforeASharedGameIsAskedForAsItBegins) {
+  struct Session final : KeyGate, FakeHold {
+    void Admit(AdmittedKeys keys) override { AdmitKeys(keys); }
+    std::uint64_t KeyWaitLength(std::int64_t) override { return 1; }
+    SharedHold* Hold() override { return this; }
+  };
+  for (const bool back : {false, true}) {
+    SCOPED_TRACE(back ? "lost and back" : "lost");
+    Session session;
+    FakeBackend clock;
+    clock.LoseFocus();
+    if (back) clock.FocusBack();
+    clock.SetKeyGate(&session);
+    EXPECT_EQ(session.asks, back ? std::vector<SharedHold::Ask>{} : std::vector<SharedHold::Ask>{SharedHold::Ask::FocusLost});
+  }
 }
 
 // A step the gate holds for the others' keys ends the grid of steps: the

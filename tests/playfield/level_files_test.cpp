@@ -334,8 +334,9 @@ TEST_F(LevelFiles, LevelNumbersOfFileNames) {
   for (const auto& tc : cases) EXPECT_EQ(LevelNumberOfFile(tc.name, tc.set), tc.number) << tc.name;
 }
 
-// The names the platform is told are the game's own: what a recording may
-// list of the game directory, and nothing else kept there.
+// The names the platform is told are the game's own, in any case: what a
+// recording may list of the game directory and what a net game's host
+// shares of it, and nothing else kept there.
 TEST(OwnFiles, TheGamesOwnFileNames) {
   const struct {
     const char* name;

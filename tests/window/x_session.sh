@@ -2,7 +2,7 @@
 # The game in a real window on a virtual X display, driven through X as a
 # player would drive it.
 #   x_session.sh GAME CHECK
-# CHECK: picture | replay | net-guest | net-focus | net-lobby | net-host-left | net-no-answer | esc-quit | topten-quit | x-killed | destroyed | close | sigterm | sigint | sighup
+# CHECK: picture | replay | net-guest | net-focus | net-lobby | net-lobby-focus | net-host-left | net-no-answer | esc-quit | topten-quit | x-killed | destroyed | close | sigterm | sigint | sighup
 # Run under xvfb-run (the CTest entries do).
 set -u
 game=$1 check=$2
@@ -134,6 +134,27 @@ expect_net_game_alike() {
   diff -rq "$work/host-screens" "$work/guest-screens" >/dev/null || fail "the guest's recording shows other pictures than the host's"
 }
 
+# The focus moved from the window to the root window.
+focus_away() {
+  local root
+  root=$(xwininfo -root | awk '/Window id:/ {print $4}')
+  xdotool windowfocus --sync "$root" 2>/dev/null || fail "cannot move the focus away"
+}
+
+# The window's lost focus holds the net game: the other machine's stderr
+# ($2) and the window's title name $1 as the one who paused; with the focus
+# back a key ends the pause there. Sets title.
+expect_focus_pause() {
+  grep -q "paused by $1 at " "$2" || fail "the other machine did not hold for the lost focus: $(cat "$2")"
+  title=$(xprop -id "$wid" WM_NAME)
+  [[ $title == *"paused by $1"* ]] || fail "the window's title is $title"
+  xdotool windowfocus --sync "$wid" 2>/dev/null
+  sleep 0.3
+  xdotool key --window "$wid" x
+  sleep 1
+  grep -q "the pause ended" "$2" || fail "a key with the focus back did not end the pause: $(cat "$2")"
+}
+
 case $check in
   picture)
     prepare_game
@@ -217,17 +238,9 @@ case $check in
     start_net_host 'key Space\nwait 6100\nkey Down\nkey Enter\nkey Up\nwait 300\nkey Enter\nwait 9000\nkey Esc\nwait 1500\nkey Esc\nwait 1500\nkey Esc\nwait 1500\nkey Esc\nwait 1500\nkey Esc\nwait 5000\n'
     start --join "127.0.0.1:$port" --record "$work/guest.rec"
     sleep 9
-    root=$(xwininfo -root | awk '/Window id:/ {print $4}')
-    xdotool windowfocus --sync "$root" 2>/dev/null || fail "cannot move the focus away"
+    focus_away
     sleep 1.5
-    grep -q "paused by guest 1 at " "$work/host/host.err" || fail "the host did not hold for the guest's lost focus: $(cat "$work/host/host.err")"
-    title=$(xprop -id "$wid" WM_NAME)
-    [[ $title == *"paused by guest 1"* ]] || fail "the guest's title is $title"
-    xdotool windowfocus --sync "$wid" 2>/dev/null
-    sleep 0.3
-    xdotool key --window "$wid" x
-    sleep 1
-    grep -q "the pause ended" "$work/host/host.err" || fail "a key with the focus back did not end the pause: $(cat "$work/host/host.err")"
+    expect_focus_pause "guest 1" "$work/host/host.err"
     expect_net_game_alike
     grep -q '^key x$' "$work/host/host.rec" && fail "the key that ended the pause reached the game"
     echo "a lost focus held both machines, titled $title; a key with the focus back went on; $shots screens alike"
@@ -260,6 +273,42 @@ case $check in
     [ "$guest_status" = 4 ] || fail "the guest ended with status $guest_status: $(cat "$work/guest/guest.err")"
     grep -q "the host left the game" "$work/guest/guest.err" || fail "the guest was not told: $(cat "$work/guest/guest.err")"
     echo "the lobby showed the guest, Enter started, the host's leaving ended the guest with status 4"
+    ;;
+  net-lobby-focus)
+    # The hosting window loses its focus in the lobby: the game starts held
+    # for both machines, the guest told that the host paused, until a key
+    # with the focus back. A focus lost and back before the start is
+    # carried into nothing.
+    port=$(free_port)
+    mkdir -p "$work/guest"
+    printf 'wait 60000\n' >"$work/guest/keys.txt"
+    start --host "$port" --players 2
+    focus_away
+    (cd "$work/guest" && exec "$game" --dir . --headless --script keys.txt --join "127.0.0.1:$port" >guest.out 2>guest.err) &
+    guest=$!
+    sleep 3
+    expect_focus_pause "the host" "$work/guest/guest.err"
+    "$KIEMURA_SEND_CLOSE" "$wid" || fail "cannot send the close request"
+    expect_quit "closing the hosting window"
+    wait "$guest"
+    # Lost and back in the lobby: the game starts as ever.
+    port=$(free_port)
+    start --host "$port"
+    (cd "$work/guest" && exec "$game" --dir . --headless --script keys.txt --join "127.0.0.1:$port" >guest.out 2>guest.err) &
+    guest=$!
+    sleep 1.5
+    focus_away
+    sleep 0.5
+    xdotool windowfocus --sync "$wid" 2>/dev/null
+    sleep 0.5
+    xdotool key --window "$wid" Return
+    sleep 3
+    grep -q "the game starts" "$work/guest/guest.err" || fail "the second game did not start: $(cat "$work/guest/guest.err")"
+    grep -q "paused by" "$work/guest/guest.err" "$work/stderr" && fail "a focus back before the start still paused: $(cat "$work/guest/guest.err")"
+    "$KIEMURA_SEND_CLOSE" "$wid" || fail "cannot send the close request"
+    expect_quit "closing the hosting window"
+    wait "$guest"
+    echo "a focus lost in the lobby held both machines from the start until a key; lost and back there, nothing"
     ;;
   net-host-left)
     # The headless host's script runs out and it leaves: the window's guest

@@ -3,7 +3,6 @@
 #include <emscripten.h>
 #include <emscripten/websocket.h>
 
-#include <charconv>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -111,67 +110,26 @@ class PageLink final : public Transport {
   bool open_ = false, failed_ = false, closed_ = false;
 };
 
-// HOST:PORT, an IPv6 address in brackets.
-std::string HostAndPort(const JoinTarget& target) {
-  const bool v6 = target.host.find(':') != std::string::npos;
-  return (v6 ? "[" + target.host + "]" : target.host) + ":" + std::to_string(target.port);
-}
-
 }  // namespace
-
-std::optional<JoinTarget> ParseJoinTarget(std::string_view where) {
-  std::string_view host = where, port;
-  if (where.starts_with('[')) {
-    // An IPv6 address, in brackets as in a URL: hexadecimal digits, colons
-    // and the dots of an embedded IPv4 address.
-    const std::size_t close = where.find(']');
-    if (close == std::string_view::npos) return std::nullopt;
-    host = where.substr(1, close - 1);
-    if (host.find(':') == std::string_view::npos ||
-        host.find_first_not_of("0123456789abcdefABCDEF:.") != std::string_view::npos)
-      return std::nullopt;
-    const std::string_view rest = where.substr(close + 1);
-    if (!rest.empty()) {
-      if (rest.front() != ':') return std::nullopt;
-      port = rest.substr(1);
-      if (port.empty()) return std::nullopt;
-    }
-  } else {
-    // A name or an IPv4 address, nothing that could change what the URL says.
-    if (const std::size_t colon = where.find(':'); colon != std::string_view::npos) {
-      host = where.substr(0, colon);
-      port = where.substr(colon + 1);
-      if (port.empty()) return std::nullopt;
-    }
-    if (host.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.-") != std::string_view::npos)
-      return std::nullopt;
-  }
-  if (host.empty()) return std::nullopt;
-  unsigned number = net::DefaultPort;
-  if (!port.empty()) {
-    const auto [end, ec] = std::from_chars(port.data(), port.data() + port.size(), number);
-    if (ec != std::errc{} || end != port.data() + port.size() || number == 0 || number > 65535) return std::nullopt;
-  }
-  return JoinTarget{std::string(host), static_cast<std::uint16_t>(number)};
-}
 
 std::string JoinUrl(const JoinTarget& target) { return "ws://" + HostAndPort(target) + "/"; }
 
 net::NetStart JoinFromPage(std::string_view where, std::string_view version, net::HeaderFormat header) {
-  const std::optional<JoinTarget> target = ParseJoinTarget(where);
-  if (!target) {
+  const JoinTargetRead read = ReadJoinTarget(where);
+  if (!read.verdict.Ok()) {
     net::NetStart refused{Verdict::Failed("no such host: " + std::string(where)), net::NetEndStatus};
     DrawNetStartFailed(refused.verdict.Why(), OwnGameHint);
     return refused;
   }
+  const JoinTarget& target = read.target;
   net::NetSetup setup;
-  setup.joinHost = target->host;
-  setup.port = target->port;
+  setup.joinHost = target.host;
+  setup.port = target.port;
   setup.header = header;
   setup.lobby = ShowNetLobby;
   setup.news = [](const std::string& line) { kiemura_net_news(line.c_str()); };
-  const std::string shown = HostAndPort(*target);
-  setup.link = [url = JoinUrl(*target), shown](const net::StillWaiting& waiting) -> net::EnetStart {
+  const std::string shown = HostAndPort(target);
+  setup.link = [url = JoinUrl(target), shown](const net::StillWaiting& waiting) -> net::EnetStart {
     auto link = std::make_unique<PageLink>(url);
     if (!link->Opened(net::ConnectLimit, waiting)) return net::EnetStart::Failed("no answer from " + shown);
     return {std::move(link), {}};

@@ -8,16 +8,9 @@
 #include <string>
 #include <string_view>
 
+#include "app/join_target.h"
 #include "platform/net/net_game.h"
 
-// A host the page joins: a name, an IPv4 address or an IPv6 address (kept
-// without its brackets), and its port.
-struct JoinTarget {
-  std::string host;
-  std::uint16_t port = 0;
-};
-// "HOST[:PORT]" or "[IPV6][:PORT]"; nothing when it is not one of them.
-std::optional<JoinTarget> ParseJoinTarget(std::string_view where);
 // The WebSocket's URL for the host.
 std::string JoinUrl(const JoinTarget& target);
 

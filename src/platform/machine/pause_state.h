@@ -29,8 +29,13 @@ class SharedHold {
 
 class PauseState {
  public:
-  // A shared game's pause from now on; nullptr: this machine's own.
-  void Share(SharedHold* shared) { shared_ = shared; }
+  // A shared game's pause from now on; nullptr: this machine's own. A focus
+  // lost before the shared game began (in its lobby) and not back is asked
+  // for at once, as one lost in play is: the game starts held for everyone.
+  void Share(SharedHold* shared) {
+    shared_ = shared;
+    if (shared_ != nullptr && focusLost_) shared_->AskHold(SharedHold::Ask::FocusLost);
+  }
 
   // The Pause key, or Space in a watched replay.
   void PauseKey() {

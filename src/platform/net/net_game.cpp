@@ -7,23 +7,16 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <chrono>
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <optional>
 #include <random>
 #include <vector>
 
 #include "platform/machine/backend.h"
-#include "platform/machine/graphics.h"
-#include "platform/machine/key_admission.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/online.h"
-#include "platform/machine/png_shot.h"
-#include "platform/machine/program_exit.h"
-#include "platform/machine/step_grid.h"
 #include "platform/machine/text_file.h"
 #include "platform/net/enet_transport.h"
 #include "platform/net/websocket_transport.h"
@@ -41,174 +34,6 @@ KeyTranslation translation = nullptr;
 // The session of the net game running, whatever backend its clock is.
 std::unique_ptr<NetSession> session;
 
-// The machine of a headless net game. Its game clock moves as the game
-// waits, paced to real time, but never past the time for which every seat's
-// keys are in. Its keyboard is its script: each key typed at its own time and
-// admitted the input delay later, on every machine at once.
-class NetMachine final : public Backend {
- public:
-  NetMachine(NetSession& net, std::uint64_t seed, KeyScript script)
-      : net_(net),
-        seed_(seed),
-        events_(script.events.begin(), script.events.end()),  // a keyboard script: small, so read out whole
-        endTime_(script.endTime) {
-    pause_.Share(&net_);
-  }
-
-  bool KeyPressed() override {
-    Look(clock_);
-    HoldIfDue(true);
-    EndIfScriptDone();
-    return !Keys().Empty();
-  }
-
-  std::uint8_t ReadKey() override {
-    if (Keys().Empty()) {
-      std::uint64_t began = net_.RealMs();
-      const std::uint64_t base = clock_;
-      for (;;) {
-        const std::uint64_t own = base + (net_.RealMs() - began);
-        Look(own);
-        // A pause held in the wait takes none of its time.
-        if (const std::uint64_t held = HoldIfDue(false); held > 0) {
-          began += held;
-          continue;
-        }
-        if (net_.KeyDue(own)) {
-          MoveClockTo(clock_ + net_.KeyWaitLength(0));
-          if (!Keys().Empty()) break;
-          continue;
-        }
-        if (ScriptDone() && ScriptTime(own) >= endTime_ && !Lock().NextKeyTime()) {
-          TakeShotsDue(std::max<std::uint64_t>(clock_, GameTime(endTime_)));
-          throw ScriptEnded{};
-        }
-        Lock().Pump(net_.RealMs(), 5);
-      }
-    } else {
-      HoldIfDue(false);  // a key already waits: still a wait, which a pause holds
-    }
-    grid_.Leave();
-    return Keys().Pop();
-  }
-
-  void Delay(unsigned milliseconds) override {
-    const std::uint64_t step = milliseconds == 0 ? 1 : milliseconds;
-    const std::uint64_t target = clock_ + step;
-    const std::uint64_t deadline = grid_.Next(net_.RealMs(), step);
-    for (;;) {
-      const std::uint64_t now = net_.RealMs();
-      // This machine's own time reaches the target at the deadline.
-      const std::uint64_t own = target - std::min(step, deadline > now ? deadline - now : 0);
-      Look(own);
-      if (HoldIfDue(true) > 0) continue;
-      if (now >= deadline) {
-        if (net_.Ready(target)) break;
-        // Held for the others' keys: the next steps go on from the end of
-        // this one, as this machine was ahead.
-        grid_.Leave();
-      }
-      Lock().Pump(net_.RealMs(), static_cast<unsigned>(std::clamp<std::uint64_t>(deadline > now ? deadline - now : 5, 1, 5)));
-    }
-    MoveClockTo(target);
-    EndIfScriptDone();
-  }
-
-  std::uint32_t Clock() const override { return static_cast<std::uint32_t>(clock_); }
-  std::uint64_t SeedBase() const override { return seed_; }
-  bool HeadlessRun() const override { return true; }
-
- private:
-  Lockstep& Lock() { return net_.Lock(); }
-  bool ScriptDone() const { return next_ >= events_.size(); }
-  // The script's time runs on while the game is held, as a player's watch
-  // does: it is this machine's own time and every hold's real time.
-  std::uint64_t ScriptTime(std::uint64_t own) const { return own + scriptShift_; }
-  std::uint64_t GameTime(std::uint64_t script) const { return script - std::min(script, scriptShift_); }
-
-  // Types what this machine's keyboard gave by its own time, says how far
-  // its keys are in, and takes what came from the others. While the game
-  // is held (heldMs of it so far) the keyboard's Pause ends the pause, and
-  // its other keys are lost, as a player's are.
-  void Look(std::uint64_t own, std::uint64_t heldMs = 0) {
-    const bool held = pause_.Paused();
-    for (; next_ < events_.size() && events_[next_].time <= ScriptTime(own) + heldMs; ++next_) {
-      // Once the hold is over, the script's time is counted again from the clock.
-      if (held && !pause_.Paused()) break;
-      ScriptEvent e = events_[next_];
-      const std::uint64_t at = held ? clock_ : GameTime(e.time);
-      if (e.kind == ScriptEvent::Kind::Pause) {
-        pause_.PauseKey();
-      } else if (e.kind == ScriptEvent::Kind::Shot) {
-        e.time = static_cast<std::uint32_t>(at);
-        shots_.push_back(std::move(e));
-      } else if (!held) {
-        net_.Typed(at, e.bytes);
-      }
-    }
-    net_.Look(own);
-    if (held) TakeShotsDue(clock_);
-  }
-
-  // The game held where the session's pause is due, as the window's clock
-  // holds it: the clock stands still, the link and the keyboard are looked
-  // at. The real milliseconds held; 0 when no pause was due.
-  std::uint64_t HoldIfDue(bool inPlay) {
-    if (!pause_.Due(inPlay)) return 0;
-    const std::uint64_t from = net_.RealMs();
-    pause_.Begin();
-    while (pause_.Paused()) {
-      Look(clock_, net_.RealMs() - from);
-      // A script that has run out while held ends the run where the game stands.
-      if (ScriptDone() && ScriptTime(clock_) + (net_.RealMs() - from) >= endTime_) throw ScriptEnded{};
-      Lock().Pump(net_.RealMs(), 5);
-    }
-    pause_.End();
-    grid_.Leave();
-    const std::uint64_t held = std::max<std::uint64_t>(1, net_.RealMs() - from);
-    scriptShift_ += held;
-    return held;
-  }
-
-  // The game clock moves to t: the keys of every seat admitted by then enter
-  // the buffer, shots due are taken.
-  void MoveClockTo(std::uint64_t t) {
-    clock_ = t;
-    net_.Admit({t, {}});
-    TakeShotsDue(clock_);
-  }
-
-  // The script's shots of times up to t.
-  void TakeShotsDue(std::uint64_t t) {
-    for (auto it = shots_.begin(); it != shots_.end();) {
-      if (it->time > t) {
-        ++it;
-        continue;
-      }
-      if (!WritePngShot(it->file, ScreenPixels(), ScreenPalette()))
-        Say("cannot write the shot " + EscapedBytes(it->file));
-      if (RunRecording* recorder = TheMachine().recorder.get()) recorder->Shot(it->time, it->file);
-      it = shots_.erase(it);
-    }
-  }
-
-  void EndIfScriptDone() {
-    if (Keys().Empty() && ScriptDone() && ScriptTime(clock_) >= endTime_ && !Lock().NextKeyTime())
-      throw ScriptEnded{};
-  }
-
-  NetSession& net_;
-  std::uint64_t seed_;
-  std::vector<ScriptEvent> events_;
-  std::size_t next_ = 0;
-  std::vector<ScriptEvent> shots_;
-  std::uint32_t endTime_;
-  std::uint64_t clock_ = 0;
-  std::uint64_t scriptShift_ = 0;  // the real time the game was held, which the script's time runs ahead by
-  StepGrid<std::uint64_t> grid_;
-  PauseState pause_;
-};
-
 // The game begins on this machine: headless on a machine of its own; in the
 // window or the page with the session as its clock's key gate.
 void Play(std::unique_ptr<Transport> transport, int seat, int seats, std::array<int, MaxSeats> peers,
@@ -220,7 +45,7 @@ void Play(std::unique_ptr<Transport> transport, int seat, int seats, std::array<
     setup.news("input delay " + std::to_string(delay) + " ms");
   }
   if (setup.headless) {
-    BuildMachine(std::make_unique<NetMachine>(*session, seed, std::move(script)));
+    BuildMachine(setup.headless(*session, seed, script));
   } else {
     Backend& backend = *TheMachine().backend;
     backend.UseSeedBase(seed);
@@ -228,20 +53,14 @@ void Play(std::unique_ptr<Transport> transport, int seat, int seats, std::array<
   }
 }
 
-// The game's own files that every machine must hold alike.
-bool SharedGameFile(std::string name) {
-  std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
-  if (name == "setup.cfg" || name == "save.cfg" || name == "pisteet.dat") return true;
-  if (name.size() == 8 && name.starts_with("save.0") && name[6] == '0' && name[7] >= '1' && name[7] <= '5') return true;
-  return name.starts_with("taso") && name.ends_with(".dat");
-}
-
+// The bundled levels and the game's own files of its directory, whatever
+// the case of their names there: what every machine must hold alike.
 std::vector<EmbeddedFile> HostFiles() {
   GameFileStore& store = TheMachine().files->Store();
   std::vector<EmbeddedFile> files;
   for (const FilePlace place : {FilePlace::Levels, FilePlace::Game}) {
     for (const std::string& name : store.Names(place)) {
-      if (place == FilePlace::Game && !SharedGameFile(name)) continue;
+      if (place == FilePlace::Game && !IsOwnFileName(name)) continue;
       const FileRead read = store.Read(place, name);
       files.push_back({place, name, read.Ok() ? std::optional<std::string>(read.bytes) : std::nullopt});
     }

@@ -17,6 +17,8 @@
 #include "platform/net/net_messages.h"
 #include "platform/net/net_session.h"
 
+class Backend;
+
 namespace net {
 
 // What a lobby shows before the game: on the host the addresses to give out
@@ -45,7 +47,9 @@ struct NetSetup {
   std::string joinHost;        // a guest's host
   bool webSocket = false;      // a guest joins over WebSocket, as the page does
   int players = 0;             // the host starts when this many are in (0: asks)
-  bool headless = false;
+  // A headless run's machine, its script as the keyboard; none: the game
+  // runs on the backend already started (the window's, the page's).
+  std::unique_ptr<Backend> (*headless)(NetSession& session, std::uint64_t seed, const KeyScript& script) = nullptr;
   KeyScript script;            // a headless run's keyboard
   HeaderFormat header;         // how the start header is written and read
   // A guest's link of the caller's making (the page's WebSocket), looking

@@ -144,6 +144,12 @@ class WebSocket final : public Transport {
     setsockopt(lws_get_socket_fd(wsi), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
   }
 
+  // The peer a callback is about: on the host the guest of the connection
+  // (its id in the connection's own data), on a guest the host.
+  std::map<int, Peer>::iterator PeerOf(const int* id) {
+    return peers_.find(isHost_ ? (id != nullptr ? *id : -1) : 0);
+  }
+
   static int Callback(lws* wsi, lws_callback_reasons reason, void* user, void* in, std::size_t len) {
     auto* self = static_cast<WebSocket*>(lws_context_user(lws_get_context(wsi)));
     if (!self) return 0;
@@ -171,9 +177,9 @@ class WebSocket final : public Transport {
         return 0;
       case LWS_CALLBACK_RECEIVE:
       case LWS_CALLBACK_CLIENT_RECEIVE: {
-        const int peerId = isHost_ ? *id : 0;
-        const auto it = peers_.find(peerId);
+        const auto it = PeerOf(id);
         if (it == peers_.end()) return -1;
+        const int peerId = it->first;
         Peer& p = it->second;
         // Nothing longer than the largest message is gathered.
         if (p.in.size() + len > MaxMessageBytes) p.tooLong = true;
@@ -186,8 +192,7 @@ class WebSocket final : public Transport {
       }
       case LWS_CALLBACK_SERVER_WRITEABLE:
       case LWS_CALLBACK_CLIENT_WRITEABLE: {
-        const int peerId = isHost_ ? *id : 0;
-        const auto it = peers_.find(peerId);
+        const auto it = PeerOf(id);
         if (it == peers_.end()) return -1;
         Peer& p = it->second;
         // Everything queued while the socket takes it: a turn of the loop
@@ -212,9 +217,9 @@ class WebSocket final : public Transport {
       }
       case LWS_CALLBACK_CLOSED:
       case LWS_CALLBACK_CLIENT_CLOSED: {
-        const int peerId = isHost_ ? (id ? *id : -1) : 0;
-        const auto it = peers_.find(peerId);
+        const auto it = PeerOf(id);
         if (it == peers_.end() || it->second.wsi != wsi) return 0;
+        const int peerId = it->first;
         const bool told = !it->second.closing;
         peers_.erase(it);
         if (told) events_.push_back({TransportEvent::Kind::Lost, peerId, {}});
@@ -309,8 +314,10 @@ EnetStart ListenWebSocket(std::uint16_t port, int firstPeer) {
 EnetStart ConnectWebSocket(const std::string& host, std::uint16_t port, unsigned timeoutMs, const StillWaiting& waiting) {
   auto socket = std::make_unique<WebSocket>(false, 0);
   if (!socket->Start(0)) return EnetStart::Failed("cannot open a network socket");
-  if (!socket->Connect(host, port, timeoutMs, waiting))
-    return EnetStart::Failed("no answer from " + host + ":" + std::to_string(port) + " over WebSocket");
+  if (!socket->Connect(host, port, timeoutMs, waiting)) {
+    const bool ipv6 = host.find(':') != std::string::npos;
+    return EnetStart::Failed("no answer from " + (ipv6 ? "[" + host + "]" : host) + ":" + std::to_string(port) + " over WebSocket");
+  }
   return {std::move(socket), {}};
 }
 
