@@ -4,13 +4,44 @@
 # level, the game's wake-ups a second and its memory.
 #
 #   tools/perf-window.sh [GAME_BINARY] [SECONDS] [WIDTH HEIGHT]
+#   tools/perf-window.sh --floor [SECONDS]
 #   tools/perf-window.sh --readme [GAME_BINARY]
 #
 # Defaults: build/kiemurakilpa, 20 s, the window as it opens (800 x 600 on
-# Xvfb's 1280 x 1024 screen). --readme measures RUNS times (5) at 1 x and at
-# 1000 x 750 and writes the README's table of these figures. Needs Xvfb and
-# xdotool.
+# Xvfb's 1280 x 1024 screen). --floor measures tools/wake_floor.cpp instead:
+# the same wake-ups and writes with no game and no X server, what this
+# machine charges for them alone. --readme measures RUNS times (5) at 1 x,
+# each followed by the floor, and at 1000 x 750, and writes the README's
+# table of these figures. Needs Xvfb, xdotool and a C++ compiler.
 set -euo pipefail
+
+# CPU time to the nanosecond (the scheduler's own count, not clock ticks)
+# and wake-ups (the times a thread slept and was woken; being preempted by
+# other programs is not counted), summed over all threads of a process.
+cpu_ns() { cat /proc/"$1"/task/*/schedstat | awk '{t += $1} END {printf "%d", t}'; }
+switches() { cat /proc/"$1"/task/*/status | awk '/^voluntary_ctxt_switches/ {n += $2} END {print n}'; }
+
+if [ "${1:-}" = "--floor" ]; then
+  seconds=${2:-20}
+  work=$(mktemp -d)
+  trap 'kill "${floor:-}" 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$work"' EXIT
+  c++ -std=c++20 -O2 -o "$work/wake_floor" "$(dirname "$0")/wake_floor.cpp"
+  "$work/wake_floor" $((seconds + 3)) &
+  floor=$!
+  sleep 1
+  reader=$(pgrep -P "$floor")
+  f0=$(cpu_ns "$floor") r0=$(cpu_ns "$reader")
+  sleep "$seconds"
+  f1=$(cpu_ns "$floor") r1=$(cpu_ns "$reader")
+  awk -v f=$((f1 - f0)) -v r=$((r1 - r0)) -v s="$seconds" -v load="$(cut -d' ' -f1 /proc/loadavg)" -v raw="${PERF_RAW:-}" 'BEGIN {
+    if (raw != "") { printf "%.2f %.2f %.2f %s\n", 100 * f / (s * 1e9), 100 * r / (s * 1e9), 100 * (f + r) / (s * 1e9), load; exit }
+    printf "the wake-ups and writes alone, over %d s (load average %s):\n", s, load
+    printf "  the sleeper  %5.2f %% of a core\n", 100 * f / (s * 1e9)
+    printf "  the reader   %5.2f %% of a core\n", 100 * r / (s * 1e9)
+    printf "  together     %5.2f %% of a core\n", 100 * (f + r) / (s * 1e9)
+  }'
+  exit 0
+fi
 
 if [ "${1:-}" = "--readme" ]; then
   game=${2:-build/kiemurakilpa}
@@ -24,6 +55,7 @@ if [ "${1:-}" = "--readme" ]; then
       # A run whose window did not come up is tried once more.
       line=$(PERF_RAW=1 "$0" "$game" 20 "${size[@]}" 2>/dev/null) || line=$(PERF_RAW=1 "$0" "$game" 20 "${size[@]}")
       echo "$label $line" >>"$raw"
+      if [ "$label" = 1x ]; then echo "floor $(PERF_RAW=1 "$0" --floor 20)" >>"$raw"; fi
     done
   done
   awk -v runs="$runs" -v day="$(date -u +'%-d %B %Y')" '
@@ -35,6 +67,7 @@ if [ "${1:-}" = "--readme" ]; then
       if (!(k in min) || v < min[k]) min[k] = v
       if (!(k in max) || v > max[k]) max[k] = v
     }
+    $1 == "floor" { keep("floorgame", $2); keep("floorx", $3); keep("floorboth", $4); keep("load", $5); next }
     { size = $1; keep(size "game", $2); keep(size "x", $3); keep(size "both", $4); keep(size "wake", $5)
       keep(size "rss", $6); keep("load", $7) }
     END {
@@ -45,6 +78,7 @@ if [ "${1:-}" = "--readme" ]; then
       printf "| play at Speed 1: the X server | | %s |\n", range("1xx", " %")
       printf "| play at Speed 1: the two together | ≤ 0.6 %% | %s |\n", range("1xboth", " %")
       printf "| play at Speed 1: wake-ups of the game | ≤ 70 a second | %s |\n", range("1xwake", " a second")
+      printf "| the same wake-ups and writes alone (`tools/wake_floor.cpp`), after each run | | the sleeper %s, the reader %s, together %s |\n", range("floorgame", " %"), range("floorx", " %"), range("floorboth", " %")
       printf "| play at Speed 1 at 1000 × 750 | | the game %s, with the X server %s |\n", range("1000game", " %"), range("1000both", " %")
       printf "| resident memory, 1 thread | | %s at 1 ×, %s at 1000 × 750 |\n", range("1xrss", " MB"), range("1000rss", " MB")
     }' "$raw" | python3 "$(dirname "$0")/readme_figures.py" window
@@ -104,11 +138,6 @@ sleep 6.5
 xdotool key --window "$wid" Return
 sleep 2
 
-# CPU time to the nanosecond (the scheduler's own count, not clock ticks)
-# and wake-ups (the times a thread slept and was woken; being preempted by
-# other programs is not counted), summed over all threads of a process.
-cpu_ns() { cat /proc/"$1"/task/*/schedstat | awk '{t += $1} END {printf "%d", t}'; }
-switches() { cat /proc/"$1"/task/*/status | awk '/^voluntary_ctxt_switches/ {n += $2} END {print n}'; }
 g0=$(cpu_ns "$pid") x0=$(cpu_ns "$xvfb") w0=$(switches "$pid")
 sleep "$seconds"
 g1=$(cpu_ns "$pid") x1=$(cpu_ns "$xvfb") w1=$(switches "$pid")

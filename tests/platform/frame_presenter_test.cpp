@@ -82,6 +82,53 @@ TEST(ScaledFrame, AChangedBandIsSmoothedAloneAndAsTheWhole) {
   }
 }
 
+// Changes far apart and side by side, at the screen's top and bottom: the
+// output rows they reach, and only those, are drawn again, each once, as a
+// redraw of everything would draw them.
+TEST(ScaledFrame, ChangesApartAreEachDrawnAsTheWhole) {
+  for (const auto& [width, height] : std::vector<std::pair<int, int>>{{800, 600}, {1000, 750}, {1920, 1080}, {640, 480}, {2000, 1500}}) {
+    SCOPED_TRACE(testing::Message() << width << " x " << height);
+    BusyScreen();
+    ScaledFrame frame;
+    frame.Resize(width, height);
+    frame.Draw({}, true);
+    const std::vector<std::uint32_t> before(frame.Pixels(), frame.Pixels() + width * height);
+    SetColor(3);
+    Line(0, 0, 9, 0);
+    Line(790, 1, 799, 1);
+    Line(100, 150, 104, 150);
+    Line(102, 151, 107, 151);
+    Line(400, 300, 401, 300);
+    Line(0, 599, 799, 599);
+    ScreenChanges changes = TakeScreenChanges();
+    const std::vector<std::pair<int, ScreenChanges::Columns>> columns{
+        {0, {0, 10}}, {1, {790, 800}}, {150, {100, 105}}, {151, {102, 108}}, {300, {400, 402}}, {599, {0, 800}}};
+    for (const auto& [row, span] : columns) changes.columns[static_cast<std::size_t>(row)] = span;
+    const std::vector<RowBand> bands = frame.Draw(changes, false);
+    std::vector<bool> inBand(static_cast<std::size_t>(height), false);
+    for (std::size_t i = 0; i < bands.size(); ++i) {
+      ASSERT_LT(bands[i].top, bands[i].bottom);
+      if (i > 0) {
+        EXPECT_GT(bands[i].top, bands[i - 1].bottom) << "bands apart, top to bottom";
+      }
+      for (int y = bands[i].top; y < bands[i].bottom; ++y) inBand[static_cast<std::size_t>(y)] = true;
+    }
+    EXPECT_EQ(bands.size(), 4u) << "rows 0 and 1, 150 and 151, 300, 599";
+    ScaledFrame whole;
+    whole.Resize(width, height);
+    whole.Draw({}, true);
+    int differing = 0, outside = 0;
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        differing += frame.At(x, y) != whole.At(x, y);
+        outside += !inBand[static_cast<std::size_t>(y)] && frame.At(x, y) != before[static_cast<std::size_t>(y * width + x)];
+      }
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(outside, 0);
+  }
+}
+
 // Every pixel of the picture, smoothed or exact, as it has always been drawn:
 // a fingerprint (FNV-1a) of the whole frame after a whole draw and after a
 // change of one cell, for a screen of bands and one of a colour in each pixel.

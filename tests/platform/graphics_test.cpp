@@ -617,3 +617,29 @@ TEST(TakeScreenChanges, NamesTheRowsDrawnInAndPaletteChanges) {
   ClearDevice();
   EXPECT_TRUE(TakeScreenChanges().rows.all());
 }
+
+// The changed rows are visited top to bottom, each once, also where they
+// lie on either side of a 64-row word or at the screen's last row; cleared,
+// no row is left and each row's columns are whole again.
+TEST(ScreenChanges, VisitsEachChangedRowOnceAndClearsToNone) {
+  std::vector<int> everyRow(ScreenHeight);
+  for (int y = 0; y < ScreenHeight; ++y) everyRow[static_cast<std::size_t>(y)] = y;
+  for (const std::vector<int>& rows : std::vector<std::vector<int>>{
+           {}, {0}, {63, 64}, {127, 128, 129}, {5, 300, 598, 599}, everyRow}) {
+    ScreenChanges changes;
+    for (const int y : rows) {
+      changes.rows.set(static_cast<std::size_t>(y));
+      changes.columns[static_cast<std::size_t>(y)] = {10, 20};
+    }
+    std::vector<int> visited;
+    changes.ForEachRow([&](std::size_t y) { visited.push_back(static_cast<int>(y)); });
+    EXPECT_EQ(visited, rows);
+    changes.palette = true;
+    changes.Clear();
+    EXPECT_FALSE(changes.Any());
+    for (const int y : rows) {
+      EXPECT_EQ(changes.columns[static_cast<std::size_t>(y)].from, 0) << y;
+      EXPECT_EQ(changes.columns[static_cast<std::size_t>(y)].to, ScreenWidth) << y;
+    }
+  }
+}

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <dlfcn.h>
+#include <poll.h>
 #include <pthread.h>
 #include <unistd.h>
 
@@ -26,8 +28,10 @@
 #include "platform/machine/text_file.h"
 #include "platform/machine/timer.h"
 #include "platform/replay/replay.h"
+#include "platform/window/frame_presenter.h"
 #include "platform/window/window.h"
 #include "platform/window/window_memory.h"
+#include "platform/window/x11_display.h"
 #include "support/game_files.h"
 #include "support/png_reader.h"
 
@@ -160,6 +164,40 @@ TEST_F(RealWindow, TheClockIsTheSumOfTheGamesWaits) {
   });
   EXPECT_EQ(ReadKey(), 'b');
   EXPECT_NEAR(static_cast<double>(ClockMilliseconds() - start), 131.0 + 300.0, 60.0);
+}
+
+// The server's events that come while a frame is written are read by that
+// write's own look at the connection: they must end in Xlib's queue, which
+// the wait looks at, not stay unseen in the library below it until some
+// later event (a key pressed just then was taken only when it was let go).
+TEST_F(RealWindow, EventsReadWithAFramesWriteAreLeftWhereTheWaitSeesThem) {
+  Delay(50);  // the first picture is shown, what came is taken
+  void* display = X11DisplayOf(TheWindow());
+  void* xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+  ASSERT_NE(display, nullptr);
+  ASSERT_NE(xlib, nullptr);
+  const auto connectionNumber = reinterpret_cast<int (*)(void*)>(dlsym(xlib, "XConnectionNumber"));
+  const auto eventsQueued = reinterpret_cast<int (*)(void*, int)>(dlsym(xlib, "XEventsQueued"));
+  dlclose(xlib);
+  ASSERT_TRUE(connectionNumber != nullptr && eventsQueued != nullptr);
+  const std::unique_ptr<FrameOutput> output = X11FrameOutput(TheWindow());
+  ASSERT_NE(output, nullptr);
+  int width = 0, height = 0;
+  output->Size(width, height);
+  ScaledFrame frame;
+  frame.Resize(width, height);
+  frame.Draw({}, true);
+  output->Put(frame, {RowBand{0, 1, 0, 8}});  // its segment made, with the round trips that takes
+  Delay(50);
+  constexpr int QueuedAlready = 0;
+  ASSERT_EQ(eventsQueued(display, QueuedAlready), 0);
+  // A new title: the server tells the window of its changed properties.
+  SDL_SetWindowTitle(TheWindow(), "Kiemurakilpa: events");
+  pollfd connection{connectionNumber(display), POLLIN, 0};
+  ASSERT_EQ(poll(&connection, 1, 2000), 1) << "the server's events are on their way";
+  output->Put(frame, {RowBand{0, 1, 0, 8}});
+  EXPECT_EQ(poll(&connection, 1, 0), 0) << "the write read them";
+  EXPECT_GT(eventsQueued(display, QueuedAlready), 0) << "and they wait where the wait looks";
 }
 
 // A menu waiting for a key sleeps until the key comes: no wake-ups between.

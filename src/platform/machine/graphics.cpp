@@ -345,7 +345,11 @@ std::uint8_t GetPixel(int x, int y) {
 const ScreenBuffer& ScreenPixels() { return G().pixels; }
 const Palette& ScreenPalette() { return G().palette; }
 
-ScreenChanges TakeScreenChanges() { return std::exchange(G().changes, ScreenChanges{}); }
+ScreenChanges TakeScreenChanges() {
+  ScreenChanges taken = G().changes;
+  G().changes.Clear();
+  return taken;
+}
 bool ScreenChangesWaiting() { return G().changes.Any(); }
 
 void ResetGraphics() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <bitset>
 #include <cstdint>
 #include <string_view>
@@ -72,6 +73,25 @@ struct ScreenChanges {
   std::array<Columns, ScreenHeight> columns{};
   bool palette = false;
   bool Any() const { return palette || rows.any(); }
+  // Back to no change. The columns of a row not marked are always as made,
+  // so only the marked rows' are set back.
+  void Clear() {
+    ForEachRow([&](std::size_t y) { columns[y] = Columns{}; });
+    rows.reset();
+    palette = false;
+  }
+  // Calls visit(row) for each changed row, top to bottom; 64 rows are looked
+  // at a time, since a step of play changes a few rows of the 600.
+  template <class Visit>
+  void ForEachRow(Visit&& visit) const {
+    constexpr std::size_t Chunk = 64;
+    const std::bitset<ScreenHeight> low(~0ull);
+    std::bitset<ScreenHeight> rest = rows;
+    for (std::size_t base = 0; rest.any(); base += Chunk, rest >>= Chunk) {
+      for (std::uint64_t bits = (rest & low).to_ullong(); bits != 0; bits &= bits - 1)
+        visit(base + static_cast<std::size_t>(std::countr_zero(bits)));
+    }
+  }
 };
 ScreenChanges TakeScreenChanges();
 // True when something was drawn since the backend last took the changes (a

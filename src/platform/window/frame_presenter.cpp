@@ -70,10 +70,20 @@ bool ScaledFrame::Resize(int width, int height) {
   pixels_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0xFF000000u);
   columns_ = Taps(s_.width, ScreenWidth, s_.multiple, s_.exact);
   rows_ = Taps(s_.height, ScreenHeight, s_.multiple, s_.exact);
+  // An output row takes colour from its two taps' rows, which are at most
+  // one apart and go down the screen with it: the output rows that take
+  // colour from a screen row are one run.
+  for (int row = 0; row < ScreenHeight; ++row) {
+    const auto from = std::partition_point(rows_.begin(), rows_.end(), [&](const Tap& t) { return t.second < row; });
+    const auto to = std::partition_point(from, rows_.end(), [&](const Tap& t) { return t.first <= row; });
+    rowReach_[static_cast<std::size_t>(row)] = {static_cast<int>(from - rows_.begin()), static_cast<int>(to - rows_.begin())};
+  }
   return true;
 }
 
 std::pair<int, int> ScaledFrame::Reach(ScreenChanges::Columns columns) const {
+  // At a whole multiple each screen column is that many output columns.
+  if (s_.exact) return {columns.from * s_.multiple, columns.to * s_.multiple};
   // The taps go left to right: the first output column whose second tap is
   // in the span, to the last whose first tap is.
   const auto from = std::partition_point(columns_.begin(), columns_.end(), [&](const Tap& t) { return t.second < columns.from; });
@@ -147,37 +157,48 @@ void ScaledFrame::FillBars() {
   }
 }
 
+void ScaledFrame::DrawOutputRow(std::vector<RowBand>& bands, int y, const ScreenChanges& changes, bool all) {
+  const Tap& row = rows_[static_cast<std::size_t>(y - s_.y)];
+  const auto first = static_cast<std::size_t>(row.first), second = static_cast<std::size_t>(row.second);
+  // The screen columns that changed in either row this one is made of.
+  ScreenChanges::Columns span{};
+  if (!all) {
+    const bool inFirst = changes.rows[first], inSecond = changes.rows[second];
+    span = inFirst ? changes.columns[first] : changes.columns[second];
+    if (inFirst && inSecond) {
+      span.from = std::min(span.from, changes.columns[second].from);
+      span.to = std::max(span.to, changes.columns[second].to);
+    }
+  }
+  const auto [from, to] = Reach(span);
+  DrawRow(y, from, to);
+  const int left = s_.x + from, right = s_.x + to;
+  if (!bands.empty() && bands.back().bottom == y) {
+    RowBand& b = bands.back();
+    b.bottom = y + 1;
+    b.left = std::min(b.left, left);
+    b.right = std::max(b.right, right);
+  } else {
+    bands.push_back({y, y + 1, left, right});
+  }
+}
+
 std::vector<RowBand> ScaledFrame::Draw(const ScreenChanges& changes, bool whole) {
   std::vector<RowBand> bands;
   if (whole) FillBars();
   for (AcrossRow& r : across_) r.row = -1;  // the screen may have changed since
   if (whole || changes.palette) colours_ = ArgbColours(ScreenPalette());
-  const bool all = whole || changes.palette;
-  for (int y = s_.y; y < s_.y + s_.height; ++y) {
-    const Tap& row = rows_[static_cast<std::size_t>(y - s_.y)];
-    const auto first = static_cast<std::size_t>(row.first), second = static_cast<std::size_t>(row.second);
-    const bool inFirst = changes.rows.test(first), inSecond = changes.rows.test(second);
-    if (!all && !inFirst && !inSecond) continue;
-    // The screen columns that changed in either row this one is made of.
-    ScreenChanges::Columns span{};
-    if (!all) {
-      span = inFirst ? changes.columns[first] : changes.columns[second];
-      if (inFirst && inSecond) {
-        span.from = std::min(span.from, changes.columns[second].from);
-        span.to = std::max(span.to, changes.columns[second].to);
-      }
-    }
-    const auto [from, to] = Reach(span);
-    DrawRow(y, from, to);
-    const int left = s_.x + from, right = s_.x + to;
-    if (!bands.empty() && bands.back().bottom == y) {
-      RowBand& b = bands.back();
-      b.bottom = y + 1;
-      b.left = std::min(b.left, left);
-      b.right = std::max(b.right, right);
-    } else {
-      bands.push_back({y, y + 1, left, right});
-    }
+  if (whole || changes.palette) {
+    for (int y = s_.y; y < s_.y + s_.height; ++y) DrawOutputRow(bands, y, changes, true);
+  } else {
+    // Only the output rows the changed screen rows reach, each once, top to
+    // bottom: a step of play changes a few rows of the 600.
+    int next = 0;  // the first output row (from the picture's top) not drawn yet
+    changes.ForEachRow([&](std::size_t row) {
+      const auto [from, to] = rowReach_[row];
+      for (int y = std::max(from, next); y < to; ++y) DrawOutputRow(bands, s_.y + y, changes, false);
+      next = std::max(next, to);
+    });
   }
   if (whole) bands.assign(1, RowBand{0, height_, 0, width_});
   return bands;

@@ -53,6 +53,9 @@ class ScaledFrame {
   // The output columns (from the picture's left) that take colour from the screen's columns.
   std::pair<int, int> Reach(ScreenChanges::Columns columns) const;
   void DrawRow(int y, int from, int to);
+  // Output row y drawn where its screen rows changed (all of it when all),
+  // and added to the bands.
+  void DrawOutputRow(std::vector<RowBand>& bands, int y, const ScreenChanges& changes, bool all);
   void FillBars();
   // Screen row `row` smoothed across output columns from .. to - 1 (from the
   // picture's left): kept for the next output row, which mostly reads it too.
@@ -62,6 +65,9 @@ class ScaledFrame {
   Scaling s_;
   std::vector<std::uint32_t> pixels_;
   std::vector<Tap> columns_, rows_;
+  // Of each screen row, the output rows (from the picture's top) that take
+  // colour from it, from .. to - 1.
+  std::array<std::pair<int, int>, ScreenHeight> rowReach_{};
   std::array<std::uint32_t, 256> colours_{};
   // The last two rows smoothed across, and which screen row and columns
   // each holds (row -1: none); valid within one Draw.

@@ -1,6 +1,7 @@
 #include "platform/window/shown_screen.h"
 
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -12,17 +13,22 @@ std::uint64_t Word(const std::uint8_t* p) {
   return w;
 }
 
-// The columns where two rows that differ differ, first to last, compared
-// eight at a time.
-ScreenChanges::Columns DifferingColumns(const std::uint8_t* a, const std::uint8_t* b) {
-  constexpr int W = sizeof(std::uint64_t);
-  static_assert(ScreenWidth % W == 0);
+// The columns where two rows differ, first to last; none when they are
+// alike. Compared 32 bytes at a time from both ends (a step of play changes
+// a cell or two of a row), then eight, then one.
+std::optional<ScreenChanges::Columns> DifferingColumns(const std::uint8_t* a, const std::uint8_t* b) {
+  constexpr int Block = 32, W = sizeof(std::uint64_t);
+  static_assert(ScreenWidth % Block == 0);
   int from = 0, to = ScreenWidth;
-  while (from < to && Word(a + from) == Word(b + from)) from += W;
-  while (to > from && Word(a + to - W) == Word(b + to - W)) to -= W;
+  while (from < to && std::memcmp(a + from, b + from, Block) == 0) from += Block;
+  if (from == to) return std::nullopt;
+  while (std::memcmp(a + to - Block, b + to - Block, Block) == 0) to -= Block;
+  // A byte differs in the block at from and in the one before to.
+  while (Word(a + from) == Word(b + from)) from += W;
+  while (Word(a + to - W) == Word(b + to - W)) to -= W;
   while (a[from] == b[from]) ++from;
   while (a[to - 1] == b[to - 1]) --to;
-  return {static_cast<std::uint16_t>(from), static_cast<std::uint16_t>(to)};
+  return ScreenChanges::Columns{static_cast<std::uint16_t>(from), static_cast<std::uint16_t>(to)};
 }
 
 }  // namespace
@@ -42,12 +48,11 @@ void ShownScreen::Add(ScreenChanges& waiting, const ScreenChanges& drawn) const 
   if (drawn.palette) waiting.palette = ScreenPalette() != palette_;
   if (drawn.rows.none()) return;
   const ScreenBuffer& screen = ScreenPixels();
-  for (std::size_t y = 0; y < ScreenHeight; ++y) {
-    if (!drawn.rows.test(y)) continue;
-    const bool differs = std::memcmp(Row(screen, y), Row(pixels_, y), ScreenWidth) != 0;
-    waiting.rows.set(y, differs);
-    if (differs) waiting.columns[y] = DifferingColumns(Row(screen, y), Row(pixels_, y));
-  }
+  drawn.ForEachRow([&](std::size_t y) {
+    const auto differing = DifferingColumns(Row(screen, y), Row(pixels_, y));
+    waiting.rows[y] = differing.has_value();
+    waiting.columns[y] = differing.value_or(ScreenChanges::Columns{});
+  });
 }
 
 void ShownScreen::Shown(const ScreenChanges& changes, bool whole) {
@@ -56,8 +61,7 @@ void ShownScreen::Shown(const ScreenChanges& changes, bool whole) {
     pixels_ = screen;
     known_ = true;
   } else if (known_) {
-    for (std::size_t y = 0; y < ScreenHeight; ++y)
-      if (changes.rows.test(y)) std::memcpy(pixels_.data() + y * ScreenWidth, Row(screen, y), ScreenWidth);
+    changes.ForEachRow([&](std::size_t y) { std::memcpy(pixels_.data() + y * ScreenWidth, Row(screen, y), ScreenWidth); });
   }
   palette_ = ScreenPalette();
 }

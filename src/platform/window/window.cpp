@@ -510,7 +510,7 @@ class Window final : public GameClock<Window, WindowTiming, ScriptPlayer> {
                                                 std::chrono::system_clock::now().time_since_epoch())
                                                 .count()));
     }
-    changes_ = ScreenChanges{};
+    changes_.Clear();
     exposed_ = false;
   }
 

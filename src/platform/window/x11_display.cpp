@@ -81,10 +81,10 @@ struct XlibCalls {
   int (*freeGc)(Display*, GC) = nullptr;
   XImage* (*createImage)(Display*, Visual*, unsigned int, int, int, char*, unsigned int, unsigned int, int, int) = nullptr;
   int (*putImage)(Display*, Drawable, GC, XImage*, int, int, int, int, unsigned int, unsigned int) = nullptr;
+  // The requests written, then what came read into Xlib's queue: the
+  // write's own look at the connection reads whatever the server sent, and
+  // only this puts it where the wait sees it (the connection is empty by then).
   int (*flush)(Display*) = nullptr;
-  // What XFlush does before it reads the connection for events: the
-  // requests written, nothing read. The wait reads the connection anyway.
-  void (*send)(Display*, const char*, long) = nullptr;
   int (*sync)(Display*, Bool) = nullptr;
   using ErrorHandler = int (*)(Display*, XErrorEvent*);
   ErrorHandler (*setErrorHandler)(ErrorHandler) = nullptr;
@@ -107,7 +107,6 @@ struct XlibCalls {
     get(xlib, createImage, "XCreateImage");
     get(xlib, putImage, "XPutImage");
     get(xlib, flush, "XFlush");
-    get(xlib, send, "_XSend");
     get(xlib, sync, "XSync");
     get(xlib, setErrorHandler, "XSetErrorHandler");
     dlclose(xlib);  // only drops the reference dlopen took; SDL keeps it loaded
@@ -120,15 +119,6 @@ struct XlibCalls {
       dlclose(xext);
     }
     return getWindowAttributes && createGc && freeGc && createImage && putImage && flush;
-  }
-
-  // The requests sent on their way; returns at once.
-  void Send(Display* display) const {
-    if (send != nullptr) {
-      send(display, nullptr, 0);
-    } else {
-      flush(display);
-    }
   }
 
   bool HasShm() const { return sync && setErrorHandler && shmQuery && shmCreateImage && shmAttach && shmDetach && shmPutImage; }
@@ -232,7 +222,7 @@ class XOutput final : public FrameOutput {
     for (const RowBand& b : bands)
       x_.putImage(display_, window_, gc_, image_, b.left, b.top, b.left, b.top, static_cast<unsigned>(b.right - b.left),
                   static_cast<unsigned>(b.bottom - b.top));
-    x_.Send(display_);
+    x_.flush(display_);
   }
 
   void Abandon() override {
@@ -278,7 +268,7 @@ class XOutput final : public FrameOutput {
       x_.shmPutImage(display_, window_, gc_, image, b.left, b.top, b.left, b.top, static_cast<unsigned>(b.right - b.left),
                      static_cast<unsigned>(b.bottom - b.top), False);
     }
-    x_.Send(display_);
+    x_.flush(display_);
     return true;
   }
 
