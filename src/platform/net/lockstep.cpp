@@ -218,8 +218,7 @@ void Lockstep::SetPath(int seat, bool viaHost) {
 }
 
 void Lockstep::TakePath(PeerState& p, const Path& m) {
-  const bool linked = (direct_ & (1u << p.seat)) != 0 && (direct_ & (1u << m.seat)) != 0;
-  if (!IsHost() || m.seat >= seats_ || m.seat == p.seat || !linked) {
+  if (!IsHost() || m.seat >= seats_ || m.seat == p.seat || !Linked(p.seat) || !Linked(m.seat)) {
     ++refused_;
     return;
   }
@@ -234,9 +233,8 @@ void Lockstep::Drop(int seat, net::Leave::Why why) {
   // A guest that took the seat's keys straight from it may hold some the
   // host never got, and may have admitted them: the seat ends where the
   // longer of the two ends, once that guest has said so.
-  const auto linked = [&](int s) { return (direct_ & (1u << s)) != 0; };
   for (auto& [peer, p] : peers_)
-    if (p.live && p.seat != seat && linked(p.seat) && linked(seat)) {
+    if (p.live && p.seat != seat && Linked(p.seat) && Linked(seat)) {
       st.settleWith = peer;
       st.settleSince = now_;
     }

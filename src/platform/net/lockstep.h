@@ -191,6 +191,7 @@ class Lockstep {
   void End(std::string message);
   PeerState* PeerOf(int peer);
   bool Routes(const PeerState& p, int seat) const;  // seat's records go to this peer
+  bool Linked(int seat) const { return (direct_ & (1u << seat)) != 0; }  // a guest with its own links
   void CheckHashes();
 
   Transport& transport_;
@@ -203,7 +204,7 @@ class Lockstep {
   std::uint64_t now_ = 0;
   std::uint64_t hostGoneAt_ = 0;  // when the host's goodbye came
   std::uint32_t beatFrom_ = 0, beatStep_ = 0;
-  std::uint8_t direct_ = 0;
+  std::uint8_t direct_ = 0;  // the guests' seats linked to each other, a bit each
   std::uint64_t quietGap_ = QuietGap, horizonPeriod_ = HorizonPeriod;
   std::uint64_t refused_ = 0, bytesSent_ = 0;
   bool left_ = false;

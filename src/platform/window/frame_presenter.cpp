@@ -187,8 +187,9 @@ std::vector<RowBand> ScaledFrame::Draw(const ScreenChanges& changes, bool whole)
   std::vector<RowBand> bands;
   if (whole) FillBars();
   for (AcrossRow& r : across_) r.row = -1;  // the screen may have changed since
-  if (whole || changes.palette) colours_ = ArgbColours(ScreenPalette());
-  if (whole || changes.palette) {
+  const bool all = whole || changes.palette;
+  if (all) {
+    colours_ = ArgbColours(ScreenPalette());
     for (int y = s_.y; y < s_.y + s_.height; ++y) DrawOutputRow(bands, y, changes, true);
   } else {
     // Only the output rows the changed screen rows reach, each once, top to
