@@ -122,6 +122,7 @@ struct DirectLinks {
   std::uint8_t seats = 0;
   std::uint32_t roundTrip = 0;
   std::vector<int> lost;  // guests whose link to the host went meanwhile
+  bool Has(std::size_t seat) const { return (seats >> seat & 1u) != 0; }
 };
 DirectLinks LinkGuests(Transport& link, const std::vector<int>& peers, const std::function<void()>& lobby) {
   std::vector<std::pair<int, PeerAddress>> enet;  // seat, address
@@ -240,12 +241,14 @@ NetStart Host(const NetSetup& setup, std::string_view version, KeyScript script)
   const int seats = static_cast<int>(guests.size()) + 1;
   std::vector<int> guestPeers;
   for (const Joiner& j : guests) guestPeers.push_back(j.peer);
-  const DirectLinks linked = LinkGuests(link, guestPeers, [&] {
+  // The lobby stays on screen while the game is made ready.
+  const auto showLobby = [&] {
     if (!setup.lobby) return;
     LobbyView view{true, setup.port, {}, false, own, {}, setup.players};
     for (const Joiner& j : guests) view.guests.push_back(j.roundTrips.back());
     (void)setup.lobby(view);
-  });
+  };
+  const DirectLinks linked = LinkGuests(link, guestPeers, showLobby);
   // The input delay: the slowest way a key travels, host to guest and guest
   // to guest (straight or through the host), each leg at a high percentile
   // of its round trips measured, and a margin.
@@ -261,7 +264,7 @@ NetStart Host(const NetSetup& setup, std::string_view version, KeyScript script)
   }
   for (std::size_t a = 0; a < legs.size(); ++a)
     for (std::size_t b = a + 1; b < legs.size(); ++b) {
-      const bool straight = (linked.seats >> (a + 1) & 1u) != 0 && (linked.seats >> (b + 1) & 1u) != 0;
+      const bool straight = linked.Has(a + 1) && linked.Has(b + 1);
       oneWay = std::max(oneWay, straight ? linked.roundTrip / 2 : legs[a] + legs[b]);
       relayed = relayed || !straight;
     }
@@ -272,7 +275,7 @@ NetStart Host(const NetSetup& setup, std::string_view version, KeyScript script)
   for (std::size_t i = 0; i < guests.size(); ++i) {
     peers[i + 1] = guests[i].peer;
     // A guest linked takes the other linked guests' keys straight from them.
-    const auto others = static_cast<std::uint8_t>((linked.seats >> (i + 1) & 1u) != 0 ? linked.seats & ~(1u << (i + 1)) : 0);
+    const auto others = static_cast<std::uint8_t>(linked.Has(i + 1) ? linked.seats & ~(1u << (i + 1)) : 0);
     link.Send(guests[i].peer,
               Encode(Start{std::string(version), static_cast<std::uint8_t>(i + 1), static_cast<std::uint8_t>(seats), delay,
                            others, header}),
@@ -286,11 +289,7 @@ NetStart Host(const NetSetup& setup, std::string_view version, KeyScript script)
     begun[i] = std::find(linked.lost.begin(), linked.lost.end(), guests[i].peer) != linked.lost.end();
   const auto sent = Clock::now();
   while (std::find(begun.begin(), begun.end(), false) != begun.end() && Since(sent) < BeginLimit) {
-    if (setup.lobby) {
-      LobbyView view{true, setup.port, {}, false, own, {}, setup.players};
-      for (const Joiner& j : guests) view.guests.push_back(j.roundTrips.back());
-      (void)setup.lobby(view);
-    }
+    showLobby();
     const auto event = link.Receive(20);
     if (!event) continue;
     for (std::size_t i = 0; i < guests.size(); ++i) {
